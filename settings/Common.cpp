@@ -1,0 +1,84 @@
+#include "settings/Common.h"
+
+#include "settings/KeychainCredentialStore.h"
+#include "settings/PreferencesText.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace gw {
+
+namespace {
+
+QSettings& preferences() {
+  // Flat keys in an INI file under $XDG_CONFIG_HOME (or ~/.config).
+  static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("gridwatch"),
+                            QStringLiteral("gridwatch"));
+  return settings;
+}
+
+CredentialStore* overrideStore = nullptr;
+
+QString textOr(const QString& key, const QString& fallback) {
+  const QString stored = Common::storedText(key);
+  return stored.isEmpty() ? fallback : stored;
+}
+
+int intOr(const QString& key, int fallback) {
+  const QString stored = Common::storedText(key);
+  return stored.isEmpty() ? fallback : leadingInt32(stored);
+}
+
+void storeInt(const QString& key, int value) {
+  Common::storeText(key, QString::asprintf("%d", value));
+}
+
+}  // namespace
+
+QString Common::storedText(const QString& key) {
+  const QVariant value = preferences().value(key);
+  return value.isValid() ? value.toString() : QString();
+}
+
+void Common::storeText(const QString& key, const QString& value) {
+  preferences().setValue(key, value);
+  preferences().sync();  // a crash right after a change must not lose it
+}
+
+void Common::removeStoredKey(const QString& key) {
+  preferences().remove(key);
+  preferences().sync();
+}
+
+QString Common::preferencesFilePath() { return preferences().fileName(); }
+
+CredentialStore& Common::credentialStore() {
+  if (overrideStore) return *overrideStore;
+  static KeychainCredentialStore keyring;
+  return keyring;
+}
+
+void Common::setCredentialStore(CredentialStore* store) { overrideStore = store; }
+
+// ---- global values -------------------------------------------------------------------------
+
+QString Common::getApplicationSetupFlag() {
+  return textOr(QStringLiteral("appSetupFlag"), QStringLiteral("NOTSET"));
+}
+void Common::setApplicationSetupFlag(const QString& value) {
+  storeText(QStringLiteral("appSetupFlag"), value);
+}
+
+QString Common::getDirectoryPath() { return textOr(QStringLiteral("DirectoryPath"), QDir::homePath()); }
+void Common::setDirectoryPath(const QString& value) { storeText(QStringLiteral("DirectoryPath"), value); }
+
+int Common::getMaxSize() { return intOr(QStringLiteral("fileMaxSize"), 50); }
+void Common::setMaxSize(int value) { storeInt(QStringLiteral("fileMaxSize"), value); }
+
+int Common::getReservedSpace() { return intOr(QStringLiteral("ReservedSpace"), 2000); }
+void Common::setReservedSpace(int value) { storeInt(QStringLiteral("ReservedSpace"), value); }
+
+int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60); }
+void Common::setAlarmRecordTime(int value) { storeInt(QStringLiteral("AlarmRecordTime"), value); }
+
+}  // namespace gw

@@ -1,0 +1,88 @@
+#pragma once
+// The settings store: every value that outlives a run, read and written by key through
+// class-level calls. Every value is stored as text; absent or empty values read as fixed
+// defaults. Camera passwords go to the credential store, never into the preferences file.
+//
+// All calls are main-thread calls (the credential store may run a short local event loop
+// while it waits for the keyring).
+#include <QString>
+
+#include <optional>
+
+namespace gw {
+
+class CredentialStore;
+
+// Posted once per process when no credential store answers and passwords are kept in
+// memory for this session only.
+inline const QString CredentialStoreUnavailableNotification =
+    QStringLiteral("CredentialStoreUnavailable");
+
+class Common {
+ public:
+  Common() = delete;
+
+  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index).
+  static QString getNameCamForIndex(int index);
+  static void setNameForCamIndex(int index, const QString& value);
+  static QString getURLForCamIndex(int index);
+  static void setURLFoeCamIndex(int index, const QString& value);
+  static QString getPortForCamIndex(int index);
+  static void setPortForCamIndex(int index, const QString& value);
+  static QString getUserNameForCamIndex(int index);
+  static void setUserNameForCamIndex(int index, const QString& value);
+  static QString getPasswordForCamIndex(int index);
+  static void setPasswordForCamIndex(int index, const QString& value);
+  static QString getModelNameForCamIndex(int index);
+  static void setModelNameForCamIndex(int index, const QString& value);
+  static QString getLocNameForCamIndex(int index);
+  static void setLocNameForCamIndex(int index, const QString& value);
+  static QString getMacAddressForCamIndex(int index);
+  static void setMacAddressForCamIndex(int index, const QString& value);
+  static QString getImageNameForCamIndex(int index);
+  static void setImageNameForCamIndex(int index, const QString& value);
+
+  // Recording counter: integer, default 1.
+  static int getMovNumForCamIndex(int index);
+  static void setMovNumForCamIndex(int index, int value);
+
+  // Recording file name ("cam" + n by default) and duration (5.0 by default), slots 1 to 6.
+  static QString getFileNameForCamIndex(int index);
+  static void setFileNameForCamIndex(int index, const QString& value);
+  static double getRecordTimeForCamIndex(int index);
+  static void setRecordTimeForCamIndex(int index, double value);
+
+  // Global values.
+  static QString getApplicationSetupFlag();  // "NOTSET" by default
+  static void setApplicationSetupFlag(const QString& value);
+  static QString getDirectoryPath();  // the home folder by default
+  static void setDirectoryPath(const QString& value);
+  static int getMaxSize();  // megabytes, 50 by default
+  static void setMaxSize(int value);
+  static int getReservedSpace();  // megabytes, 2000 by default
+  static void setReservedSpace(int value);
+  static int getAlarmRecordTime();  // seconds, 60 by default
+  static void setAlarmRecordTime(int value);
+
+  // Company and product names from Config.txt in the resource folder, re-read on every call.
+  // No value when the file is empty or lacks the label; "Kelvo" / "Gridwatch" when the file
+  // cannot be read at all.
+  static std::optional<QString> getCompanyName();
+  static std::optional<QString> getProductName();
+
+  // Where the preferences file lives (for messages and tests).
+  static QString preferencesFilePath();
+
+  // The credential store used for passwords; the default is the desktop keyring, falling
+  // back to memory for this session when none answers. Replaceable for tools that must not
+  // touch a keyring.
+  static CredentialStore& credentialStore();
+  static void setCredentialStore(CredentialStore* store);  // not owned; nullptr restores
+
+  // Raw access for the store's own helpers and tests: the stored text, or a null QString.
+  static QString storedText(const QString& key);
+  static void storeText(const QString& key, const QString& value);
+  static void removeStoredKey(const QString& key);
+};
+
+}  // namespace gw

@@ -1,0 +1,119 @@
+#include "settings/Common.h"
+#include "settings/DataObject.h"
+#include "settings/PreferencesText.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <limits>
+
+#include "SettingsTestSupport.h"
+
+using gw::Common;
+
+TEST(SettingsStore, FreshStoreReadsTheDefaults) {
+  EXPECT_EQ(Common::getNameCamForIndex(3), "");
+  EXPECT_EQ(Common::getMovNumForCamIndex(7), 1);
+  EXPECT_EQ(Common::getFileNameForCamIndex(4), "cam4");
+  EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(2), 5.0);
+  EXPECT_EQ(Common::getMaxSize(), 50);
+  EXPECT_EQ(Common::getReservedSpace(), 2000);
+  EXPECT_EQ(Common::getAlarmRecordTime(), 60);
+  EXPECT_EQ(Common::getApplicationSetupFlag(), "NOTSET");
+  EXPECT_EQ(Common::getDirectoryPath(), QDir::homePath());
+  EXPECT_EQ(Common::getPasswordForCamIndex(5), "");
+}
+
+TEST(SettingsStore, NumbersAreStoredAsTextInTheirFormats) {
+  Common::setMovNumForCamIndex(5, 12);
+  Common::setRecordTimeForCamIndex(1, 7);
+  Common::setMaxSize(-3);
+  EXPECT_EQ(Common::storedText("MovNumCam5"), "12");
+  EXPECT_EQ(Common::storedText("RecTimeCam1"), "7.000000");
+  EXPECT_EQ(Common::storedText("fileMaxSize"), "-3");
+  EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(1), 7.0);
+  // By-index keys take the index with "%i", minus sign included.
+  Common::setNameForCamIndex(-2, "neg");
+  EXPECT_EQ(Common::storedText("NameCam-2"), "neg");
+}
+
+TEST(SettingsStore, IntegerAndDurationTextsReadLikeTheNumberAtTheirStart) {
+  const struct {
+    const char* stored;
+    int asInt;
+    double asDouble;
+  } cases[] = {
+      {" 42abc", 42, 42.0},
+      {"abc", 0, 0.0},
+      {"-17", -17, -17.0},
+      {"+8 MB", 8, 8.0},
+      {"  \t9.75x", 9, 9.75},
+      {"99999999999", std::numeric_limits<int32_t>::max(), 99999999999.0},
+      {"-99999999999", std::numeric_limits<int32_t>::min(), -99999999999.0},
+      {"2147483647", 2147483647, 2147483647.0},
+      {"-2147483648", std::numeric_limits<int32_t>::min(), -2147483648.0},
+      {"1e3", 1, 1000.0},
+      {".5", 0, 0.5},
+      {"   ", 0, 0.0},  // blanks only: not empty, so no default
+  };
+  for (const auto& c : cases) {
+    Common::storeText("fileMaxSize", c.stored);
+    Common::storeText("RecTimeCam3", c.stored);
+    EXPECT_EQ(Common::getMaxSize(), c.asInt) << c.stored;
+    EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(3), c.asDouble) << c.stored;
+  }
+}
+
+TEST(SettingsStore, EmptyTextReadsAsTheDefaultAgain) {
+  Common::setAlarmRecordTime(120);
+  Common::setFileNameForCamIndex(2, "door");
+  Common::setApplicationSetupFlag("SET");
+  Common::setDirectoryPath("/srv/rec");
+  EXPECT_EQ(Common::getAlarmRecordTime(), 120);
+  EXPECT_EQ(Common::getFileNameForCamIndex(2), "door");
+  Common::storeText("AlarmRecordTime", "");
+  Common::setFileNameForCamIndex(2, "");
+  Common::setApplicationSetupFlag("");
+  Common::setDirectoryPath("");
+  EXPECT_EQ(Common::getAlarmRecordTime(), 60);
+  EXPECT_EQ(Common::getFileNameForCamIndex(2), "cam2");
+  EXPECT_EQ(Common::getApplicationSetupFlag(), "NOTSET");
+  EXPECT_EQ(Common::getDirectoryPath(), QDir::homePath());
+}
+
+TEST(SettingsStore, CameraFieldsShareOneKeyPerSlotAndSurviveAReopen) {
+  Common::setNameForCamIndex(4, " Front door ");
+  Common::setURLFoeCamIndex(4, "192.0.2.10");
+  Common::setPortForCamIndex(4, "8080");
+  Common::setUserNameForCamIndex(4, "admin");
+  Common::setModelNameForCamIndex(4, "KELVO:ONYX");
+  Common::setLocNameForCamIndex(4, "Hall");
+  Common::setMacAddressForCamIndex(4, "00:11:22:33:44:55");
+  Common::setImageNameForCamIndex(4, "Onyx");
+  EXPECT_EQ(Common::getNameCamForIndex(4), " Front door ");  // nothing trimmed
+  EXPECT_EQ(Common::storedText("NameCam4"), " Front door ");
+  EXPECT_EQ(Common::storedText("URLCam4"), "192.0.2.10");
+  EXPECT_EQ(Common::storedText("PortCam4"), "8080");
+  EXPECT_EQ(Common::storedText("UserNameCam4"), "admin");
+  EXPECT_EQ(Common::storedText("ModelNameCam4"), "KELVO:ONYX");
+  EXPECT_EQ(Common::storedText("LocNameCam4"), "Hall");
+  EXPECT_EQ(Common::storedText("MacAddressCam4"), "00:11:22:33:44:55");
+  EXPECT_EQ(Common::storedText("ImageNameCam4"), "Onyx");
+  EXPECT_EQ(Common::getNameCamForIndex(5), "");
+  // Written through at once: the file on disk already holds it.
+  EXPECT_TRUE(preferencesFileText().contains("Front door"));
+}
+
+TEST(CameraRecord, NewRecordIsEmptyAndSettersReplaceOneField) {
+  gw::DataObject d;
+  EXPECT_EQ(d.camName(), "");
+  EXPECT_EQ(d.displayPosition(), 0);
+  d.setCamName("Door");
+  d.setDisplayPosition(3);
+  gw::DataObject copy = d;
+  d.setCamName("Gate");
+  EXPECT_EQ(copy.camName(), "Door");
+  EXPECT_EQ(d.displayPosition(), 3);
+  EXPECT_EQ(d.camhost(), "");
+}
