@@ -39,6 +39,8 @@ int UnderlayProtocolAdapter::GetMACAdress(MAC_ADDRESS* addresses, int& size) {
     // Link addresses longer than the 8 bytes of `address` are cut.
     const int length = std::min<int>(link->sll_halen, sizeof(addresses[k].address));
     addresses[k].length = static_cast<std::uint16_t>(length);
+    // The bytes after a 6-byte address are zero, whatever the caller's array held.
+    std::memset(addresses[k].address, 0, sizeof(addresses[k].address));
     std::memcpy(addresses[k].address, link->sll_addr, static_cast<std::size_t>(length));
     ++k;
   }

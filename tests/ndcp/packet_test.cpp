@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WireBuilder.h"
+#include "ndcp/NDCP.h"
 #include "ndcp/NDCPClientProtocol.h"
 
 namespace {
@@ -260,6 +261,28 @@ TEST(NoTransport, RequestsFailAsNotSentAndStopIsNoticed) {
   EXPECT_EQ(e.GetNDCPError(), -8);
   EXPECT_EQ(e.CreateSession(&camera, "u", "p"), 0);
   EXPECT_EQ(e.GetNDCPError(), -11);
+}
+
+TEST(PlainFunctions, WithoutAnEngineTouchNothingAndAnswerAsDocumented) {
+  // Initialize() is never called in this program, so the plain functions have no engine.
+  EXPECT_EQ(GetNDCPError(), 0);
+  EXPECT_EQ(Discovery(nullptr, nullptr, 0), -10);
+  EXPECT_EQ(GetNDCPError(), -10);
+  EXPECT_EQ(DiscoveryStop(), 0);
+  EXPECT_EQ(GetKnownDeviceCount(), 0);
+  DEVICE_INFO info;
+  EXPECT_EQ(GetDeviceInfo(1, &info), -1);
+  MAC_ADDRESS camera{};
+  EXPECT_EQ(Connect(&camera, "u", "p"), 0);
+  EXPECT_EQ(GetNDCPError(), -10);
+  EXPECT_EQ(QuerySessionStatus(1), -9);
+  EXPECT_EQ(CloseSession(1), -9);
+  unsigned short ids[] = {1};
+  CONFIG config{0, nullptr};
+  EXPECT_EQ(SetDeviceConf(1, ids, 1, &config), -9);
+  EXPECT_EQ(GetDeviceConf(1, ids, 1, &config), -9);
+  EXPECT_EQ(GetNDCPError(), -9);
+  EmptyDeviceMap();
 }
 
 }  // namespace
