@@ -1,0 +1,48 @@
+#pragma once
+// Hands decoded pictures from a movie's worker to the main thread without a queue: three
+// images rotate between the worker (drawing), the slot (newest finished) and the view
+// (showing). A picture the view had no time to show is overwritten by the next one, so a slow
+// view costs no memory and never falls behind.
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <mutex>
+
+namespace gw {
+
+class FrameSlot {
+ public:
+  // Worker thread: the image to draw the next picture into, `size` big, reused from frame to
+  // frame (allocated again only when the size changes).
+  QImage& backBuffer(QSize size);
+  // Worker thread: makes the back buffer the newest picture. Returns its sequence number.
+  std::uint64_t publish();
+
+  // Main thread: moves the newest picture, if one came since the last call, to the front.
+  // Returns true if the front changed.
+  bool takeNewest();
+  // Main thread: the picture taken last (null before the first one).
+  const QImage& front() const { return front_; }
+  std::uint64_t frontSequence() const { return frontSequence_; }
+
+  // Any thread: how many pictures were published, and how many of them were overwritten in
+  // the slot before the main thread took them.
+  std::uint64_t published() const;
+  std::uint64_t overwritten() const;
+
+  // Main thread: forget the pictures (the movie stopped or the view changed movies).
+  void clear();
+
+ private:
+  QImage back_;                        // worker thread only
+  QImage front_;                       // main thread only
+  std::uint64_t frontSequence_ = 0;    // main thread only
+
+  mutable std::mutex mutex_;           // guards the fields below
+  QImage pending_;
+  bool fresh_ = false;
+  std::uint64_t pendingSequence_ = 0;
+  std::uint64_t overwritten_ = 0;
+};
+
+}  // namespace gw

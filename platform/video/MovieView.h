@@ -1,0 +1,39 @@
+#pragma once
+// Shows a Movie: its newest picture, drawn at 1:1 and centred on a black background, or the
+// movie's state ("Connecting…", "Reconnecting…") while no picture flows. Without a movie it
+// is plain black. Subclasses draw over it by calling drawMovieFrame from their paintEvent.
+#include <QWidget>
+#include <memory>
+
+#include "platform/video/Movie.h"
+
+namespace gw {
+
+class MovieView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MovieView(QWidget* parent = nullptr);
+  ~MovieView() override;
+
+  void setMovie(std::shared_ptr<Movie> movie);
+  const std::shared_ptr<Movie>& movie() const { return movie_; }
+
+  // The text drawn for the movie's state, empty when a picture is shown or there is no movie.
+  QString stateText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Fills `painter`'s whole view: background, the newest picture or the state text.
+  void drawMovieFrame(QPainter& painter);
+
+ private:
+  void tellMovieTheSize();
+
+  std::shared_ptr<Movie> movie_;
+  QMetaObject::Connection frameConnection_;
+  QMetaObject::Connection stateConnection_;
+};
+
+}  // namespace gw

@@ -1,0 +1,24 @@
+#pragma once
+// Opening a stream is the one step of the video worker that talks to the camera before any
+// packet flows; it sits behind this interface so tests can stand in for a camera that hangs.
+#include <memory>
+#include <string>
+
+#include "platform/video/FfmpegHandles.h"
+
+namespace gw {
+
+class StreamOpener {
+ public:
+  virtual ~StreamOpener() = default;
+
+  // Opens `url` and reads enough of it to know its streams. Every blocking step polls
+  // `interrupt`, so a stop or a deadline ends it. Returns null on failure (and logs why,
+  // without credentials). Called on the movie's worker thread.
+  virtual ff::FormatContextPtr open(const std::string& url, const AVIOInterruptCB& interrupt) = 0;
+
+  // libavformat with the low-delay options below, shared by all movies.
+  static std::shared_ptr<StreamOpener> ffmpeg();
+};
+
+}  // namespace gw

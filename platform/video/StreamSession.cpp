@@ -1,0 +1,182 @@
+#include "platform/video/StreamSession.h"
+
+#include <cmath>
+
+#include "platform/DiagnosticLog.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace gw {
+namespace {
+
+// Decoders hand out a picture before the first key frame only as grey smears. They are held
+// back until a key frame, or until this many pictures passed (a stream refreshed without key
+// frames still shows, a little smeared, after a few seconds).
+constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
+
+// A paced file more than this far behind its clock starts its clock again (it looped, or the
+// worker was held up) instead of racing to catch up.
+constexpr auto kPaceSlack = std::chrono::seconds(1);
+
+// Full-range ("J") formats are the plain ones with the range said separately.
+AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
+  fullRange = true;
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    default: fullRange = false; return format;
+  }
+}
+
+}  // namespace
+
+StreamSession::StreamSession(std::string url, SessionHost& host)
+    : url_(std::move(url)), host_(host), paced_(url_.rfind("file:", 0) == 0) {}
+
+StreamSession::~StreamSession() = default;
+
+int StreamSession::interrupted(void* opaque) {
+  auto* self = static_cast<StreamSession*>(opaque);
+  if (self->host_.quit()) return 1;
+  if (self->host_.options.clock->now() > self->deadline_) {
+    self->deadlinePassed_ = true;
+    return 1;
+  }
+  return 0;
+}
+
+StreamSession::End StreamSession::run() {
+  const Clock& clock = *host_.options.clock;
+  deadline_ = clock.now() + host_.options.openTimeout;
+  input_ = host_.options.opener->open(url_, AVIOInterruptCB{&StreamSession::interrupted, this});
+  if (host_.quit()) return End::Quit;
+  if (!input_) return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
+
+  videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (videoIndex_ < 0 || !openVideoDecoder()) return End::NoVideo;
+  audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
+  if (audioIndex_ >= 0) audio_ = std::make_unique<AudioTrack>(*input_->streams[audioIndex_]);
+  for (unsigned i = 0; i < input_->nb_streams; ++i) {
+    if (int(i) != videoIndex_ && int(i) != audioIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
+  }
+
+  Clock::TimePoint lastPicture = clock.now();
+  std::uint64_t pictures = 0;
+  for (;;) {
+    deadline_ = clock.now() + host_.options.readStallTimeout;
+    const int read = av_read_frame(input_.get(), packet_.get());
+    if (host_.quit()) return End::Quit;
+    if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
+    if (packet_->stream_index == videoIndex_) {
+      decodeVideo(*packet_);
+    } else if (packet_->stream_index == audioIndex_) {
+      const bool decoded = audio_->handle(*packet_, host_.gain());
+      ++(decoded ? host_.counters.audioPacketsDecoded : host_.counters.audioPacketsSkipped);
+    }
+    av_packet_unref(packet_.get());
+    if (host_.quit()) return End::Quit;
+    // Sound alone does not keep a movie alive: a picture that stopped is a lost stream.
+    const std::uint64_t now = host_.counters.videoFramesDecoded;
+    if (now != pictures) {
+      pictures = now;
+      lastPicture = clock.now();
+    } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
+      return End::Stalled;
+    }
+  }
+}
+
+bool StreamSession::openVideoDecoder() {
+  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  ff::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+  if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) {
+    logf("movie: no decoder for picture %s", avcodec_get_name(parameters->codec_id));
+    return false;
+  }
+  // One thread per decoder: frame threading holds back one picture per extra thread, and
+  // nine cameras already keep the cores busy in parallel.
+  decoder->thread_count = 1;
+  decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+    logf("movie: cannot open the %s decoder", avcodec_get_name(parameters->codec_id));
+    return false;
+  }
+  video_ = std::move(decoder);
+  return true;
+}
+
+void StreamSession::decodeVideo(const AVPacket& packet) {
+  if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
+  while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
+    const std::uint64_t decoded = ++host_.counters.videoFramesDecoded;
+    if (frame_->key_frame) sawKeyFrame_ = true;
+    if (sawKeyFrame_ || decoded > kPicturesWithoutKeyFrame) {
+      if (paced_) pace(*frame_);
+      if (host_.quit()) {
+        av_frame_unref(frame_.get());
+        return;
+      }
+      showPicture(*frame_);
+    }
+    av_frame_unref(frame_.get());
+  }
+}
+
+void StreamSession::pace(const AVFrame& frame) {
+  const std::int64_t pts = frame.best_effort_timestamp;
+  if (pts == AV_NOPTS_VALUE) return;
+  const Clock& clock = *host_.options.clock;
+  const Clock::TimePoint now = clock.now();
+  const AVRational timeBase = input_->streams[videoIndex_]->time_base;
+  const auto offset = std::chrono::microseconds(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000}));
+  const Clock::TimePoint due = paceOrigin_ + offset;
+  if (!paceStarted_ || pts < firstPts_ || now - due > kPaceSlack) {
+    paceStarted_ = true;
+    paceOrigin_ = now;
+    firstPts_ = pts;
+    return;
+  }
+  if (due > now) host_.sleep(due - now);
+}
+
+void StreamSession::showPicture(const AVFrame& frame) {
+  if (frame.width <= 0 || frame.height <= 0) return;
+  const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
+  const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+  const QSize box = host_.targetSize();
+  const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
+
+  bool fullRange = false;
+  const AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  SwsContext* before = scaler_.get();
+  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format,
+                                     size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr));
+  if (!scaler_) return;
+  if (scaler_.get() != before && fullRange) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    sws_getColorspaceDetails(scaler_.get(), &inverse, &srcRange, &table, &dstRange, &brightness,
+                             &contrast, &saturation);
+    sws_setColorspaceDetails(scaler_.get(), inverse, 1, table, dstRange, brightness, contrast,
+                             saturation);
+  }
+
+  QImage& image = host_.slot.backBuffer(size);
+  if (image.isNull()) return;
+  uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+  const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  host_.slot.publish();
+  const bool first = !videoFlowed_;
+  videoFlowed_ = true;
+  host_.published(first);
+}
+
+}  // namespace gw

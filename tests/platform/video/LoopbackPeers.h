@@ -1,0 +1,59 @@
+#pragma once
+// Real loopback peers that misbehave the way cameras do.
+#include <QByteArray>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace gw::test {
+
+// A socket file descriptor, closed on destruction.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd();
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Fd& operator=(Fd&& other) noexcept;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Listens on 127.0.0.1 and never accepts: the kernel completes every TCP handshake, and no
+// byte ever comes back — a camera that hangs after accepting.
+class SilentListener {
+ public:
+  SilentListener();
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::uint16_t port_ = 0;  // before socket_: listening fills it in
+  Fd socket_;
+};
+
+// An HTTP server on 127.0.0.1 that answers every request with `body` as an endless-looking
+// stream, then either holds the connection open and sends nothing more (a stalled camera) or
+// closes it (a dropped one). Serves at most `maxConnections`, each held for at most 20 s.
+class HttpFeeder {
+ public:
+  enum class After { Stall, Close };
+  HttpFeeder(QByteArray body, After after, int maxConnections = 8);
+  ~HttpFeeder();
+  std::uint16_t port() const { return port_; }
+  int connections() const { return connections_; }
+
+ private:
+  void serve();
+
+  QByteArray body_;
+  After after_;
+  int maxConnections_;
+  std::uint16_t port_ = 0;  // before socket_: listening fills it in
+  Fd socket_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+}  // namespace gw::test
