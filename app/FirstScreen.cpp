@@ -5,6 +5,8 @@
 #include "settings/Common.h"
 #include "ui_MainScreen.h"
 
+#include <QMenuBar>
+
 namespace gw {
 
 FirstScreen::FirstScreen() = default;
@@ -15,9 +17,18 @@ void FirstScreen::loadWindow() {
   theWindow_ = std::make_unique<QWidget>();
   ui_ = std::make_unique<Ui::MainScreen>();
   ui_->setupUi(theWindow_.get());
+  auto* menuBar = new QMenuBar(theWindow_.get());
+  if (sharedLeadingMenu_) menuBar->addMenu(sharedLeadingMenu_);
+  if (sharedTrailingMenu_) menuBar->addMenu(sharedTrailingMenu_);
+  theWindow_->layout()->setMenuBar(menuBar);
   connect(ui_->btnCameraList, &QPushButton::clicked, this, &FirstScreen::showCameraListScreen);
   NotificationCenter::defaultCenter().addObserver(kHandleFirstScreenWnd, this,
                                                   [this](const Notification&) { closeFirstScreen(); });
+}
+
+void FirstScreen::setSharedMenus(QMenu* leading, QMenu* trailing) {
+  sharedLeadingMenu_ = leading;
+  sharedTrailingMenu_ = trailing;
 }
 
 void FirstScreen::doShowWindowFirstScreen() {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QWidget>
 
+class QMenu;
+
 #include <memory>
 
 namespace Ui {
@@ -23,6 +25,8 @@ class FirstScreen : public QObject {
   void doShowWindowFirstScreen();
   void SetScreenTitle();
   void closeFirstScreen();
+  // Menus shared with the other windows, shown in the welcome window's menu bar.
+  void setSharedMenus(QMenu* leading, QMenu* trailing);
 
  public slots:
   void showCameraListScreen();
@@ -31,6 +35,8 @@ class FirstScreen : public QObject {
   void loadWindow();
   std::unique_ptr<QWidget> theWindow_;
   std::unique_ptr<Ui::MainScreen> ui_;
+  QMenu* sharedLeadingMenu_ = nullptr;
+  QMenu* sharedTrailingMenu_ = nullptr;
 };
 
 }  // namespace gw

@@ -1,33 +1,83 @@
 #include "app/GridwatchApplicationController.h"
 
 #include "app/FirstScreen.h"
+#include "app/Notifications.h"
+#include "cameralist/CameraList.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace gw {
 
-GridwatchApplicationController::GridwatchApplicationController() { buildMainMenu(); }
+GridwatchApplicationController::GridwatchApplicationController() {
+  buildMenus();
+  auto& center = NotificationCenter::defaultCenter();
+  center.addObserver(kHandleListScreenWndOnCamView, this,
+                     [this](const Notification&) { handleListScreenOnCamaraViewControler(); });
+  center.addObserver(kAddInfoInRegId, this, [this](const Notification& note) {
+    ensureCameraList().handleNotificationForAddInfoInReg(note);
+  });
+  center.addObserver(kHandleListScreenWnd, this, [this](const Notification&) { handleListScreenView(); });
+  center.addObserver(kShowListScreenWndId, this, [this](const Notification&) { ShowListScreenWnd(); });
+  center.addObserver(kSetAppFlag, this, [this](const Notification&) { SetAppFlag(); });
+}
 
-GridwatchApplicationController::~GridwatchApplicationController() = default;
+GridwatchApplicationController::~GridwatchApplicationController() {
+  NotificationCenter::defaultCenter().removeObserver(this);
+}
 
-void GridwatchApplicationController::buildMainMenu() {
-  mainMenu_ = std::make_unique<QMenuBar>();
-  QMenu* app = mainMenu_->addMenu(tr("&Gridwatch"));
-  abtMenuItem_ = app->addAction(tr("About"));
-  abtMenuItem_->setToolTip(tr("Show the About window"));
-  app->addSeparator();
-  quitMenuItem_ = app->addAction(tr("Quit"));
-  quitMenuItem_->setShortcut(QKeySequence::Quit);
-  quitMenuItem_->setToolTip(tr("Quit the program"));
-  connect(quitMenuItem_, &QAction::triggered, qApp, &QApplication::quit);
-  QMenu* help = mainMenu_->addMenu(tr("&Help"));
-  helpMenuItem_ = help->addAction(tr("Help"));
-  helpMenuItem_->setShortcut(QKeySequence::HelpContents);
+void GridwatchApplicationController::buildMenus() {
+  applicationMenu_ = std::make_unique<QMenu>(tr("&Gridwatch"));
+  QMenu* m = applicationMenu_.get();
+  auto add = [this, m](const QString& text, const QString& tip, void (GridwatchApplicationController::*slot)(),
+                       const QKeySequence& keys = {}) {
+    QAction* a = m->addAction(text);
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    if (!keys.isEmpty()) a->setShortcut(keys);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  abtMenuItem_ = add(tr("About"), tr("Show the About window"), &GridwatchApplicationController::showAboutView);
+  m->addSeparator();
+  add(tr("Camera &List"), tr("Show or hide the camera list"), &GridwatchApplicationController::ShowListScreenWnd,
+      QKeySequence(Qt::CTRL | Qt::Key_L));
+  add(tr("Open Camera &Wall"), tr("Connect all cameras and show the camera wall"),
+      &GridwatchApplicationController::OpenViewController, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+  add(tr("Connect All Cameras"), tr("Connect all nine cameras and show the camera wall"),
+      &GridwatchApplicationController::ConnectAll);
+  add(tr("Disconnect All Cameras"), tr("Disconnect all nine cameras and show the camera wall"),
+      &GridwatchApplicationController::DisConnectAll);
+  m->addSeparator();
+  OneByOne_ = add(tr("One by One"), tr("Show one camera on the wall"),
+                  &GridwatchApplicationController::menuItemOneByOnePressed);
+  add(tr("Two by Two"), tr("Show four cameras on the wall"), &GridwatchApplicationController::menuItem2By2Pressed);
+  add(tr("Three by Three"), tr("Show nine cameras on the wall"),
+      &GridwatchApplicationController::menuItem3By3Pressed);
+  add(tr("Full Screen"), tr("Show the selected camera full screen (Escape returns)"),
+      &GridwatchApplicationController::onFullScreen);
+  m->addSeparator();
+  quitMenuItem_ = add(tr("Quit"), tr("Quit the program (asks first)"), &GridwatchApplicationController::QuitApp,
+                      QKeySequence::Quit);
+
+  helpMenu_ = std::make_unique<QMenu>(tr("&Help"));
+  helpMenuItem_ = helpMenu_->addAction(tr("Help"));
   helpMenuItem_->setToolTip(tr("Show the help window"));
+  helpMenuItem_->setShortcut(QKeySequence::HelpContents);
+  connect(helpMenuItem_, &QAction::triggered, this, &GridwatchApplicationController::showHelpView);
+}
+
+CameraList& GridwatchApplicationController::ensureCameraList() {
+  if (!cameraList_) {
+    cameraList_ = std::make_unique<CameraList>();
+    cameraList_->setSharedMenus(applicationMenu_.get(), helpMenu_.get());
+  }
+  return *cameraList_;
 }
 
 void GridwatchApplicationController::awakeFromNib() {
@@ -36,9 +86,19 @@ void GridwatchApplicationController::awakeFromNib() {
 }
 
 void GridwatchApplicationController::chooseFirstWindow() {
-  if (!firstScreen_) firstScreen_ = std::make_unique<FirstScreen>();
-  firstScreen_->doShowWindowFirstScreen();
-  firstScreen_->SetScreenTitle();
+  const QString flag = Common::getApplicationSetupFlag();
+  if (QString::localeAwareCompare(flag, QStringLiteral("NOTSET")) == 0) {
+    if (!firstScreen_) {
+      firstScreen_ = std::make_unique<FirstScreen>();
+      firstScreen_->setSharedMenus(applicationMenu_.get(), helpMenu_.get());
+    }
+    ensureCameraList();
+    firstScreen_->doShowWindowFirstScreen();
+    firstScreen_->SetScreenTitle();
+  } else {
+    ensureCameraList().doShowWindowSuccessiveWnd();
+    cameraList_->ConnectAll();
+  }
 }
 
 void GridwatchApplicationController::setMenuTitles() {
@@ -46,6 +106,101 @@ void GridwatchApplicationController::setMenuTitles() {
   abtMenuItem_->setText(QStringLiteral("About  ") + company);
   quitMenuItem_->setText(QStringLiteral("Quit ") + company);
   helpMenuItem_->setText(QStringLiteral("Help  ") + company);
+}
+
+void GridwatchApplicationController::closeWelcomeWindow() {
+  if (firstScreen_ && firstScreen_->isWindowLoaded()) firstScreen_->closeFirstScreen();
+}
+
+void GridwatchApplicationController::showHelpView() {
+  const QString product = Common::getProductName().value_or(QString());
+  QMessageBox::information(nullptr, tr("%1 Help").arg(product),
+                           tr("Find and add cameras in the camera list (Ctrl+L), then watch them on the "
+                              "camera wall. Click a tile to select it, double-click for full screen, "
+                              "Escape to return."));
+}
+
+void GridwatchApplicationController::showAboutView() { ensureCameraList().showAboutView(); }
+
+void GridwatchApplicationController::onFullScreen() { ensureCameraList().onFullScreen(); }
+
+void GridwatchApplicationController::ShowListScreenWnd() {
+  OneByOne_->setEnabled(true);
+  ensureCameraList().doShowWindowCamList();
+}
+
+void GridwatchApplicationController::OpenViewController() {
+  closeWelcomeWindow();
+  ensureCameraList().ConnectAll();
+  cameraList_->doShowWindowSuccessiveWnd();
+}
+
+void GridwatchApplicationController::ConnectAll() {
+  closeWelcomeWindow();
+  ensureCameraList().ConnectAll();
+}
+
+void GridwatchApplicationController::DisConnectAll() {
+  closeWelcomeWindow();
+  ensureCameraList().DisConnectAll();
+}
+
+void GridwatchApplicationController::menuItemOneByOnePressed() {
+  closeWelcomeWindow();
+  ensureCameraList().menuItemOneByOnePressed();
+}
+
+void GridwatchApplicationController::menuItem2By2Pressed() {
+  closeWelcomeWindow();
+  ensureCameraList().menuItem2By2Pressed();
+}
+
+void GridwatchApplicationController::menuItem3By3Pressed() {
+  closeWelcomeWindow();
+  ensureCameraList().menuItem3By3Pressed();
+}
+
+void GridwatchApplicationController::handleListScreenView() {
+  if (cameraList_) cameraList_->handleListScreenView();
+}
+
+void GridwatchApplicationController::handleListScreenOnCamaraViewControler() {
+  if (cameraList_) cameraList_->handleListScreenOnCamaraViewControler();
+}
+
+void GridwatchApplicationController::SetAppFlag() {
+  const int total = cameraList_ ? cameraList_->GetTotalCameraOnList() : 0;
+  logf("cameraList GetTotalCameraOnList = %d", total);
+  Common::setApplicationSetupFlag(total <= 0 ? QStringLiteral("NOTSET") : QStringLiteral("SET"));
+}
+
+void GridwatchApplicationController::QuitApp() {
+  if (quitAlert_) {
+    quitAlert_->raise();
+    return;
+  }
+  const QString company = Common::getCompanyName().value_or(QString());
+  const QString product = Common::getProductName().value_or(QString());
+  quitAlert_ = new QMessageBox(QMessageBox::Warning, product,
+                               QStringLiteral("Are you sure you want to quit ") + company + QLatin1Char(' ') + product);
+  quitAlert_->setInformativeText(QStringLiteral("All local recordings and motions alarms will be stopped."));
+  QPushButton* quit = quitAlert_->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+  quitAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  quitAlert_->setDefaultButton(quit);
+  quitAlert_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(quitAlert_, &QMessageBox::finished, this, [this, quit] {
+    const bool quitChosen = quitAlert_->clickedButton() == quit;
+    quitAlert_ = nullptr;
+    alertDidEnd(quitChosen ? kAlertFirstButtonReturn : kAlertFirstButtonReturn + 1);
+  });
+  quitAlert_->open();
+}
+
+void GridwatchApplicationController::alertDidEnd(int returnCode) {
+  if (returnCode != kAlertFirstButtonReturn) return;
+  SetAppFlag();
+  if (cameraList_) cameraList_->CloseSheet();
+  QApplication::quit();
 }
 
 }  // namespace gw

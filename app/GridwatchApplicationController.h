@@ -5,11 +5,13 @@
 
 #include <memory>
 
-class QMenuBar;
 class QAction;
+class QMenu;
+class QMessageBox;
 
 namespace gw {
 
+class CameraList;
 class FirstScreen;
 
 class GridwatchApplicationController : public QObject {
@@ -22,21 +24,54 @@ class GridwatchApplicationController : public QObject {
   void awakeFromNib();
 
   FirstScreen* firstScreen() const { return firstScreen_.get(); }
-  QMenuBar* mainMenu() const { return mainMenu_.get(); }
+  CameraList* cameraList() const { return cameraList_.get(); }
+  QMenu* applicationMenu() const { return applicationMenu_.get(); }
+  QMenu* helpMenu() const { return helpMenu_.get(); }
   QAction* abtMenuItem() const { return abtMenuItem_; }
   QAction* quitMenuItem() const { return quitMenuItem_; }
   QAction* helpMenuItem() const { return helpMenuItem_; }
+  QAction* OneByOne() const { return OneByOne_; }
+  // The quit confirmation while it is shown (null otherwise).
+  QMessageBox* quitAlert() const { return quitAlert_; }
+
+  // Main-menu actions.
+  void showHelpView();
+  void showAboutView();
+  void onFullScreen();
+  void QuitApp();
+  void ShowListScreenWnd();
+  void OpenViewController();
+  void ConnectAll();
+  void DisConnectAll();
+  void menuItemOneByOnePressed();
+  void menuItem2By2Pressed();
+  void menuItem3By3Pressed();
+
+  // Notification handlers.
+  void handleListScreenView();
+  void handleListScreenOnCamaraViewControler();
+  void SetAppFlag();
+
+  // The quit alert's end: 1000 is its first button, "Quit".
+  void alertDidEnd(int returnCode);
+  static constexpr int kAlertFirstButtonReturn = 1000;
 
  private:
-  void buildMainMenu();
+  void buildMenus();
   void chooseFirstWindow();
   void setMenuTitles();
+  void closeWelcomeWindow();
+  CameraList& ensureCameraList();
 
+  std::unique_ptr<QMenu> applicationMenu_;
+  std::unique_ptr<QMenu> helpMenu_;
   std::unique_ptr<FirstScreen> firstScreen_;
-  std::unique_ptr<QMenuBar> mainMenu_;
+  std::unique_ptr<CameraList> cameraList_;
   QAction* abtMenuItem_ = nullptr;
   QAction* quitMenuItem_ = nullptr;
   QAction* helpMenuItem_ = nullptr;
+  QAction* OneByOne_ = nullptr;
+  QMessageBox* quitAlert_ = nullptr;
 };
 
 }  // namespace gw

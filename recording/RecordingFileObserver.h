@@ -1,0 +1,41 @@
+#pragma once
+// Ends a recording when its output file reaches the maximum size: watches the one file and,
+// at or above the limit, stops watching and asks the recorder to terminate (once). Starting
+// the next file is the wall's reaction to the recorder's end.
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QFileSystemWatcher;
+class QProcess;
+
+namespace gw {
+
+class RecordingFileObserver : public QObject {
+  Q_OBJECT
+ public:
+  RecordingFileObserver(std::shared_ptr<QProcess> task, int32_t maxFileSize, const QString& path);
+  ~RecordingFileObserver() override;  // a discarded observer stops first
+
+  const std::shared_ptr<QProcess>& recordingTask() const { return recordingTask_; }
+  int32_t maxFileSize() const { return maxFileSize_; }
+  const QString& observedFilePath() const { return observedFilePath_; }
+  QFileSystemWatcher* kqueue() const { return kqueue_.get(); }
+
+  // The size check, run for every write to the file while observing.
+  void pathWatcher();
+  // The file's size as the file system reports it; 0 when it cannot be examined.
+  static int32_t getFileSize(const QString& path);
+  void stopObserving();
+  bool isObserving() const;
+
+ private:
+  std::shared_ptr<QProcess> recordingTask_;
+  int32_t maxFileSize_;
+  QString observedFilePath_;
+  std::unique_ptr<QFileSystemWatcher> kqueue_;
+};
+
+}  // namespace gw

@@ -1,0 +1,105 @@
+// Which window the program opens first, the menu titles, and the camera list's toggling.
+#include "app/FirstScreen.h"
+#include "app/GridwatchApplicationController.h"
+#include "app/Notifications.h"
+#include "cameralist/CameraList.h"
+#include "platform/NotificationCenter.h"
+#include "settings/Common.h"
+#include "wall/CamsViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+using namespace gw;
+
+namespace {
+void storeCamera(int slot, const QString& name) {
+  Common::setNameForCamIndex(slot, name);
+  Common::setURLFoeCamIndex(slot, name.isEmpty() ? "" : "127.0.0.1");
+  Common::setPortForCamIndex(slot, name.isEmpty() ? "" : "1");  // closed loopback port
+}
+}  // namespace
+
+TEST(StartUp, TheSetupFlagChoosesTheFirstWindow) {
+  const struct {
+    const char* flag;  // nullptr: never stored
+    bool welcome;
+  } cases[] = {{nullptr, true}, {"NOTSET", true}, {"SET", false}, {"something else", false}};
+  storeCamera(3, "Porch");
+  for (const auto& c : cases) {
+    if (c.flag)
+      Common::setApplicationSetupFlag(c.flag);
+    else
+      Common::storeText("appSetupFlag", "");
+    GridwatchApplicationController app;
+    app.awakeFromNib();
+    CamsViewController* wall = app.cameraList()->camsViewController();
+    if (c.welcome) {
+      ASSERT_TRUE(app.firstScreen()) << c.flag;
+      EXPECT_TRUE(app.firstScreen()->theWindow()->isVisible());
+      EXPECT_EQ(app.firstScreen()->theWindow()->windowTitle(), "Gridwatch");
+      EXPECT_FALSE(wall->isWindowLoaded());
+    } else {
+      EXPECT_FALSE(app.firstScreen()) << c.flag;
+      ASSERT_TRUE(wall->isWindowLoaded()) << c.flag;
+      EXPECT_TRUE(wall->camsViewControlerPanel()->isVisible());
+      EXPECT_TRUE(wall->descriptor(3)->movie()) << "slots 1 to 9 are connected";
+      EXPECT_FALSE(wall->descriptor(4)->movie());
+      EXPECT_FALSE(app.cameraList()->isVisible());
+      EXPECT_FALSE(app.cameraList()->cameraListWindow()->isVisible());
+      EXPECT_EQ(app.cameraList()->GetTotalCameraOnList(), 1);
+    }
+  }
+  storeCamera(3, "");
+}
+
+TEST(StartUp, MenuTitlesCarryTheCompanyName) {
+  GridwatchApplicationController app;
+  app.awakeFromNib();
+  EXPECT_EQ(app.abtMenuItem()->text(), "About  Kelvo");
+  EXPECT_EQ(app.helpMenuItem()->text(), "Help  Kelvo");
+  EXPECT_EQ(app.quitMenuItem()->text(), "Quit Kelvo");
+}
+
+TEST(StartUp, TheWelcomeButtonShowsTheListAndClosesItself) {
+  Common::setApplicationSetupFlag("NOTSET");
+  GridwatchApplicationController app;
+  app.awakeFromNib();
+  app.firstScreen()->showCameraListScreen();
+  EXPECT_FALSE(app.firstScreen()->theWindow()->isVisible());
+  EXPECT_TRUE(app.cameraList()->isVisible());
+  EXPECT_TRUE(app.cameraList()->cameraListWindow()->isVisible());
+  EXPECT_TRUE(app.OneByOne()->isEnabled());
+  // Posting the request again toggles the list off.
+  NotificationCenter::defaultCenter().post(kShowListScreenWndId);
+  EXPECT_FALSE(app.cameraList()->cameraListWindow()->isVisible());
+}
+
+TEST(StartUp, AfterShowingTheWallTheNextToggleOnlyClearsTheFlag) {
+  CameraList list;
+  list.doShowWindowSuccessiveWnd();
+  EXPECT_TRUE(list.isVisible());
+  list.doShowWindowCamList();
+  EXPECT_FALSE(list.isVisible());
+  EXPECT_FALSE(list.isWindowLoaded() && list.cameraListWindow()->isVisible());
+  list.doShowWindowCamList();
+  EXPECT_TRUE(list.cameraListWindow()->isVisible());
+  EXPECT_EQ(list.GetTotalCameraOnList(), 0);
+  list.CloseSheet();  // no camera manager yet: nothing happens
+}
+
+TEST(StartUp, WallCommandsBeforeTheWallEverShowedConnectNothing) {
+  Common::setApplicationSetupFlag("NOTSET");
+  storeCamera(1, "Gate");
+  GridwatchApplicationController app;
+  app.awakeFromNib();
+  app.ConnectAll();
+  CamsViewController* wall = app.cameraList()->camsViewController();
+  EXPECT_TRUE(wall->camsViewControlerPanel()->isVisible());
+  EXPECT_FALSE(wall->descriptor(1)->movie());
+  EXPECT_FALSE(app.firstScreen()->theWindow()->isVisible());
+  app.ConnectAll();  // the tiles exist now
+  EXPECT_TRUE(wall->descriptor(1)->movie());
+  storeCamera(1, "");
+}

@@ -1,0 +1,189 @@
+// The wall controller in an offscreen window: layouts, selection, sound, connection requests and
+// control states. Connections go to a closed loopback port: nothing leaves the machine.
+#include "wall/CamsViewController.h"
+
+#include "app/Notifications.h"
+#include "platform/NotificationCenter.h"
+#include "platform/video/Movie.h"
+#include "settings/Common.h"
+#include "ui_CamViewScreen.h"
+#include "wall/CameraPlaceholderView.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+using namespace gw;
+
+namespace {
+
+void storeCamera(int slot, const QString& name, const QString& host = "127.0.0.1", const QString& port = "1") {
+  Common::setNameForCamIndex(slot, name);
+  Common::setURLFoeCamIndex(slot, host);
+  Common::setPortForCamIndex(slot, port);
+}
+
+void clearSlots() {
+  for (int n = 1; n <= 9; ++n) storeCamera(n, "", "", "");
+}
+
+}  // namespace
+
+TEST(CameraWall, RequestsBeforeTheWindowLoadsOnlyChangeTheMode) {
+  clearSlots();
+  storeCamera(1, "Door");
+  CamsViewController wall;
+  NotificationCenter::defaultCenter().post(kHandleTwoByTwoCameraId);
+  EXPECT_EQ(wall.getDisplayMode(), 4);
+  EXPECT_FALSE(wall.ConnectCamByIndex(1));  // no tiles yet
+  EXPECT_FALSE(wall.isWindowLoaded());
+  wall.doShowCameraViewControllerWindow();
+  EXPECT_EQ(wall.getDisplayMode(), 4);
+  EXPECT_FALSE(wall.descriptor(1)->camera()->isConnectedCam());
+  EXPECT_TRUE(wall.descriptor(4)->placeHolder()->isVisible());
+  EXPECT_FALSE(wall.descriptor(5)->placeHolder()->isVisible());
+  EXPECT_EQ(wall.descriptor(1)->cameraName(), "Door");
+  EXPECT_EQ(wall.descriptor(2)->cameraName(), "Undefined");
+}
+
+TEST(CameraWall, SetCameraWindowModeRemembersTheLastRequestAndOneMeansOneTile) {
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  wall.SetCameraWindowMode(0);  // nothing asked for yet in this process
+  EXPECT_EQ(wall.getDisplayMode(), 0);
+  wall.SetCameraWindowMode(9);
+  EXPECT_EQ(wall.getDisplayMode(), 9);
+  EXPECT_FALSE(wall.ui().btnView9->isEnabled());
+  wall.SetCameraWindowMode(0);
+  EXPECT_EQ(wall.getDisplayMode(), 9);
+  wall.SetCameraWindowMode(1);
+  EXPECT_EQ(wall.getDisplayMode(), 0);
+  EXPECT_FALSE(wall.ui().btnView1->isEnabled());
+  EXPECT_TRUE(wall.ui().btnView9->isEnabled());
+  EXPECT_TRUE(wall.ui().menuView1->isChecked());
+  EXPECT_FALSE(wall.ui().menuView9->isChecked());
+  EXPECT_EQ(wall.ui().btnView1->property("imageName").toString(), "1_Clicked.png");
+}
+
+TEST(CameraWall, ConnectingEmptyAndStoredSlots) {
+  clearSlots();
+  storeCamera(2, "Yard");
+  storeCamera(3, "NoHost", "", "80");
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  wall.SetCameraWindowMode(9);
+  EXPECT_FALSE(wall.ConnectCamByIndex(3));
+  EXPECT_TRUE(wall.descriptor(3)->camera()->isUndefined());
+  EXPECT_TRUE(wall.ConnectCamByIndex(2));
+  QTPlayerViewSubclass* two = wall.descriptor(2)->camera();
+  EXPECT_TRUE(two->isConnectedCam());
+  EXPECT_FALSE(two->isUndefined());
+  ASSERT_TRUE(wall.descriptor(2)->movie());
+  EXPECT_EQ(wall.descriptor(2)->movie()->url().toString(), "rtsp://127.0.0.1:1/live_mpeg4.sdp");
+  EXPECT_TRUE(wall.ui().btnStop->isEnabled());  // enableRecordButtons
+  EXPECT_FALSE(wall.ui().btnConnect->isEnabled());
+  wall.disConnectCamByIndex(2);
+  EXPECT_FALSE(two->isConnectedCam());
+  EXPECT_FALSE(two->movie());
+  EXPECT_TRUE(wall.descriptor(2)->movie());  // kept until the next connection
+  EXPECT_TRUE(wall.ui().btnConnect->isEnabled());
+  EXPECT_FALSE(wall.ui().btnStop->isEnabled());
+}
+
+TEST(CameraWall, SelectionUnmutesTheSelectedSlotEvenWhileMuted) {
+  clearSlots();
+  storeCamera(1, "One");
+  storeCamera(2, "Two");
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  wall.ConnectAll();
+  auto m1 = wall.descriptor(1)->movie();
+  auto m2 = wall.descriptor(2)->movie();
+  ASSERT_TRUE(m1 && m2);
+  EXPECT_FALSE(m1->muted());
+  EXPECT_TRUE(m2->muted());
+  wall.mute();
+  EXPECT_TRUE(wall.isMute());
+  EXPECT_TRUE(wall.ui().muteMenu->isChecked());
+  EXPECT_TRUE(m1->muted());
+  wall.mousePressed(1, wall.descriptor(2)->camera());
+  EXPECT_EQ(wall.selectedCamIndex(), 2);
+  EXPECT_FALSE(m2->muted());
+  EXPECT_TRUE(m1->muted());
+  EXPECT_TRUE(wall.descriptor(2)->camera()->isSelected());
+  EXPECT_FALSE(wall.descriptor(1)->camera()->isSelected());
+  wall.mute();
+  EXPECT_FALSE(m1->muted());
+  wall.onSetVolume(0.25f);
+  EXPECT_FLOAT_EQ(m2->volume(), 0.25f);
+  wall.setVolumeToControl();
+  EXPECT_EQ(wall.ui().volumeSlider->value(), 25);
+}
+
+TEST(CameraWall, ClickingATileSetsTheControlsForItsSlot) {
+  clearSlots();
+  storeCamera(1, "One");
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  wall.ConnectAll();
+  // Slot 2 has no name: everything is off.
+  wall.mousePressed(1, wall.descriptor(2)->camera());
+  EXPECT_FALSE(wall.ui().btnConnect->isEnabled());
+  EXPECT_FALSE(wall.ui().btnRecord->isEnabled());
+  // Slot 1 is connected and recording with its alarm on.
+  wall.descriptor(1)->camera()->setIsRecordingCam(true);
+  wall.descriptor(1)->camera()->setIsAlarmCam(true);
+  wall.mousePressed(1, wall.descriptor(1)->camera());
+  EXPECT_TRUE(wall.ui().btnStop->isEnabled());
+  EXPECT_FALSE(wall.ui().recordMenu->isEnabled());
+  EXPECT_TRUE(wall.ui().stopRecordMenu->isEnabled());
+  EXPECT_TRUE(wall.ui().disableAlarmMenu->isEnabled());
+  EXPECT_FALSE(wall.ui().enableAlarmMenu->isEnabled());
+  EXPECT_EQ(wall.ui().btnAlarm->property("imageName").toString(), "Alarm_Clicked.png");
+  // A stored but unconnected slot offers connecting only.
+  wall.disConnectCamByIndex(1);
+  wall.mousePressed(1, wall.descriptor(1)->camera());
+  EXPECT_TRUE(wall.ui().btnConnect->isEnabled());
+  EXPECT_FALSE(wall.ui().btnStop->isEnabled());
+}
+
+TEST(CameraWall, DoubleClickGoesFullScreenOnceAndEscapeReturns) {
+  clearSlots();
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  wall.SetCameraWindowMode(9);
+  QTPlayerViewSubclass* five = wall.descriptor(5)->camera();
+  QWidget* home = five->parentWidget();
+  wall.mousePressed(2, five);
+  EXPECT_TRUE(wall.isFullScreen());
+  EXPECT_NE(five->parentWidget(), home);
+  wall.mousePressed(2, wall.descriptor(6)->camera());  // already full screen: nothing
+  EXPECT_EQ(wall.descriptor(6)->camera()->parentWidget(), static_cast<QWidget*>(wall.descriptor(6)->placeHolder()));
+  wall.keyPressed(12, five);
+  EXPECT_TRUE(wall.isFullScreen());
+  wall.keyPressed(kKeyCodeEscape, five);
+  EXPECT_FALSE(wall.isFullScreen());
+  EXPECT_EQ(five->parentWidget(), home);
+}
+
+TEST(CameraWall, ControlGroupsToggleWithTheirMenuItems) {
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  EXPECT_TRUE(wall.isToolBoxVisible());
+  wall.visibleToolbox();
+  EXPECT_FALSE(wall.isToolBoxVisible());
+  EXPECT_FALSE(wall.ui().toolBoxMenu->isChecked());
+  EXPECT_TRUE(wall.ui().btnView4->isHidden());
+  wall.visibleControlPanel();
+  EXPECT_TRUE(wall.ui().volumeSlider->isHidden());
+  EXPECT_TRUE(wall.ui().btnSnapShot->isHidden());
+  wall.visibleControlPanel();
+  EXPECT_FALSE(wall.ui().volumeSlider->isHidden());
+}
+
+TEST(CameraWall, WindowTitleIsCompanyAndProduct) {
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  EXPECT_EQ(wall.camsViewControlerPanel()->windowTitle(), "Kelvo Gridwatch");
+}

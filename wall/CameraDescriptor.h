@@ -1,0 +1,50 @@
+#pragma once
+// Ties one wall slot together: its camera view and placeholder, its movie, its recording
+// process, its motion client and its camera name. The wall owns nine of them.
+#include "wall/ICameraHolderDelegate.h"
+
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+namespace gw {
+
+class Movie;
+class MotionDetectionClient;
+class QTPlayerViewSubclass;
+class CameraPlaceholderView;
+
+class CameraDescriptor : public ICameraHolderDelegate {
+ public:
+  QTPlayerViewSubclass* camera() const { return camera_; }
+  void setCamera(QTPlayerViewSubclass* v) { camera_ = v; }
+  CameraPlaceholderView* placeHolder() const { return placeHolder_; }
+  void setPlaceHolder(CameraPlaceholderView* v) { placeHolder_ = v; }
+  const std::shared_ptr<Movie>& movie() const { return movie_; }
+  void setMovie(std::shared_ptr<Movie> m) { movie_ = std::move(m); }
+  const std::shared_ptr<QProcess>& task() const { return task_; }
+  void setTask(std::shared_ptr<QProcess> t) { task_ = std::move(t); }
+  const QString& cameraName() const { return cameraName_; }
+  void setCameraName(const QString& n) { cameraName_ = n; }
+  const std::shared_ptr<MotionDetectionClient>& mdClient() const { return mdClient_; }
+  void setMdClient(std::shared_ptr<MotionDetectionClient> c) { mdClient_ = std::move(c); }
+
+  // Marks the placeholder for redrawing (its frame follows the slot's flags).
+  void refreshHolder();
+
+  bool isCameraSelected() const override;
+  bool isCameraRecording() const override;
+
+ private:
+  // The views belong to the wall's window; they live as long as the process.
+  QTPlayerViewSubclass* camera_ = nullptr;
+  CameraPlaceholderView* placeHolder_ = nullptr;
+  std::shared_ptr<Movie> movie_;
+  std::shared_ptr<QProcess> task_;
+  QString cameraName_;
+  std::shared_ptr<MotionDetectionClient> mdClient_;
+};
+
+}  // namespace gw

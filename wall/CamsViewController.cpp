@@ -1,0 +1,140 @@
+// Creation, loading and showing of the wall window, its title, its window events and the
+// other windows it opens.
+#include "wall/CamsViewController.h"
+
+#include "app/Notifications.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ResourceFolder.h"
+#include "settings/Common.h"
+#include "ui_CamViewScreen.h"
+#include "wall/CameraPlaceholderView.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace gw {
+
+CamsViewController::CamsViewController() {
+  auto& center = NotificationCenter::defaultCenter();
+  center.addObserver(kHandleOneByOneCameraId, this, [this](const Notification&) { handleOneByOneCamera(); });
+  center.addObserver(kHandleTwoByTwoCameraId, this, [this](const Notification&) { handleTwoByTwoCamera(); });
+  center.addObserver(kHandleThreeByThreeCameraId, this,
+                     [this](const Notification&) { handleThreeByThreeCamera(); });
+  logLine(QStringLiteral("init is called_CamsViewController"));
+}
+
+CamsViewController::~CamsViewController() {
+  // Movies end their workers on their own; the views go with the window.
+  for (auto& d : cameras_)
+    if (d) d->setMovie(nullptr);
+}
+
+void CamsViewController::setSharedMenus(QMenu* leading, QMenu* trailing) {
+  sharedLeadingMenu_ = leading;
+  sharedTrailingMenu_ = trailing;
+}
+
+QFrame* CamsViewController::displayBox() const { return ui_ ? ui_->displayBox : nullptr; }
+
+CameraDescriptor* CamsViewController::descriptor(int slot) {
+  if (slot < 1 || slot > 9) return nullptr;
+  return cameras_[size_t(slot - 1)].get();
+}
+
+CameraDescriptor* CamsViewController::selectedDescriptor() { return descriptor(selectedCamIndex_); }
+
+void CamsViewController::loadWindow() {
+  if (window_) return;
+  window_ = std::make_unique<CamViewWindow>(this);
+  ui_ = std::make_unique<Ui::CamViewScreen>();
+  ui_->setupUi(window_.get());
+  if (sharedLeadingMenu_) ui_->menubar->insertMenu(ui_->menubar->actions().value(0), sharedLeadingMenu_);
+  if (sharedTrailingMenu_) ui_->menubar->addMenu(sharedTrailingMenu_);
+  wireActions();
+  awakeFromNib();
+  windowDidLoad();
+}
+
+void CamsViewController::awakeFromNib() {
+  logLine(QStringLiteral("awake from nib is called_CamsViewController"));
+  for (int n = 1; n <= 9; ++n) {
+    auto d = std::make_unique<CameraDescriptor>();
+    auto* holder = new CameraPlaceholderView(ui_->displayBox);
+    holder->setDelegate(d.get());
+    holder->hide();
+    auto* view = new QTPlayerViewSubclass(holder);
+    view->setIsConnectedCam(false);
+    view->setIsRecordingCam(false);
+    view->setIsAlarmCam(false);
+    view->setEventDelegate(this);
+    view->setCamIndex(n);
+    view->setAccessibleName(tr("Camera tile %1").arg(n));
+    view->hide();
+    d->setCamera(view);
+    d->setPlaceHolder(holder);
+    const QString name = Common::getNameCamForIndex(n);
+    d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : name);
+    view->setToolTip(tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName()));
+    cameras_[size_t(n - 1)] = std::move(d);
+  }
+  tilesBuilt_ = true;
+  setupDisplay();
+  selectedCamIndex_ = 1;
+  ui_->connectAllMenu->setEnabled(true);
+  isToolBoxVisible_ = true;
+  isControlPanelVisible_ = true;
+  isMute_ = false;
+  ui_->toolBoxMenu->setChecked(true);
+  ui_->controlPanelMenu->setChecked(true);
+  ui_->muteMenu->setChecked(false);
+  disableAllButtons();
+  selectCameraByIndex(1);
+  SetScreenTitle();
+}
+
+void CamsViewController::windowDidLoad() {
+  // The floating control panel stands beside the window once it exists.
+}
+
+void CamsViewController::doShowCameraViewControllerWindow() {
+  loadWindow();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  NotificationCenter::defaultCenter().post(kHandleListScreenWnd);
+}
+
+void CamsViewController::SetScreenTitle() {
+  if (!window_) return;
+  window_->setWindowTitle(Common::getCompanyName().value_or(QString()) + QLatin1Char(' ') +
+                          Common::getProductName().value_or(QString()));
+}
+
+void CamsViewController::showAboutView() {
+  const QString product = Common::getProductName().value_or(QString());
+  QMessageBox::about(window_.get(), tr("About %1").arg(product),
+                     tr("%1 %2\nWatch and record up to nine network cameras from one window.")
+                         .arg(Common::getCompanyName().value_or(QString()), product));
+}
+
+void CamsViewController::onSettings() {
+  NotificationCenter::defaultCenter().post(kHandleListScreenWndOnCamView);
+}
+
+void CamsViewController::windowWillMove() {}
+void CamsViewController::windowWillMiniaturize() {}
+void CamsViewController::windowWillResize() {}
+
+void CamsViewController::windowDidResize() {
+  if (tilesBuilt_) setupDisplay();
+}
+
+void CamsViewController::windowWillClose() {
+  NotificationCenter::defaultCenter().post(kSetAppFlag);
+  disConnectAll();
+  QApplication::quit();
+}
+
+}  // namespace gw

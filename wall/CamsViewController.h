@@ -1,0 +1,212 @@
+#pragma once
+// The camera wall: nine tiles in a display box laid out as one, four or nine, the selected
+// slot, connection of slots to their live streams, full screen, sound, the two control groups
+// and the enabled state of every button and menu item.
+//
+// Everything here runs on the main thread. The recording, alarm and snapshot operations of this
+// class live in files of their own (CamsViewController_<Concern>.cpp).
+#include "wall/CameraDescriptor.h"
+#include "wall/CamViewWindow.h"
+#include "wall/IQTPlayerViewDelegate.h"
+#include "platform/Scheduler.h"
+#include "recording/RecordingFileObserver.h"
+
+#include <QObject>
+#include <QRectF>
+
+#include <array>
+#include <map>
+#include <initializer_list>
+#include <utility>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProcess;
+class QPushButton;
+class QSlider;
+
+namespace Ui {
+class CamViewScreen;
+}
+
+namespace gw {
+
+class CameraList;
+class ControlPanelController;
+struct Notification;
+
+class CamsViewController : public QObject, public IQTPlayerViewDelegate, public IWallWindowDelegate {
+  Q_OBJECT
+ public:
+  CamsViewController();
+  ~CamsViewController() override;
+
+  CameraList* controller_camList() const { return controller_camList_; }
+  void setController_camList(CameraList* list) { controller_camList_ = list; }
+
+  // Menus shared with the other windows (the application's menu, help); added to the wall's
+  // menu bar when the window loads.
+  void setSharedMenus(QMenu* leading, QMenu* trailing);
+
+  // Loading and showing.
+  bool isWindowLoaded() const { return window_ != nullptr; }
+  CamViewWindow* camsViewControlerPanel() const { return window_.get(); }
+  QFrame* displayBox() const;
+  void doShowCameraViewControllerWindow();
+  void SetScreenTitle();
+
+  // Layout.
+  void SetCameraWindowMode(int mode);
+  void showOnePlayer();
+  void showFourPlayers();
+  void showNinePlayers();
+  void enableAllViewButtons();
+  void handleOneByOneCamera() { showOnePlayer(); }
+  void handleTwoByTwoCamera() { showFourPlayers(); }
+  void handleThreeByThreeCamera() { showNinePlayers(); }
+  void showOneCam() { showOnePlayer(); }
+  void showFourCams() { showFourPlayers(); }
+  void showNineCams() { showNinePlayers(); }
+  int getDisplayMode() const { return currentDisplayMode_; }
+  void setupDisplay();
+  // The last layout frames given to slot n's placeholder (box coordinates, lower-left origin).
+  QRectF placeholderFrame(int slot) const;
+
+  // Selection and input.
+  void selectCameraByIndex(int n);
+  void mousePressed(int clickCount, QTPlayerViewSubclass* sender) override;
+  void keyPressed(uint16_t keyCode, QTPlayerViewSubclass* sender) override;
+  int selectedCamIndex() const { return selectedCamIndex_; }
+
+  // Connection.
+  bool ConnectCamByIndex(int n);
+  void Connect();
+  bool onPlay();
+  void ConnectAll();
+  void onConnectAll() { ConnectAll(); }
+  void disConnectCamByIndex(int n);
+  void disConnect();
+  void onStop() { disConnect(); }
+  void disConnectAll();
+  void onDisconnectAll() { disConnectAll(); }
+
+  // Full screen.
+  void toggleFullScreen();  // the button: the selected slot's tile
+  void toggleFullScreen(QTPlayerViewSubclass* view);
+  void exitFullScreen(QTPlayerViewSubclass* view);
+  void onFullScreen();
+  bool isFullScreen() const { return isFullScreen_; }
+
+  // Sound.
+  void mute();
+  void setVolume();
+  void onSetVolume(float v);
+  void setVolumeToControl();
+  bool isMute() const { return isMute_; }
+
+  // Control visibility.
+  void visibleToolbox();
+  void hideToolBox(bool hide);
+  void visibleControlPanel();
+  void hideControlPanel(bool hide);
+  bool isToolBoxVisible() const { return isToolBoxVisible_; }
+  bool isControlPanelVisible() const { return isControlPanelVisible_; }
+
+  // Control states: the one place where the wall's buttons and menu items change state.
+  void disableAllButtons();
+  void enableConnectButtons();
+  void enableRecordButtons();
+  void enableRecordMenu();
+  void disableRecordMenu();
+  void enableAlarmMenu();
+  void disableAlarmMenu();
+
+  // Recording (CamsViewController_Recording.cpp).
+  void startRecordForCamIndex(int n);
+  void startRecord(QObject* sender = nullptr);
+  void startRecordAll();
+  void stopRecordCamByIndex(int n);
+  void stopRecord();
+  void stopRecordAll();
+  void startAlarmRecording(int n);
+  void stopAlarmTask(CameraDescriptor* d);
+  void checkATaskStatus(const Notification& note);
+  void openPathInFinder();
+  void onOpen() { openPathInFinder(); }
+  void onRecord() { startRecordForCamIndex(selectedCamIndex_); }
+  void onStopRecord() { stopRecordCamByIndex(selectedCamIndex_); }
+  const std::map<QString, std::unique_ptr<RecordingFileObserver>>& recordingObservers() const {
+    return recordingObservers_;
+  }
+  // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
+  void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+
+  // Other windows.
+  void showAboutView();
+  void onSettings();
+
+  // Window delegate.
+  void windowWillMove() override;
+  void windowWillMiniaturize() override;
+  void windowWillResize() override;
+  void windowDidResize() override;
+  void windowWillClose() override;
+
+  // Slots 1 to 9; the descriptor of slot n is at index n - 1.
+  CameraDescriptor* descriptor(int slot);
+  const std::array<std::unique_ptr<CameraDescriptor>, 9>& cameras() const { return cameras_; }
+  const Ui::CamViewScreen& ui() const { return *ui_; }
+
+ private:
+  void loadWindow();
+  void awakeFromNib();
+  void windowDidLoad();
+  void wireActions();
+  void showLayout(int mode, QPushButton* button, QAction* menuItem, const char* clickedImage);
+  void setButtonImage(QPushButton* button, const char* image);
+  CameraDescriptor* selectedDescriptor();
+  void showControlPanelForSelection();
+  void wireRecordingActions();
+  void syncCheckMark(QAction* item);
+  static QString resourceImage(const char* name);
+  enum class Change { Enable, Disable };
+  void applyStates(std::initializer_list<std::pair<QObject*, Change>> changes);
+
+  std::unique_ptr<CamViewWindow> window_;
+  std::unique_ptr<Ui::CamViewScreen> ui_;
+  std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
+  std::array<QRectF, 9> placeholderFrames_;
+  CameraList* controller_camList_ = nullptr;
+  ControlPanelController* controlPanel_ = nullptr;
+  QMenu* sharedLeadingMenu_ = nullptr;
+  QMenu* sharedTrailingMenu_ = nullptr;
+  QWidget* fullScreenWindow_ = nullptr;
+  QWidget* fullScreenHome_ = nullptr;  // the placeholder the full-screen tile came from
+  QRect fullScreenHomeGeometry_;
+
+  // Recording state per slot key ("%i" of the slot).
+  struct RecorderRestart {
+    int failures = 0;                      // recorders in a row that ended by themselves early
+    Scheduler::Clock::time_point startedAt{};
+    bool pending = false;                  // a restart waits for its pause
+    int generation = 0;                    // tells a stale scheduled restart from the current one
+  };
+  bool launchRecorder(int n, CameraDescriptor* d);
+  void recorderEnded(int n, CameraDescriptor* d, QProcess* process);
+  std::map<QString, std::unique_ptr<RecordingFileObserver>> recordingObservers_;
+  std::array<RecorderRestart, 9> restarts_;
+  Scheduler* scheduler_ = &Scheduler::mainLoop();
+
+  int currentDisplayMode_ = 0;
+  int selectedCamIndex_ = 1;
+  bool isToolBoxVisible_ = false;
+  bool isControlPanelVisible_ = false;
+  bool isMute_ = false;
+  bool isFullScreen_ = false;
+  bool tilesBuilt_ = false;
+};
+
+}  // namespace gw

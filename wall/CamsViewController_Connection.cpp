@@ -1,0 +1,107 @@
+// Selecting slots, mouse and key input from the tiles, connecting and disconnecting slots.
+#include "wall/CamsViewController.h"
+
+#include "platform/video/Movie.h"
+#include "settings/Common.h"
+#include "settings/Utils.h"
+#include "ui_CamViewScreen.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QUrl>
+
+namespace gw {
+
+void CamsViewController::selectCameraByIndex(int n) {
+  for (auto& d : cameras_) {
+    if (!d || !d->camera()) continue;
+    const bool selected = d->camera()->camIndex() == n;
+    d->camera()->setIsSelected(selected);
+    // The selected slot is heard even while mute is on; the others are muted.
+    if (d->movie()) d->movie()->setMuted(!selected);
+    d->refreshHolder();
+  }
+}
+
+void CamsViewController::mousePressed(int clickCount, QTPlayerViewSubclass* view) {
+  if (clickCount == 2) {
+    if (!isFullScreen_) toggleFullScreen(view);
+    return;
+  }
+  selectedCamIndex_ = view->camIndex();
+  selectCameraByIndex(selectedCamIndex_);
+  showControlPanelForSelection();
+  if (Common::getNameCamForIndex(selectedCamIndex_).isEmpty()) {
+    disableAllButtons();
+  } else if (view->isConnectedCam()) {
+    enableRecordButtons();
+    if (view->isRecordingCam()) disableRecordMenu();
+    if (view->isAlarmCam()) disableAlarmMenu();
+  } else {
+    enableConnectButtons();
+  }
+}
+
+void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view) {
+  if (keyCode == kKeyCodeEscape && isFullScreen_) exitFullScreen(view);
+}
+
+bool CamsViewController::ConnectCamByIndex(int n) {
+  const QString address = Common::getURLForCamIndex(n);
+  CameraDescriptor* d = descriptor(n);
+  if (address.isEmpty()) {
+    if (d && d->camera()) {
+      d->camera()->setIsUndefined(true);
+      d->camera()->update();
+    }
+    return false;
+  }
+  const QUrl url(Utils::getRtspFormatURL(address, Common::getPortForCamIndex(n)));
+  if (!Movie::canInitWithURL(url)) return false;
+  if (!d || !d->camera()) return false;  // the tiles do not exist before the window loads
+  std::shared_ptr<Movie> movie = Movie::movieWithURL(url);
+  d->setMovie(movie);
+  d->camera()->setMovie(movie);
+  movie->play();
+  d->camera()->setIsUndefined(false);
+  d->camera()->setIsConnectedCam(true);
+  d->camera()->update();
+  enableRecordButtons();
+  return true;
+}
+
+void CamsViewController::Connect() { ConnectCamByIndex(selectedCamIndex_); }
+
+bool CamsViewController::onPlay() { return ConnectCamByIndex(selectedCamIndex_); }
+
+void CamsViewController::ConnectAll() {
+  for (int n = 1; n <= 9; ++n) ConnectCamByIndex(n);
+  if (ui_) {
+    ui_->connectAllMenu->setEnabled(false);
+    ui_->recordAllMenu->setEnabled(true);
+    ui_->disConnectAllMenu->setEnabled(true);
+  }
+  selectCameraByIndex(selectedCamIndex_);
+}
+
+void CamsViewController::disConnectCamByIndex(int n) {
+  CameraDescriptor* d = descriptor(n);
+  if (!d || !d->camera() || !d->movie()) return;
+  d->movie()->pause();
+  d->camera()->setMovie(nullptr);
+  d->camera()->setIsConnectedCam(false);
+  d->camera()->update();
+  enableConnectButtons();
+}
+
+void CamsViewController::disConnect() { disConnectCamByIndex(selectedCamIndex_); }
+
+void CamsViewController::disConnectAll() {
+  for (int n = 1; n <= 9; ++n) disConnectCamByIndex(n);
+  if (ui_) {
+    ui_->connectAllMenu->setEnabled(true);
+    ui_->recordAllMenu->setEnabled(false);
+    ui_->disConnectAllMenu->setEnabled(false);
+  }
+}
+
+}  // namespace gw

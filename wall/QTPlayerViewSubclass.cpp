@@ -1,0 +1,57 @@
+#include "wall/QTPlayerViewSubclass.h"
+
+#include "wall/IQTPlayerViewDelegate.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace gw {
+
+QTPlayerViewSubclass::QTPlayerViewSubclass(QWidget* parent) : MovieView(parent) {
+  setFocusPolicy(Qt::ClickFocus);
+  setAccessibleName(tr("Camera tile"));
+}
+
+uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
+  if (qtKey == Qt::Key_Escape) return kKeyCodeEscape;
+  return uint16_t(qtKey & 0xffff);
+}
+
+void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
+  MovieView::paintEvent(event);
+  if (!isUndefined_) return;
+  QPainter p(this);
+  QFont font(QStringLiteral("Lucida Grande"));
+  font.setPointSizeF(22);
+  p.setFont(font);
+  p.setPen(QColor::fromRgbF(1, 1, 1));
+  const QRectF r = rect();
+  const QFontMetricsF metrics(font);
+  const QString word = QStringLiteral("Undefined");
+  const qreal tw = metrics.horizontalAdvance(word);
+  const qreal th = metrics.height();
+  // Centred on the view's middle in a box as wide as the view; a view narrower than the word
+  // cuts it at the tail.
+  const QString shown = metrics.elidedText(word, Qt::ElideRight, r.width());
+  p.drawText(QRectF(r.x() + r.width() * 0.5 - tw * 0.5, r.y() + r.height() * 0.5 - th * 0.5, r.width(), th),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (eventDelegate_) eventDelegate_->mousePressed(1, this);
+}
+
+void QTPlayerViewSubclass::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (eventDelegate_) eventDelegate_->mousePressed(2, this);
+}
+
+void QTPlayerViewSubclass::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  if (eventDelegate_) eventDelegate_->keyPressed(keyCodeFor(event->key()), this);
+}
+
+}  // namespace gw

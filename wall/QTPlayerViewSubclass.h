@@ -1,0 +1,54 @@
+#pragma once
+// The camera view of one tile: shows the slot's live movie, draws "Undefined" when the slot has
+// no address, and hands mouse and key input to its event delegate (the wall) instead of
+// handling it itself.
+#include "platform/video/MovieView.h"
+
+#include <cstdint>
+
+namespace gw {
+
+class IQTPlayerViewDelegate;
+
+class QTPlayerViewSubclass : public MovieView {
+  Q_OBJECT
+ public:
+  explicit QTPlayerViewSubclass(QWidget* parent = nullptr);
+
+  IQTPlayerViewDelegate* eventDelegate() const { return eventDelegate_; }
+  void setEventDelegate(IQTPlayerViewDelegate* d) { eventDelegate_ = d; }
+
+  // Setters only store: the wall decides when to redraw.
+  bool isConnectedCam() const { return isConnectedCam_; }
+  void setIsConnectedCam(bool v) { isConnectedCam_ = v; }
+  bool isRecordingCam() const { return isRecordingCam_; }
+  void setIsRecordingCam(bool v) { isRecordingCam_ = v; }
+  bool isAlarmCam() const { return isAlarmCam_; }
+  void setIsAlarmCam(bool v) { isAlarmCam_ = v; }
+  bool isSelected() const { return isSelected_; }
+  void setIsSelected(bool v) { isSelected_ = v; }
+  bool isUndefined() const { return isUndefined_; }
+  void setIsUndefined(bool v) { isUndefined_ = v; }
+  int camIndex() const { return camIndex_; }
+  void setCamIndex(int v) { camIndex_ = v; }
+
+  // Maps a key event to the code handed to the delegate (Escape is kKeyCodeEscape).
+  static uint16_t keyCodeFor(int qtKey);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  IQTPlayerViewDelegate* eventDelegate_ = nullptr;
+  bool isConnectedCam_ = false;
+  bool isRecordingCam_ = false;
+  bool isAlarmCam_ = false;
+  bool isSelected_ = false;
+  bool isUndefined_ = false;
+  int camIndex_ = -1;
+};
+
+}  // namespace gw
