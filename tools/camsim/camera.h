@@ -1,0 +1,70 @@
+// One simulated camera: a TCP port that answers RTSP (the live presentation) and HTTP (motion
+// events, a page), and the switches the control port turns. Everything runs on the main
+// thread; the media pipelines stream on GStreamer's threads and share nothing with it but
+// the settings they were built from.
+#pragma once
+
+#include <gst/rtsp-server/rtsp-server.h>
+
+#include <memory>
+#include <string>
+
+#include "glib_handles.h"
+#include "http_endpoint.h"
+#include "media_factory.h"
+#include "port_listener.h"
+
+namespace gridwatch::camsim {
+
+inline constexpr const char* kStreamPath = "/live_mpeg4.sdp";
+
+struct CameraConfig {
+  int index = 1;  // 1 ... N
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::string user;
+  std::string password;
+  bool rtspAuth = false;  // demand the credentials on RTSP too
+  MediaSettings media;    // media.cameraName is the camera's name
+};
+
+class Camera {
+ public:
+  static std::unique_ptr<Camera> open(const CameraConfig& config, PortListener::OpenError* error,
+                                      std::string* message);
+  ~Camera();
+
+  const CameraConfig& config() const { return config_; }
+  int port() const { return listener_->port(); }
+
+  // Sends a motion event now; returns the number of event streams that got it.
+  std::size_t triggerMotion() { return http_.sendMotion(); }
+  // Sends a motion event every periodMs milliseconds; 0 stops.
+  void setMotionPeriod(int periodMs);
+  // Ends every RTSP session and answers new RTSP requests with 404 until startStream.
+  void stopStream();
+  void startStream();
+  bool streaming() const { return streaming_; }
+  void setArmBehaviour(const ArmBehaviour& behaviour) { http_.setArmBehaviour(behaviour); }
+  // Closes every connection of the camera, RTSP and HTTP; new ones are served as before.
+  void dropConnections();
+  std::size_t rtspClientCount() const;
+  std::size_t httpConnectionCount() const { return http_.connectionCount(); }
+  std::size_t armStreamCount() { return http_.streamCount(); }
+
+ private:
+  explicit Camera(const CameraConfig& config);
+  void acceptRtsp(GObjectPtr<GSocket> socket, std::string received);
+  void closeRtspClients();
+
+  CameraConfig config_;
+  GObjectPtr<GstRTSPServer> server_;
+  GObjectPtr<GstRTSPMountPoints> mounts_;
+  GObjectPtr<GstRTSPMediaFactory> factory_;  // kept so that it can be mounted again
+  HttpEndpoint http_;
+  std::unique_ptr<PortListener> listener_;
+  SourceHandle motionTimer_;
+  bool streaming_ = false;
+};
+
+}  // namespace gridwatch::camsim

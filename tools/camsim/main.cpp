@@ -1,0 +1,58 @@
+// gridwatch-camsim: simulated network cameras for the tests, the benchmarks and the demo.
+// Each camera answers RTSP and HTTP on one TCP port; README.md describes what it serves.
+#include <glib-unix.h>
+#include <gst/gst.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "options.h"
+#include "simulator.h"
+
+using namespace gridwatch::camsim;
+
+namespace {
+
+gboolean quitLoop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gst_init(nullptr, nullptr);
+  Options options;
+  std::string error;
+  // Modules with options of their own add their GOptionGroup here.
+  if (!parseOptions(argc, argv, options, {}, error)) {
+    std::fprintf(stderr, "gridwatch-camsim: %s (see --help)\n", error.c_str());
+    return kExitUsage;
+  }
+  if (!isKnownPattern(options.pattern)) {
+    std::fprintf(stderr, "gridwatch-camsim: unknown --pattern %s\n", options.pattern.c_str());
+    return kExitUsage;
+  }
+  // A client that goes away mid-write must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  int status = 0;
+  {
+    auto simulator = Simulator::start(options, &status);
+    if (!simulator) return status;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    const guint term = g_unix_signal_add(SIGTERM, quitLoop, loop);
+    const guint interrupt = g_unix_signal_add(SIGINT, quitLoop, loop);
+    simulator->printReadyLines(stdout);
+    g_main_loop_run(loop);
+    g_source_remove(term);
+    g_source_remove(interrupt);
+    simulator.reset();
+    // Let closing clients and media finish their last main-loop work.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_main_loop_unref(loop);
+  }
+  gst_deinit();
+  return status;
+}

@@ -1,0 +1,179 @@
+#include "media_factory.h"
+
+#include <gst/video/video.h>
+
+#include <mutex>
+#include <memory>
+
+#include "stamp/send_timestamp.h"
+
+namespace gridwatch::camsim {
+
+namespace {
+
+std::string launchDescription(const MediaSettings& s) {
+  const std::string fps = std::to_string(s.fps);
+  std::string video =
+      "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
+      std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" + fps +
+      "/1 ! clockoverlay name=overlay halignment=left valignment=top shaded-background=true "
+      "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! ";
+  if (s.codec == VideoCodec::Mpeg4) {
+    // No B-frames: every frame leaves the encoder as soon as it is coded. A key frame every
+    // second lets a new client start within a second.
+    video += "avenc_mpeg4 name=venc bitrate=" + std::to_string(s.bitrateKbps * 1000) + " gop-size=" + fps +
+             " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1";
+  } else {
+    video += "x264enc tune=zerolatency speed-preset=ultrafast threads=1 bitrate=" +
+             std::to_string(s.bitrateKbps) + " key-int-max=" + fps +
+             " ! rtph264pay name=pay0 pt=96 config-interval=1";
+  }
+  // 160 samples are one 20 ms AMR frame.
+  const std::string audio = "audiotestsrc name=asrc is-live=true wave=sine volume=0.3 "
+                            "samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! amrnbenc "
+                            "! rtpamrpay name=pay1 pt=97";
+  return "( " + video + " " + audio + " )";
+}
+
+std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
+
+// Draws the send timestamp into each raw frame as the source pushes it.
+GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+  GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (!caps) return GST_PAD_PROBE_OK;
+  GstVideoInfo videoInfo;
+  const bool known = gst_video_info_from_caps(&videoInfo, caps);
+  gst_caps_unref(caps);
+  GstVideoFrame frame;
+  if (!known || !gst_video_frame_map(&frame, &videoInfo, buffer, GST_MAP_WRITE))
+    return GST_PAD_PROBE_OK;
+  drawSendTimestamp(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                    GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                    static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+                    static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
+                    GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
+                    GST_VIDEO_FRAME_HEIGHT(&frame), wallClockMs());
+  gst_video_frame_unmap(&frame);
+  return GST_PAD_PROBE_OK;
+}
+
+// A camera cannot seek. Saying so keeps the server from answering a PLAY's "Range: npt=0-"
+// with a flushing seek, after which the libav encoder refuses every frame ("pts <= last").
+GstPadProbeReturn refuseSeeking(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+  if (GST_QUERY_TYPE(query) != GST_QUERY_SEEKING) return GST_PAD_PROBE_OK;
+  GstFormat format;
+  gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+  gst_query_set_seeking(query, format, FALSE, 0, -1);
+  return GST_PAD_PROBE_HANDLED;
+}
+
+// The libav MPEG-4 encoder of this GStreamer puts out a segment shifted by 1000 hours and
+// buffers with a bogus timestamp (2^63 ns), which leaves the payloader with one RTP timestamp
+// for every frame. It has no B-frames and no delay here, so each buffer it puts out is the
+// frame that went in last: the input's segment and that frame's timestamp are put back.
+struct EncoderInput {
+  std::mutex lock;
+  GstSegment segment;
+  bool haveSegment = false;
+  GstClockTime pts = GST_CLOCK_TIME_NONE;
+};
+using SharedEncoderInput = std::shared_ptr<EncoderInput>;
+
+EncoderInput& encoderInput(gpointer data) { return **static_cast<SharedEncoderInput*>(data); }
+
+GstPadProbeReturn noteEncoderInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  EncoderInput& input = encoderInput(data);
+  std::lock_guard guard(input.lock);
+  if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+    input.pts = GST_BUFFER_PTS(gst_pad_probe_info_get_buffer(info));
+  } else if (GstEvent* event = gst_pad_probe_info_get_event(info);
+             event && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    gst_segment_copy_into(segment, &input.segment);
+    input.haveSegment = true;
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn restoreEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  EncoderInput& input = encoderInput(data);
+  std::lock_guard guard(input.lock);
+  if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+    GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = input.pts;
+  } else if (GstEvent* event = gst_pad_probe_info_get_event(info);
+             event && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && input.haveSegment) {
+    GstEvent* replacement = gst_event_new_segment(&input.segment);
+    gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = replacement;
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+void deleteSharedEncoderInput(gpointer data) { delete static_cast<SharedEncoderInput*>(data); }
+
+void addPadProbe(GstBin* bin, const char* element, const char* pad, GstPadProbeType type,
+                 GstPadProbeCallback callback, gpointer data = nullptr,
+                 GDestroyNotify destroy = nullptr) {
+  GObjectPtr<GstElement> e(gst_bin_get_by_name(bin, element));
+  GObjectPtr<GstPad> p(e ? gst_element_get_static_pad(e.get(), pad) : nullptr);
+  if (p)
+    gst_pad_add_probe(p.get(), type, callback, data, destroy);
+  else if (destroy)
+    destroy(data);
+}
+
+void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
+  const auto* settings = static_cast<const MediaSettings*>(data);
+  GObjectPtr<GstElement> element(gst_rtsp_media_get_element(media));
+  GstBin* bin = GST_BIN(element.get());
+  if (GObjectPtr<GstElement> overlay{gst_bin_get_by_name(bin, "overlay")})
+    g_object_set(overlay.get(), "text", settings->cameraName.c_str(), nullptr);
+  if (GObjectPtr<GstElement> source{gst_bin_get_by_name(bin, "vsrc")})
+    gst_util_set_object_arg(G_OBJECT(source.get()), "pattern", settings->pattern.c_str());
+  if (GObjectPtr<GstElement> tone{gst_bin_get_by_name(bin, "asrc")})
+    g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
+  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);
+  addPadProbe(bin, "pay0", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
+  const auto input = std::make_shared<EncoderInput>();
+  gst_segment_init(&input->segment, GST_FORMAT_TIME);
+  const auto types = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
+  addPadProbe(bin, "venc", "sink", types, noteEncoderInput, new SharedEncoderInput(input),
+              deleteSharedEncoderInput);
+  addPadProbe(bin, "venc", "src", types, restoreEncoderOutput, new SharedEncoderInput(input),
+              deleteSharedEncoderInput);
+  addPadProbe(bin, "pay1", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
+}
+
+void deleteSettings(gpointer data, GClosure*) { delete static_cast<MediaSettings*>(data); }
+
+}  // namespace
+
+bool isKnownPattern(const std::string& name) {
+  GObjectPtr<GstElement> source(gst_element_factory_make("videotestsrc", nullptr));
+  if (!source) return false;
+  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source.get()), "pattern");
+  if (!spec || !G_IS_PARAM_SPEC_ENUM(spec)) return false;
+  GEnumClass* enumClass = G_PARAM_SPEC_ENUM(spec)->enum_class;
+  return g_enum_get_value_by_nick(enumClass, name.c_str()) != nullptr;
+}
+
+GObjectPtr<GstRTSPMediaFactory> createMediaFactory(const MediaSettings& settings) {
+  GObjectPtr<GstRTSPMediaFactory> factory(gst_rtsp_media_factory_new());
+  gst_rtsp_media_factory_set_launch(factory.get(), launchDescription(settings).c_str());
+  gst_rtsp_media_factory_set_shared(factory.get(), TRUE);
+  gst_rtsp_media_factory_set_protocols(factory.get(),
+                                       GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_UDP |
+                                                         GST_RTSP_LOWER_TRANS_TCP));
+  g_signal_connect_data(factory.get(), "media-configure", G_CALLBACK(configureMedia),
+                        new MediaSettings(settings), deleteSettings, GConnectFlags(0));
+  return factory;
+}
+
+}  // namespace gridwatch::camsim

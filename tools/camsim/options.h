@@ -1,0 +1,36 @@
+// Command line of gridwatch-camsim. Parsed with GLib's option parser; a module that brings
+// options of its own adds a GOptionGroup through `extraGroups` (see main.cpp).
+#pragma once
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+#include "media_factory.h"
+
+namespace gridwatch::camsim {
+
+struct Options {
+  int cameras = 1;
+  std::string host = "127.0.0.1";
+  int basePort = 8554;
+  std::string user = "admin";
+  std::string password = "admin";
+  bool rtspAuth = false;
+  int width = 640;
+  int height = 480;
+  int fps = 25;
+  int bitrateKbps = 1000;
+  VideoCodec codec = VideoCodec::Mpeg4;
+  std::string pattern = "smpte";
+  std::string namePrefix = "Camera";
+  int controlPort = -1;  // -1: no control port; 0: any free port
+};
+
+// Parses argv into `options`. Groups in `extraGroups` are handed to the parser (which takes
+// them over). Returns false with a message in `error` on a bad command line.
+bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGroup*> extraGroups,
+                  std::string& error);
+
+}  // namespace gridwatch::camsim

@@ -1,0 +1,68 @@
+#include "simulator.h"
+
+namespace gridwatch::camsim {
+
+std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitStatus) {
+  std::unique_ptr<Simulator> simulator(new Simulator());
+  for (int k = 1; k <= options.cameras; ++k) {
+    CameraConfig config;
+    config.index = k;
+    config.host = options.host;
+    config.port = options.basePort + k - 1;
+    config.user = options.user;
+    config.password = options.password;
+    config.rtspAuth = options.rtspAuth;
+    config.media.cameraName = options.namePrefix + " " + std::to_string(k);
+    config.media.width = options.width;
+    config.media.height = options.height;
+    config.media.fps = options.fps;
+    config.media.bitrateKbps = options.bitrateKbps;
+    config.media.codec = options.codec;
+    config.media.pattern = options.pattern;
+    config.media.toneHz = 400 + 50 * (k - 1);  // a different tone per camera
+    PortListener::OpenError error;
+    std::string message;
+    auto camera = Camera::open(config, &error, &message);
+    if (!camera) {
+      std::fprintf(stderr, "gridwatch-camsim: camera %d, %s:%d: %s\n", k, options.host.c_str(),
+                   config.port, message.c_str());
+      *exitStatus = error == PortListener::OpenError::AddressInUse ? kExitAddressInUse : kExitFailure;
+      return nullptr;
+    }
+    simulator->cameras_.push_back(std::move(camera));
+  }
+  if (options.controlPort >= 0) {
+    PortListener::OpenError error;
+    std::string message;
+    simulator->control_ = ControlServer::open(options.controlPort, simulator->cameras_, &error, &message);
+    if (!simulator->control_) {
+      std::fprintf(stderr, "gridwatch-camsim: control port %d: %s\n", options.controlPort,
+                   message.c_str());
+      *exitStatus = error == PortListener::OpenError::AddressInUse ? kExitAddressInUse : kExitFailure;
+      return nullptr;
+    }
+  }
+  *exitStatus = 0;
+  return simulator;
+}
+
+Simulator::~Simulator() {
+  control_.reset();  // it refers to the cameras
+  cameras_.clear();
+}
+
+void Simulator::printReadyLines(std::FILE* to) const {
+  for (const auto& camera : cameras_) {
+    const CameraConfig& c = camera->config();
+    std::fprintf(to,
+                 "camsim: camera %d ready host=%s port=%d name=\"%s\" rtsp=rtsp://%s:%d%s "
+                 "arm=http://%s:%d/stream.arm\n",
+                 c.index, c.host.c_str(), camera->port(), c.media.cameraName.c_str(),
+                 c.host.c_str(), camera->port(), kStreamPath, c.host.c_str(), camera->port());
+  }
+  if (control_) std::fprintf(to, "camsim: control ready host=127.0.0.1 port=%d\n", control_->port());
+  std::fprintf(to, "camsim: ready cameras=%zu\n", cameras_.size());
+  std::fflush(to);
+}
+
+}  // namespace gridwatch::camsim
