@@ -68,7 +68,7 @@ public:
 
   // How long one poll may sleep waiting for a datagram. Short, so that a stop request and a
   // reply timeout are noticed quickly, long enough that an idle search costs next to nothing.
-  static constexpr int kPollMilliseconds = 20;
+  static constexpr int kPollMilliseconds = 30;
 
   virtual ~NDCPClientProtocol();
 
