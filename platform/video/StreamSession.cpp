@@ -57,7 +57,10 @@ StreamSession::End StreamSession::run() {
   if (!input_) return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
 
   videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (videoIndex_ < 0 || !openVideoDecoder()) return End::NoVideo;
+  if (videoIndex_ < 0) return End::NoVideo;
+  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
+    return End::NoVideo;
   audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
   if (audioIndex_ >= 0) audio_ = std::make_unique<AudioTrack>(*input_->streams[audioIndex_]);
   for (unsigned i = 0; i < input_->nb_streams; ++i) {
@@ -90,7 +93,19 @@ StreamSession::End StreamSession::run() {
   }
 }
 
-bool StreamSession::openVideoDecoder() {
+// Decoders that can (MPEG-4 Part 2 among them) decode straight to a half or a quarter of the
+// picture's size, skipping most of the work for pixels a tile never shows; the picture is
+// never decoded smaller than the view shows it.
+int StreamSession::lowresFor(QSize box, QSize full) const {
+  const AVCodec* codec = avcodec_find_decoder(input_->streams[videoIndex_]->codecpar->codec_id);
+  if (!codec || box.isEmpty() || full.isEmpty()) return 0;
+  for (int k = codec->max_lowres; k > 0; --k) {
+    if ((full.width() >> k) >= box.width() && (full.height() >> k) >= box.height()) return k;
+  }
+  return 0;
+}
+
+bool StreamSession::openVideoDecoder(int lowres) {
   const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   ff::CodecContextPtr decoder(avcodec_alloc_context3(codec));
@@ -102,20 +117,26 @@ bool StreamSession::openVideoDecoder() {
   // nine cameras already keep the cores busy in parallel.
   decoder->thread_count = 1;
   decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  decoder->lowres = lowres;
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
     logf("movie: cannot open the %s decoder", avcodec_get_name(parameters->codec_id));
     return false;
   }
   video_ = std::move(decoder);
+  lowres_ = lowres;
+  sinceOpen_ = 0;
+  sawKeyFrame_ = false;  // a fresh decoder has no reference picture
   return true;
 }
 
 void StreamSession::decodeVideo(const AVPacket& packet) {
+  if (!video_) return;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
-    const std::uint64_t decoded = ++host_.counters.videoFramesDecoded;
+    ++host_.counters.videoFramesDecoded;
+    ++sinceOpen_;
     if (frame_->key_frame) sawKeyFrame_ = true;
-    if (sawKeyFrame_ || decoded > kPicturesWithoutKeyFrame) {
+    if (sawKeyFrame_ || sinceOpen_ > kPicturesWithoutKeyFrame) {
       if (paced_) pace(*frame_);
       if (host_.quit()) {
         av_frame_unref(frame_.get());
@@ -123,7 +144,15 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
       }
       showPicture(*frame_);
     }
+    const QSize full(frame_->width << lowres_, frame_->height << lowres_);
     av_frame_unref(frame_.get());
+    // The view changed size across a power of two: decode at the new scale from the next key
+    // frame on; the last picture stays on the view until then.
+    const int wanted = lowresFor(host_.targetSize(), full);
+    if (wanted != lowres_) {
+      if (!openVideoDecoder(wanted)) video_.reset();
+      return;
+    }
   }
 }
 
@@ -153,9 +182,11 @@ void StreamSession::showPicture(const AVFrame& frame) {
 
   bool fullRange = false;
   const AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  // Fast bilinear: of swscale's filters the cheapest for the small down-scales left after a
+  // reduced-size decode, and indistinguishable from the others at tile sizes.
   SwsContext* before = scaler_.get();
   scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format,
-                                     size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
+                                     size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR,
                                      nullptr, nullptr, nullptr));
   if (!scaler_) return;
   if (scaler_.get() != before && fullRange) {

@@ -45,7 +45,8 @@ class StreamSession {
 
  private:
   static int interrupted(void* self);
-  bool openVideoDecoder();
+  bool openVideoDecoder(int lowres);
+  int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);
   void showPicture(const AVFrame& frame);
   void pace(const AVFrame& frame);
@@ -63,6 +64,8 @@ class StreamSession {
   std::unique_ptr<AudioTrack> audio_;
   int videoIndex_ = -1;
   int audioIndex_ = -1;
+  int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
+  std::uint64_t sinceOpen_ = 0;  // pictures out of the current decoder
   bool sawKeyFrame_ = false;
   bool videoFlowed_ = false;
 

@@ -39,9 +39,12 @@ TEST_P(MovieDecode, ShowsPicturesOfTheAskedSizeAndDecodesOnlyAudibleSound) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !movie->currentFrame().isNull(); }, 10000));
   EXPECT_EQ(movie->currentFrame().size(), QSize(133, 100));
 
-  movie->setTargetSize(QSize(160, 120));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return movie->currentFrame().size() == QSize(160, 120); }, 10000));
+  // Half the picture's size (MPEG-4 decodes straight to it), then the full size again.
+  for (const QSize size : {QSize(160, 120), QSize(320, 240)}) {
+    movie->setTargetSize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().size() == size; }, 10000))
+        << size.width() << "x" << size.height();
+  }
 
   if (!c.clip.audioCodec && !c.amr) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().audioPacketsDecoded > 0; }, 10000));
