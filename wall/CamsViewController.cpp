@@ -9,6 +9,7 @@
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QApplication>
@@ -54,11 +55,13 @@ void CamsViewController::loadWindow() {
   if (sharedTrailingMenu_) ui_->menubar->addMenu(sharedTrailingMenu_);
   wireActions();
   awakeFromNib();
-  windowDidLoad();
 }
 
 void CamsViewController::awakeFromNib() {
   logLine(QStringLiteral("awake from nib is called_CamsViewController"));
+  recordingObservers_.clear();
+  controlPanel_ = std::make_unique<ControlPanelController>();
+  controlPanel_->setDelegate(this);
   for (int n = 1; n <= 9; ++n) {
     auto d = std::make_unique<CameraDescriptor>();
     auto* holder = new CameraPlaceholderView(ui_->displayBox);
@@ -95,12 +98,14 @@ void CamsViewController::awakeFromNib() {
 }
 
 void CamsViewController::windowDidLoad() {
-  // The floating control panel stands beside the window once it exists.
+  controlPanel_->showPanelForWindow(window_.get(), descriptor(1));
 }
 
 void CamsViewController::doShowCameraViewControllerWindow() {
+  const bool firstShow = !window_;
   loadWindow();
   window_->show();
+  if (firstShow) windowDidLoad();  // the panel is placed against the window as it is shown
   window_->raise();
   window_->activateWindow();
   NotificationCenter::defaultCenter().post(kHandleListScreenWnd);
@@ -123,9 +128,17 @@ void CamsViewController::onSettings() {
   NotificationCenter::defaultCenter().post(kHandleListScreenWndOnCamView);
 }
 
-void CamsViewController::windowWillMove() {}
-void CamsViewController::windowWillMiniaturize() {}
-void CamsViewController::windowWillResize() {}
+// Moving, resizing or miniaturising the wall takes the panel off the screen until the next
+// click on a tile.
+void CamsViewController::windowWillMove() {
+  if (controlPanel_) controlPanel_->remove();
+}
+void CamsViewController::windowWillMiniaturize() {
+  if (controlPanel_) controlPanel_->remove();
+}
+void CamsViewController::windowWillResize() {
+  if (controlPanel_) controlPanel_->remove();
+}
 
 void CamsViewController::windowDidResize() {
   if (tilesBuilt_) setupDisplay();

@@ -7,8 +7,10 @@
 // class live in files of their own (CamsViewController_<Concern>.cpp).
 #include "wall/CameraDescriptor.h"
 #include "wall/CamViewWindow.h"
+#include "wall/IControlPanelDelegate.h"
 #include "wall/IQTPlayerViewDelegate.h"
 #include "platform/Scheduler.h"
+#include "recording/MotionDetectionClient.h"
 #include "recording/RecordingFileObserver.h"
 
 #include <QObject>
@@ -24,6 +26,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
 class QProcess;
 class QPushButton;
 class QSlider;
@@ -38,7 +41,11 @@ class CameraList;
 class ControlPanelController;
 struct Notification;
 
-class CamsViewController : public QObject, public IQTPlayerViewDelegate, public IWallWindowDelegate {
+class CamsViewController : public QObject,
+                           public IQTPlayerViewDelegate,
+                           public IWallWindowDelegate,
+                           public IMotionAlarmTarget,
+                           public IControlPanelDelegate {
   Q_OBJECT
  public:
   CamsViewController();
@@ -67,10 +74,10 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   void handleOneByOneCamera() { showOnePlayer(); }
   void handleTwoByTwoCamera() { showFourPlayers(); }
   void handleThreeByThreeCamera() { showNinePlayers(); }
-  void showOneCam() { showOnePlayer(); }
-  void showFourCams() { showFourPlayers(); }
-  void showNineCams() { showNinePlayers(); }
-  int getDisplayMode() const { return currentDisplayMode_; }
+  void showOneCam() override { showOnePlayer(); }
+  void showFourCams() override { showFourPlayers(); }
+  void showNineCams() override { showNinePlayers(); }
+  int getDisplayMode() const override { return currentDisplayMode_; }
   void setupDisplay();
   // The last layout frames given to slot n's placeholder (box coordinates, lower-left origin).
   QRectF placeholderFrame(int slot) const;
@@ -84,26 +91,26 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   // Connection.
   bool ConnectCamByIndex(int n);
   void Connect();
-  bool onPlay();
+  bool onPlay() override;
   void ConnectAll();
-  void onConnectAll() { ConnectAll(); }
+  void onConnectAll() override { ConnectAll(); }
   void disConnectCamByIndex(int n);
   void disConnect();
-  void onStop() { disConnect(); }
+  void onStop() override { disConnect(); }
   void disConnectAll();
-  void onDisconnectAll() { disConnectAll(); }
+  void onDisconnectAll() override { disConnectAll(); }
 
   // Full screen.
   void toggleFullScreen();  // the button: the selected slot's tile
   void toggleFullScreen(QTPlayerViewSubclass* view);
   void exitFullScreen(QTPlayerViewSubclass* view);
-  void onFullScreen();
+  void onFullScreen() override;
   bool isFullScreen() const { return isFullScreen_; }
 
   // Sound.
   void mute();
   void setVolume();
-  void onSetVolume(float v);
+  void onSetVolume(float v) override;
   void setVolumeToControl();
   bool isMute() const { return isMute_; }
 
@@ -131,22 +138,32 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   void stopRecordCamByIndex(int n);
   void stopRecord();
   void stopRecordAll();
-  void startAlarmRecording(int n);
+  void startAlarmRecording(int n) override;
   void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
-  void onOpen() { openPathInFinder(); }
-  void onRecord() { startRecordForCamIndex(selectedCamIndex_); }
-  void onStopRecord() { stopRecordCamByIndex(selectedCamIndex_); }
+  void onOpen() override { openPathInFinder(); }
+  void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
+  void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }
   const std::map<QString, std::unique_ptr<RecordingFileObserver>>& recordingObservers() const {
     return recordingObservers_;
   }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
   void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
 
+  // Motion alarms (CamsViewController_Alarm.cpp).
+  void enableAlarmCamByIndex(int n);
+  void disableAlarmCamByIndex(int n);
+  void enableAlarm() { enableAlarmCamByIndex(selectedCamIndex_); }
+  void disableAlarm() { disableAlarmCamByIndex(selectedCamIndex_); }
+  void enableAlarmAll();
+  void disableAlarmAll();
+  void onAlarm() override { enableAlarm(); }
+  void onStopAlarm() override { disableAlarm(); }
+
   // Other windows.
   void showAboutView();
-  void onSettings();
+  void onSettings() override;
 
   // Window delegate.
   void windowWillMove() override;
@@ -159,6 +176,7 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   CameraDescriptor* descriptor(int slot);
   const std::array<std::unique_ptr<CameraDescriptor>, 9>& cameras() const { return cameras_; }
   const Ui::CamViewScreen& ui() const { return *ui_; }
+  ControlPanelController* controlPanel() const { return controlPanel_.get(); }
 
  private:
   void loadWindow();
@@ -170,6 +188,7 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   CameraDescriptor* selectedDescriptor();
   void showControlPanelForSelection();
   void wireRecordingActions();
+  void wireAlarmActions();
   void syncCheckMark(QAction* item);
   static QString resourceImage(const char* name);
   enum class Change { Enable, Disable };
@@ -180,7 +199,7 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
   std::array<QRectF, 9> placeholderFrames_;
   CameraList* controller_camList_ = nullptr;
-  ControlPanelController* controlPanel_ = nullptr;
+  std::unique_ptr<ControlPanelController> controlPanel_;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
   QWidget* fullScreenWindow_ = nullptr;
@@ -199,6 +218,7 @@ class CamsViewController : public QObject, public IQTPlayerViewDelegate, public 
   std::map<QString, std::unique_ptr<RecordingFileObserver>> recordingObservers_;
   std::array<RecorderRestart, 9> restarts_;
   Scheduler* scheduler_ = &Scheduler::mainLoop();
+  QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 
   int currentDisplayMode_ = 0;
   int selectedCamIndex_ = 1;

@@ -3,6 +3,7 @@
 #include "wall/CamsViewController.h"
 
 #include "ui_CamViewScreen.h"
+#include "wall/ControlPanelController.h"
 
 namespace gw {
 
@@ -28,6 +29,7 @@ void CamsViewController::wireActions() {
   connect(u.toolBoxMenu, &QAction::triggered, this, &CamsViewController::visibleToolbox);
   connect(u.controlPanelMenu, &QAction::triggered, this, &CamsViewController::visibleControlPanel);
   wireRecordingActions();
+  wireAlarmActions();
   // Checkable items show the state the wall keeps; the wall sets the mark itself.
   for (QAction* a : {u.menuView1, u.menuView4, u.menuView9, u.toolBoxMenu, u.controlPanelMenu, u.muteMenu})
     connect(a, &QAction::triggered, a, [this, a] { syncCheckMark(a); });
@@ -83,7 +85,7 @@ void CamsViewController::hideControlPanel(bool hide) {
 }
 
 void CamsViewController::showControlPanelForSelection() {
-  // The floating control panel joins the wall with the alarm work.
+  if (controlPanel_) controlPanel_->showPanelForWindow(window_.get(), selectedDescriptor());
 }
 
 }  // namespace gw

@@ -1,0 +1,162 @@
+#include "recording/MotionDetectionClient.h"
+
+#include "platform/DiagnosticLog.h"
+#include "platform/Scheduler.h"
+#include "recording/MLogger.h"
+#include "settings/Common.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace gw {
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kFirstRetryPause = 1000ms;
+constexpr auto kLongestRetryPause = 30000ms;
+
+QString headerText(const QNetworkReply* reply) {
+  QStringList pairs;
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    pairs << QStringLiteral("%1 = %2").arg(QString::fromLatin1(name), QString::fromLatin1(value));
+  return QStringLiteral("{ %1 }").arg(pairs.join(QStringLiteral("; ")));
+}
+}  // namespace
+
+MotionDetectionClient::MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler)
+    : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()), retryPause_(kFirstRetryPause) {}
+
+MotionDetectionClient::~MotionDetectionClient() { cancelConnection(); }
+
+QList<QPair<QByteArray, QByteArray>> MotionDetectionClient::requestHeaders(const QString& hostAndPort) {
+  return {
+      {"Accept",
+       "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+       "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, *//*"},
+      {"Accept-Language", "zh-cn"},
+      {"Accept-Encoding", "gzip, deflate"},
+      {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; .NET CLR 2.0.50727)"},
+      {"Host", hostAndPort.toLatin1()},
+      {"Connection", "Keep-Alive"},
+  };
+}
+
+void MotionDetectionClient::cancelConnection() {
+  retryPending_ = false;
+  ++retryGeneration_;
+  if (con_ && connectionOpen_) {
+    connectionOpen_ = false;
+    QNetworkReply* reply = con_;
+    reply->disconnect(this);
+    reply->abort();
+  }
+  connectionOpen_ = false;
+}
+
+void MotionDetectionClient::ConnectToServer() {
+  logLine(redactUrl(hostName_));
+  // A client holds one connection: a new one replaces (and ends) the previous.
+  cancelConnection();
+  const QUrl url(hostName_);
+  QNetworkRequest request(url);
+  // Credentials in the address answer this camera's challenge only; a redirect elsewhere is
+  // not followed.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  const QString hostAndPort = url.host() + (url.port() >= 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
+  for (const auto& [name, value] : requestHeaders(hostAndPort)) request.setRawHeader(name, value);
+  QNetworkReply* reply = network_->get(request);
+  con_ = reply;
+  connectionOpen_ = true;
+  responseSeen_ = false;
+  auto head = [this, reply] {
+    if (reply != con_ || responseSeen_ || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+    responseSeen_ = true;
+    didReceiveResponse();
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, this, head);
+  connect(reply, &QNetworkReply::readyRead, this, [this, reply, head] {
+    head();
+    if (reply == con_) didReceiveData(reply->readAll());
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, head] {
+    head();
+    onFinished(reply);
+  });
+}
+
+void MotionDetectionClient::onFinished(QNetworkReply* reply) {
+  reply->deleteLater();
+  if (reply != con_ || !connectionOpen_) return;
+  connectionOpen_ = false;
+  if (reply->bytesAvailable() > 0) didReceiveData(reply->readAll());
+  if (responseSeen_)
+    connectionDidFinishLoading();
+  else
+    didFailWithError(reply->errorString());
+}
+
+void MotionDetectionClient::close() {
+  const bool hadConnection = con_ && connectionOpen_;
+  cancelConnection();
+  if (hadConnection) MLogger::writeLogFile(QStringLiteral("Motion Detection has stopped for camera position:%1").arg(index_));
+}
+
+void MotionDetectionClient::setIsRecordValue() {
+  logLine(QStringLiteral("Is Record set to true"));
+  isRecord_ = true;
+}
+
+void MotionDetectionClient::didReceiveResponse() {
+  logLine(QStringLiteral(" Connection established with the server.\n Receiving data from the server."));
+  const int status = con_ ? con_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+  if (status != 200) {
+    MLogger::writeLogFile(QStringLiteral("Motion detection failed for camera position:%1. Error: %2 ")
+                              .arg(index_)
+                              .arg(con_ ? headerText(con_) : QString()));
+    return;
+  }
+  retryPause_ = kFirstRetryPause;
+  MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index_));
+  isRecord_ = true;
+}
+
+void MotionDetectionClient::didReceiveData(const QByteArray& chunk) {
+  if (!chunk.contains('\x01')) return;  // one event per chunk, however many bytes of value 1
+  logLine(QStringLiteral("Motion detected"));
+  const QString message = QStringLiteral("Motion Detected at camera position:%1").arg(index_);
+  logLine(message);
+  MLogger::writeLogFile(message);
+  if (!isRecord_) return;
+  if (controller_) controller_->startAlarmRecording(index_);
+  isRecord_ = false;
+  const auto rearm = std::chrono::seconds(Common::getAlarmRecordTime());
+  QPointer<MotionDetectionClient> self(this);
+  scheduler_->after(std::chrono::duration_cast<std::chrono::milliseconds>(rearm), this, [self] {
+    if (self) self->setIsRecordValue();
+  });
+}
+
+void MotionDetectionClient::didFailWithError(const QString& description) {
+  logLine(QStringLiteral(" Connection failed with the server"));
+  logLine(redactUrl(description));
+  MLogger::writeLogFile(QStringLiteral("Connection failed for the camera position:%1").arg(index_));
+  // Try again after a pause rather than at once, so an unreachable camera neither spins nor
+  // floods the log.
+  const auto pause = retryPause_;
+  retryPause_ = std::min<std::chrono::milliseconds>(kLongestRetryPause, retryPause_ * 2);
+  retryPending_ = true;
+  const int generation = ++retryGeneration_;
+  QPointer<MotionDetectionClient> self(this);
+  scheduler_->after(pause, this, [self, generation] {
+    if (!self || !self->retryPending_ || self->retryGeneration_ != generation) return;
+    self->retryPending_ = false;
+    self->ConnectToServer();
+  });
+}
+
+void MotionDetectionClient::connectionDidFinishLoading() { logLine(QStringLiteral("Connection finish loading")); }
+
+}  // namespace gw

@@ -1,0 +1,64 @@
+// Motion alarms: switching a slot's motion watch on and off, per slot and for all slots.
+#include "wall/CamsViewController.h"
+
+#include "recording/MotionDetectionClient.h"
+#include "settings/Common.h"
+#include "settings/Utils.h"
+#include "ui_CamViewScreen.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QNetworkAccessManager>
+
+namespace gw {
+
+void CamsViewController::wireAlarmActions() {
+  auto& u = *ui_;
+  network_ = new QNetworkAccessManager(this);
+  connect(u.enableAlarmMenu, &QAction::triggered, this, &CamsViewController::enableAlarm);
+  connect(u.disableAlarmMenu, &QAction::triggered, this, &CamsViewController::disableAlarm);
+  connect(u.enableAlarmAllMenu, &QAction::triggered, this, &CamsViewController::enableAlarmAll);
+  connect(u.disableAlarmAllMenu, &QAction::triggered, this, &CamsViewController::disableAlarmAll);
+  // The alarm button switches the selected slot's alarm on, or off when it is on.
+  connect(u.btnAlarm, &QPushButton::clicked, this, [this] {
+    CameraDescriptor* d = selectedDescriptor();
+    if (d && d->camera() && d->camera()->isAlarmCam())
+      disableAlarm();
+    else
+      enableAlarm();
+  });
+}
+
+void CamsViewController::enableAlarmCamByIndex(int n) {
+  CameraDescriptor* d = descriptor(n);
+  if (!d || !d->camera()) return;
+  d->camera()->setIsAlarmCam(true);
+  disableAlarmMenu();
+  if (!d->mdClient()) {
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
+  }
+  MotionDetectionClient& client = *d->mdClient();
+  client.setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
+                                          Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
+  client.setIndex(n);
+  client.setController(this);
+  client.ConnectToServer();
+}
+
+void CamsViewController::disableAlarmCamByIndex(int n) {
+  CameraDescriptor* d = descriptor(n);
+  if (!d) return;
+  if (d->camera()) d->camera()->setIsAlarmCam(false);
+  if (d->mdClient()) d->mdClient()->close();
+  enableAlarmMenu();
+}
+
+void CamsViewController::enableAlarmAll() {
+  for (int n = 1; n <= 9; ++n) enableAlarmCamByIndex(n);
+}
+
+void CamsViewController::disableAlarmAll() {
+  for (int n = 1; n <= 9; ++n) disableAlarmCamByIndex(n);
+}
+
+}  // namespace gw

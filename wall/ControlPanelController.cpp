@@ -1,0 +1,206 @@
+#include "wall/ControlPanelController.h"
+
+#include "platform/ResourceFolder.h"
+#include "ui_ControlPanel.h"
+#include "wall/CameraDescriptor.h"
+#include "wall/IControlPanelDelegate.h"
+#include "wall/PanelPlacement.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+namespace gw {
+
+ControlPanelController::ControlPanelController()
+    : panel_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint)),
+      ui_(std::make_unique<Ui::ControlPanel>()) {
+  ui_->setupUi(panel_.get());
+  auto& u = *ui_;
+  u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
+                            {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
+  connect(u.playButton, &QPushButton::clicked, this, &ControlPanelController::onPlay);
+  connect(u.stopButton, &QPushButton::clicked, this, &ControlPanelController::onStop);
+  connect(u.recordMenu, &SegmentedControl::segmentClicked, this, &ControlPanelController::onRecord);
+  connect(u.recordAllCheckbox, &QCheckBox::clicked, this, [this] { onChangeRecordType(ui_->recordAllCheckbox); });
+  connect(u.recordMotionCheckbox, &QCheckBox::clicked, this, [this] { onChangeRecordType(ui_->recordMotionCheckbox); });
+  connect(u.volumeSlider, &QSlider::valueChanged, this, &ControlPanelController::onSetVolume);
+  connect(u.snapshotButton, &QPushButton::clicked, this, &ControlPanelController::onSnapshot);
+  connect(u.fullscreenButton, &QPushButton::clicked, this, &ControlPanelController::onFullScreen);
+  connect(u.showOneButton, &QPushButton::clicked, this, &ControlPanelController::showOneCam);
+  connect(u.showFourButton, &QPushButton::clicked, this, &ControlPanelController::showFourCams);
+  connect(u.showNineButton, &QPushButton::clicked, this, &ControlPanelController::showNineCams);
+  connect(u.openButton, &QPushButton::clicked, this, &ControlPanelController::onOpen);
+  connect(u.settingsButton, &QPushButton::clicked, this, &ControlPanelController::onRecordSettings);
+  connect(u.connectAllButton, &QPushButton::clicked, this, &ControlPanelController::onConnectAll);
+  connect(u.hideButton, &QPushButton::clicked, this, &ControlPanelController::onHide);
+  setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_regular_new.png");
+  panel_->hide();
+}
+
+ControlPanelController::~ControlPanelController() = default;
+
+void ControlPanelController::showPanelForWindow(QWidget* parentWindow, CameraDescriptor* camera) {
+  _parentWindow = parentWindow;
+  if (parentWindow) {
+    const QRect frame = parentWindow->frameGeometry();
+    oldParentRect_ = QRect(frame.topLeft(), parentWindow->geometry().size());  // the title bar is not content
+    if (!isVisible_) {
+      isVisible_ = true;
+      panel_->move(calculateOriginAccordingToParentWindowRect(frame, parentWindow));
+      panel_->show();
+      panel_->raise();
+    }
+  }
+  currentCamera_ = camera;
+  setupControls();
+}
+
+QPoint ControlPanelController::calculateOriginAccordingToParentWindowRect(const QRect& frame, QWidget* parent) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->geometry().width() : frame.x() + frame.width();
+  const int extraWidth = parent->frameGeometry().width() - parent->geometry().width();
+  const PanelPlacement place = placePanel(screenWidth, frame, extraWidth, panel_->frameGeometry().width());
+  if (place.parentX) {
+    placing_ = true;  // these moves are ours, not the user's
+    parent->move(*place.parentX, parent->frameGeometry().y());
+    parent->resize(*place.parentContentWidth, parent->geometry().height());
+    placing_ = false;
+  }
+  const QRect f = parent->frameGeometry();  // as the window really is now
+  return QPoint(f.x() + f.width(), f.y());
+}
+
+void ControlPanelController::remove() {
+  if (placing_) return;
+  isVisible_ = false;
+  panel_->hide();
+}
+
+void ControlPanelController::hide() {
+  isVisible_ = false;
+  if (_parentWindow) {
+    placing_ = true;
+    _parentWindow->move(oldParentRect_.topLeft());
+    _parentWindow->resize(oldParentRect_.size());
+    placing_ = false;
+  }
+  panel_->hide();
+}
+
+void ControlPanelController::setConnectedControls(bool connected) {
+  auto& u = *ui_;
+  u.playButton->setEnabled(!connected);
+  for (QWidget* w : std::initializer_list<QWidget*>{u.stopButton, u.recordMenu, u.volumeSlider, u.snapshotButton})
+    w->setEnabled(connected);
+  u.statusLabel->setText(connected ? QStringLiteral("Camera is connected") : QStringLiteral("No camera is connected"));
+}
+
+void ControlPanelController::setLayoutImages(const char* one, const char* four, const char* nine) {
+  auto set = [](QPushButton* b, const char* image) {
+    b->setIcon(QIcon(resourcePath(QString::fromLatin1(image))));
+    b->setProperty("imageName", QString::fromLatin1(image));
+  };
+  set(ui_->showOneButton, one);
+  set(ui_->showFourButton, four);
+  set(ui_->showNineButton, nine);
+}
+
+void ControlPanelController::setupControls() {
+  if (!currentCamera_ || !currentCamera_->camera()) return;
+  auto& u = *ui_;
+  QTPlayerViewSubclass* view = currentCamera_->camera();
+  u.activeViewValue->setText(QString::asprintf("%i: ", view->camIndex()) + currentCamera_->cameraName());
+  setConnectedControls(view->isConnectedCam());
+  const bool recording = view->isRecordingCam();
+  u.recordMenu->setSelectedSegment(recording ? 0 : 1);
+  u.recordStatusLablel->setText(recording ? QStringLiteral("Recording") : QStringLiteral("Not recording"));
+  if (view->isAlarmCam()) {
+    u.recordStatusLablel->setText(recording ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+    u.recordMotionCheckbox->setChecked(true);
+    u.recordAllCheckbox->setChecked(false);
+  } else {
+    u.recordMotionCheckbox->setChecked(false);
+    u.recordAllCheckbox->setChecked(true);
+  }
+  if (!delegate_) return;
+  switch (delegate_->getDisplayMode()) {
+    case 0: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
+    case 4: setLayoutImages("1_regular_new.png", "4_active_new.png", "9_regular_new.png"); break;
+    case 9: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
+    default: break;
+  }
+}
+
+void ControlPanelController::onPlay() {
+  if (!delegate_) return;
+  if (delegate_->onPlay()) setConnectedControls(true);
+}
+
+void ControlPanelController::onStop() {
+  if (!delegate_) return;
+  delegate_->onStop();
+  setConnectedControls(false);
+}
+
+void ControlPanelController::onRecord() {
+  if (!delegate_ || !currentCamera_ || !currentCamera_->camera() || !currentCamera_->camera()->isConnectedCam())
+    return;
+  auto& u = *ui_;
+  const int segment = u.recordMenu->selectedSegment();
+  QTPlayerViewSubclass* view = currentCamera_->camera();
+  if (u.recordAllCheckbox->isChecked()) {
+    if (segment != 0) {
+      delegate_->onStopRecord();
+      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+    } else {
+      delegate_->onRecord();
+      u.recordStatusLablel->setText(QStringLiteral("Recording"));
+    }
+  } else if (u.recordMotionCheckbox->isChecked()) {
+    if (segment != 0) {
+      delegate_->onStopAlarm();
+      if (view->isRecordingCam()) delegate_->onStopRecord();
+      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+    } else {
+      delegate_->onAlarm();
+      u.recordStatusLablel->setText(view->isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+    }
+  }
+}
+
+void ControlPanelController::onChangeRecordType(QObject* sender) {
+  QCheckBox* box = qobject_cast<QCheckBox*>(sender);
+  QCheckBox* other = box == ui_->recordAllCheckbox      ? ui_->recordMotionCheckbox
+                     : box == ui_->recordMotionCheckbox ? ui_->recordAllCheckbox
+                                                        : nullptr;
+  if (!other) return;
+  if (box->isChecked())
+    other->setChecked(false);
+  else
+    box->setChecked(true);  // exactly one stays on
+}
+
+void ControlPanelController::onSetVolume() {
+  if (delegate_) delegate_->onSetVolume(float(ui_->volumeSlider->value()) / 100.0f);
+}
+
+#define GW_FORWARD(action, call, refresh) \
+  void ControlPanelController::action() { \
+    if (!delegate_) return;              \
+    delegate_->call();                   \
+    if (refresh) setupControls();        \
+  }
+GW_FORWARD(showOneCam, showOneCam, true)
+GW_FORWARD(showFourCams, showFourCams, true)
+GW_FORWARD(showNineCams, showNineCams, true)
+GW_FORWARD(onConnectAll, onConnectAll, true)
+GW_FORWARD(onDisconnectAll, onDisconnectAll, true)
+GW_FORWARD(onSnapshot, onSnapshot, false)
+GW_FORWARD(onFullScreen, onFullScreen, false)
+GW_FORWARD(onOpen, onOpen, false)
+GW_FORWARD(onRecordSettings, onSettings, false)
+#undef GW_FORWARD
+
+}  // namespace gw
