@@ -212,6 +212,10 @@ TEST_F(Sessions, HandlesAreTheSmallestFreeOnes) {
   for (int expected : {1, 2, 3}) EXPECT_EQ(Connect(&mac, "admin", "pw"), expected);
   EXPECT_EQ(CloseSession(2), 0);
   EXPECT_EQ(Connect(&mac, "admin", "pw"), 2);
+  // Sessions end with the engine.
+  EmptyDeviceMap();
+  Initialize();
+  EXPECT_EQ(QuerySessionStatus(1), -9);
 }
 
 TEST_F(Sessions, ConnectFailures) {

@@ -261,6 +261,10 @@ TEST(NoTransport, RequestsFailAsNotSentAndStopIsNoticed) {
   EXPECT_EQ(e.GetNDCPError(), -8);
   EXPECT_EQ(e.CreateSession(&camera, "u", "p"), 0);
   EXPECT_EQ(e.GetNDCPError(), -11);
+  // Closing a known session succeeds although its close request cannot be sent.
+  const unsigned short handle = e.AddSessionDesc(SESSION_DESC{9, 0, {}, {}});
+  EXPECT_EQ(e.CloseSession(handle), 0);
+  EXPECT_EQ(e.GetSessionDesc(handle, nullptr), -9);
 }
 
 TEST(PlainFunctions, WithoutAnEngineTouchNothingAndAnswerAsDocumented) {
