@@ -40,7 +40,8 @@ inline std::string Client() { return std::getenv("GW_NETNS_CLIENT"); }
   } while (0)
 
 // A program started in a namespace (`ip netns exec NS program args...`), ended by its process id
-// when the object goes. Waits for the program's "ready" line.
+// when the object goes. Waits for the program's ready line ("ready", or the simulator's
+// "camsim: ready cameras=N").
 class Process {
 public:
   Process(const std::string& ns, const std::string& program, const std::vector<std::string>& args) {
@@ -86,7 +87,8 @@ private:
       const ssize_t got = read(fd, chunk, sizeof chunk);
       if (got <= 0) return false;
       seen.append(chunk, static_cast<std::size_t>(got));
-      if (seen.find("ready\n") != std::string::npos) return true;
+      if (seen.find("ready\n") != std::string::npos || seen.find("camsim: ready cameras=") != std::string::npos)
+        return true;
     }
     return false;
   }

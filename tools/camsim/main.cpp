@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "camsim/CamsimNdcp.h"
 #include "options.h"
 #include "simulator.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   // Modules with options of their own add their GOptionGroup here.
-  if (!parseOptions(argc, argv, options, {}, error)) {
+  camsim::CamsimNdcpOptions ndcpOptions;
+  if (!parseOptions(argc, argv, options, {camsim::CamsimNdcpOptionGroup(&ndcpOptions)}, error)) {
     std::fprintf(stderr, "gridwatch-camsim: %s (see --help)\n", error.c_str());
     return kExitUsage;
   }
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
   {
     auto simulator = Simulator::start(options, &status);
     if (!simulator) return status;
+    auto ndcp = camsim::StartCamsimNdcp(ndcpOptions, options.cameras, options.host, options.basePort, options.user,
+                                        options.password, options.namePrefix, &error);
+    if (ndcpOptions.enabled && !ndcp) {
+      std::fprintf(stderr, "gridwatch-camsim: --ndcp: %s\n", error.c_str());
+      return kExitFailure;
+    }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const guint term = g_unix_signal_add(SIGTERM, quitLoop, loop);
     const guint interrupt = g_unix_signal_add(SIGINT, quitLoop, loop);

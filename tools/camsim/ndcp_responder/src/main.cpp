@@ -18,7 +18,7 @@ void Usage(std::FILE* to) {
       "  --bind ADDR         address to bind UDP 33360 on (default 0.0.0.0, which receives broadcasts)\n"
       "  --camera SPEC       key=value list: ip, port, mac, mactext, model, name, location, user,\n"
       "                      password, item=ID:VALUE (repeatable). Defaults: this host's IPv4 and\n"
-      "                      Ethernet addresses (the last byte raised by one per further camera).\n"
+      "                      Ethernet addresses (the fifth byte raised by one per further camera).\n"
       "fault switches:\n"
       "  --twice             answer every discovery twice\n"
       "  --other-destination address replies to another link address\n"
@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     NdcpCamera camera;
     camera.ip = HostIpAddress();
     std::memcpy(camera.mac, hostMac, 8);
-    camera.mac[5] = static_cast<std::uint8_t>(camera.mac[5] + k);
+    // Further cameras of this host differ in the fifth byte, so they never take another
+    // host's address (hosts differ in the sixth).
+    camera.mac[4] = static_cast<std::uint8_t>(camera.mac[4] + k);
     camera.systemName = "Camera " + std::to_string(k + 1);
     std::string error;
     if (!ParseNdcpCamera(specs[k], camera, &error)) {
