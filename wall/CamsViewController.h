@@ -39,6 +39,10 @@ namespace gw {
 
 class CameraList;
 class ControlPanelController;
+class IRecordConfigDelegate;  // snapshots and recording settings
+class ISnapShotViewDelegate;
+class RecordConfig;
+class SnapShotViewController;
 struct Notification;
 
 class CamsViewController : public QObject,
@@ -164,6 +168,24 @@ class CamsViewController : public QObject,
   // Other windows.
   void showAboutView();
   void onSettings() override;
+
+  // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,
+  // CamsViewController_RecordConfig.cpp). Both windows are made on first use, once per process.
+  void showSnapShotView();    // the snapshot button and menu item
+  void onSnapshot() override; // the control panel: the same without the button image
+  void closeSnapShotWindow();
+  void showRecordConfig();    // the settings button and the menu item
+  void closeRecordConfigWindow();
+  static SnapShotViewController* snapViewController();
+  static RecordConfig* recordConfig();
+ private:
+  void wireSnapshotAndRecordConfigActions();
+  // Hand the two windows' closings back to this wall; each lets go of the window's pointer
+  // to it when the wall goes.
+  std::shared_ptr<ISnapShotViewDelegate> snapShotCloseRelay_;
+  std::shared_ptr<IRecordConfigDelegate> recordConfigCloseRelay_;
+ public:
+  // ---- end of snapshots and recording settings
 
   // Window delegate.
   void windowWillMove() override;

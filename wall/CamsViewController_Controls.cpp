@@ -15,7 +15,7 @@ void CamsViewController::wireActions() {
   connect(u.menuView1, &QAction::triggered, this, &CamsViewController::showOnePlayer);
   connect(u.menuView4, &QAction::triggered, this, &CamsViewController::showFourPlayers);
   connect(u.menuView9, &QAction::triggered, this, &CamsViewController::showNinePlayers);
-  connect(u.btnSettings, &QPushButton::clicked, this, &CamsViewController::onSettings);
+  wireSnapshotAndRecordConfigActions();  // snapshot and settings buttons, their menu items
   connect(u.btnConnect, &QPushButton::clicked, this, &CamsViewController::Connect);
   connect(u.connectMenu, &QAction::triggered, this, &CamsViewController::Connect);
   connect(u.btnStop, &QPushButton::clicked, this, &CamsViewController::disConnect);
