@@ -235,7 +235,7 @@ TEST_F(Sessions, ConnectFailures) {
 
 TEST_F(Sessions, SilentLateAndMisaddressedCamerasTimeOut) {
   for (const std::vector<std::string>& faults :
-       {std::vector<std::string>{"--silent"}, {"--late", "2500"}, {"--other-destination"}}) {
+       {std::vector<std::string>{"--silent"}, {"--late", "2500"}, {"--other-destination"}, {"--other-source"}}) {
     SCOPED_TRACE(faults[0]);
     auto camera = Camera(faults);
     Initialize()->SetTimeout(1);

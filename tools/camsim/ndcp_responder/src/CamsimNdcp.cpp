@@ -25,7 +25,7 @@ GOptionGroup* CamsimNdcpOptionGroup(CamsimNdcpOptions* options) {
       {"ndcp-location", 0, 0, G_OPTION_ARG_STRING, &options->location, "Location text of the cameras (default Lab)",
        "TEXT"},
       {"ndcp-faults", 0, 0, G_OPTION_ARG_STRING, &options->faults,
-       "Misbehave for tests: twice, other-destination, malformed, overlong, silent, late=MS, data-status=N",
+       "Misbehave for tests: twice, other-destination, other-source, malformed, overlong, silent, late=MS, data-status=N",
        "LIST"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
@@ -49,6 +49,7 @@ bool ParseNdcpFaults(const std::string& text, NdcpFaults& faults, std::string* e
     const bool numeric = !value.empty() && *stop == '\0' && number >= 0 && number <= 0xFFFF * 100;
     if (key == "twice") faults.answerTwice = true;
     else if (key == "other-destination") faults.otherDestination = true;
+    else if (key == "other-source") faults.otherSource = true;
     else if (key == "malformed") faults.malformed = true;
     else if (key == "overlong") faults.overlong = true;
     else if (key == "silent") faults.silent = true;

@@ -136,6 +136,9 @@ std::vector<NdcpOutgoing> NdcpResponderCore::Handle(const std::uint8_t* data, st
   if (camera == nullptr) return out;  // a request for another camera
   std::uint8_t replyDst[8];
   ReplyDestination(src, replyDst);
+  std::uint8_t replySrc[8];
+  std::memcpy(replySrc, camera->mac, 8);
+  if (faults_.otherSource) replySrc[3] ^= 0xFF;
 
   if (type == kTypeConnect) {
     std::string user, password;
@@ -150,12 +153,12 @@ std::vector<NdcpOutgoing> NdcpResponderCore::Handle(const std::uint8_t* data, st
       if (nextSession_ == 0) nextSession_ = 0x0100;
       sessions_[id] = {index};
     }
-    send(Writer(kSession, kTypeConnect | kReply, accepted ? 0 : 1, id, camera->mac, replyDst).Done());
+    send(Writer(kSession, kTypeConnect | kReply, accepted ? 0 : 1, id, replySrc, replyDst).Done());
   } else if (type == kTypeData) {
     const auto open = sessions_.find(session);
     std::uint16_t status = (open != sessions_.end() && open->second.camera == index) ? 0 : 1;
     if (faults_.dataStatus >= 0) status = static_cast<std::uint16_t>(faults_.dataStatus);
-    Writer reply(kSession, kTypeData | kReply, status, session, camera->mac, replyDst);
+    Writer reply(kSession, kTypeData | kReply, status, session, replySrc, replyDst);
     if (status == 0 && code == kRead) {
       for (const Tlv& tlv : tlvs) {
         const auto item = camera->items.find(tlv.type);
@@ -164,7 +167,7 @@ std::vector<NdcpOutgoing> NdcpResponderCore::Handle(const std::uint8_t* data, st
     } else if (status == 0 && code == kWrite) {
       for (const Tlv& tlv : tlvs) camera->items[tlv.type] = tlv.value;
     } else if (status == 0) {
-      reply = Writer(kSession, kTypeData | kReply, 1, session, camera->mac, replyDst);
+      reply = Writer(kSession, kTypeData | kReply, 1, session, replySrc, replyDst);
     }
     send(reply.Done());
   } else if (type == kTypeClose) {

@@ -22,6 +22,7 @@ void Usage(std::FILE* to) {
       "fault switches:\n"
       "  --twice             answer every discovery twice\n"
       "  --other-destination address replies to another link address\n"
+      "  --other-source      session replies come from another camera's link address\n"
       "  --malformed         discovery replies whose last TLV runs past the payload\n"
       "  --overlong          discovery replies with over-long texts\n"
       "  --late MS           send every reply MS milliseconds late\n"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     else if (arg == "--camera") specs.push_back(value());
     else if (arg == "--twice") faults.answerTwice = true;
     else if (arg == "--other-destination") faults.otherDestination = true;
+    else if (arg == "--other-source") faults.otherSource = true;
     else if (arg == "--malformed") faults.malformed = true;
     else if (arg == "--overlong") faults.overlong = true;
     else if (arg == "--silent") faults.silent = true;

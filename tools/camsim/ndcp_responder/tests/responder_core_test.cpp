@@ -141,6 +141,15 @@ TEST(ResponderCore, SessionsCheckCredentialsAndKeepItemsPerCamera) {
   EXPECT_NE(closed.msg()->code, 0);
 }
 
+TEST(ResponderCore, OtherSourceFaultAnswersSessionsFromAnotherAddress) {
+  NdcpResponderCore core({Camera()}, {.otherSource = true});
+  const auto r = Send(core, WireBuilder(2, 2, 0, kClient, kCam).Tlv(0x0201, "admin").Tlv(0x0202, "pw").Bytes());
+  ASSERT_EQ(r.size(), 1u);
+  AlignedMessage m = Received(r[0]);
+  EXPECT_NE(0, std::memcmp(m.msg()->srcMac, kCam.b, 8));
+  EXPECT_EQ(0, std::memcmp(m.msg()->dstMac, kClient.b, 8));
+}
+
 TEST(ResponderCore, DataStatusFault) {
   for (int status : {3, 0x43, 1}) {
     NdcpResponderCore core({Camera()}, {.dataStatus = status});

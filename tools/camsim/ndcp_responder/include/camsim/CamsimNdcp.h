@@ -37,7 +37,7 @@ std::unique_ptr<NdcpResponder> StartCamsimNdcp(const CamsimNdcpOptions& options,
                                                const std::string& user, const std::string& password,
                                                const std::string& namePrefix, std::string* error);
 
-// "twice,other-destination,malformed,overlong,silent,late=MS,data-status=N" -> faults.
+// "twice,other-destination,other-source,malformed,overlong,silent,late=MS,data-status=N" -> faults.
 bool ParseNdcpFaults(const std::string& text, NdcpFaults& faults, std::string* error);
 
 }  // namespace camsim

@@ -28,6 +28,7 @@ struct NdcpCamera {
 struct NdcpFaults {
   bool answerTwice = false;       // every discovery reply is sent twice
   bool otherDestination = false;  // replies carry another requester's link address
+  bool otherSource = false;       // session replies carry another camera's link address
   bool malformed = false;         // discovery replies whose last TLV runs past the payload
   bool overlong = false;          // discovery replies with texts longer than the client's fields
   int lateMilliseconds = 0;       // every reply is sent this much later
