@@ -1,6 +1,7 @@
 #include "app/GridwatchApplicationController.h"
 
 #include "app/FirstScreen.h"
+#include "app/HelpViewController.h"
 #include "app/Notifications.h"
 #include "cameralist/CameraList.h"
 #include "platform/DiagnosticLog.h"
@@ -113,11 +114,8 @@ void GridwatchApplicationController::closeWelcomeWindow() {
 }
 
 void GridwatchApplicationController::showHelpView() {
-  const QString product = Common::getProductName().value_or(QString());
-  QMessageBox::information(nullptr, tr("%1 Help").arg(product),
-                           tr("Find and add cameras in the camera list (Ctrl+L), then watch them on the "
-                              "camera wall. Click a tile to select it, double-click for full screen, "
-                              "Escape to return."));
+  if (!helpViewController_) helpViewController_ = std::make_unique<HelpViewController>();
+  helpViewController_->doShowWindow();
 }
 
 void GridwatchApplicationController::showAboutView() { ensureCameraList().showAboutView(); }

@@ -13,6 +13,7 @@ namespace gw {
 
 class CameraList;
 class FirstScreen;
+class HelpViewController;
 
 class GridwatchApplicationController : public QObject {
   Q_OBJECT
@@ -25,6 +26,7 @@ class GridwatchApplicationController : public QObject {
 
   FirstScreen* firstScreen() const { return firstScreen_.get(); }
   CameraList* cameraList() const { return cameraList_.get(); }
+  HelpViewController* helpViewController() const { return helpViewController_.get(); }
   QMenu* applicationMenu() const { return applicationMenu_.get(); }
   QMenu* helpMenu() const { return helpMenu_.get(); }
   QAction* abtMenuItem() const { return abtMenuItem_; }
@@ -67,6 +69,7 @@ class GridwatchApplicationController : public QObject {
   std::unique_ptr<QMenu> helpMenu_;
   std::unique_ptr<FirstScreen> firstScreen_;
   std::unique_ptr<CameraList> cameraList_;
+  std::unique_ptr<HelpViewController> helpViewController_;
   QAction* abtMenuItem_ = nullptr;
   QAction* quitMenuItem_ = nullptr;
   QAction* helpMenuItem_ = nullptr;

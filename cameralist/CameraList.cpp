@@ -1,25 +1,74 @@
 #include "cameralist/CameraList.h"
 
 #include "app/Notifications.h"
+#include "cameralist/MyParentImageText.h"
+#include "cameralist/panels/CameraManager.h"
+#include "cameralist/panels/TableSource.h"
+#include "cameralist/panels/WindowCloseWatch.h"
+#include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ResourceFolder.h"
+#include "search/Alert.h"
 #include "settings/Common.h"
 #include "settings/PreferencesText.h"
+#include "ui_CameraList.h"
 #include "wall/CamsViewController.h"
 
-#include <QLabel>
+#include <QAction>
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QLabel>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QVBoxLayout>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace gw {
+
+namespace {
+
+const QString kStatusOnline = QStringLiteral("Status:Online");
+const QString kHelp1Text = QStringLiteral(
+    "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
+    "your username/password has not changed by logging in directly to the camera.");
+const QString kHelp2Text = QStringLiteral(
+    "All camera configurations are made in the cameras internal config page. You can only make "
+    "configurations with your web browser.");
+
+// Runs `onClose` when the watched window is about to close.
+class CloseFilter : public QObject {
+ public:
+  CloseFilter(QWidget* window, std::function<void()> onClose) : QObject(window), onClose_(std::move(onClose)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) onClose_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+}  // namespace
 
 CameraList::CameraList() {
   camsViewController_ = std::make_unique<CamsViewController>();
   camsViewController_->setController_camList(this);
 }
 
-CameraList::~CameraList() = default;
+CameraList::~CameraList() {
+  delete attachedWindowMessage_;
+  NotificationCenter::defaultCenter().removeObserver(this);
+  // The camera manager's sheet is a child of the list window: let it go first.
+  cameraManage_.reset();
+}
 
 void CameraList::setSharedMenus(QMenu* leading, QMenu* trailing) {
   sharedLeadingMenu_ = leading;
@@ -27,71 +76,198 @@ void CameraList::setSharedMenus(QMenu* leading, QMenu* trailing) {
   camsViewController_->setSharedMenus(leading, trailing);
 }
 
+// ---- loading ----
+
 void CameraList::loadWindow() {
   if (window_) return;
   window_ = std::make_unique<QWidget>();
-  window_->setObjectName(QStringLiteral("CameraList"));
-  window_->setWindowTitle(tr("Camera List"));
-  window_->setAccessibleName(tr("Camera list"));
-  window_->resize(420, 480);
-  auto* layout = new QVBoxLayout(window_.get());
+  ui_ = std::make_unique<Ui::CameraList>();
+  ui_->setupUi(window_.get());
+  window_->setObjectName(QStringLiteral("cameraListWindow"));
   auto* menuBar = new QMenuBar(window_.get());
   if (sharedLeadingMenu_) menuBar->addMenu(sharedLeadingMenu_);
   if (sharedTrailingMenu_) menuBar->addMenu(sharedTrailingMenu_);
-  layout->setMenuBar(menuBar);
-  table_ = new QListWidget(window_.get());
-  table_->setObjectName(QStringLiteral("nsTableViewObj"));
-  table_->setAccessibleName(tr("Listed cameras"));
-  table_->setToolTip(tr("The cameras Gridwatch knows, by wall position"));
-  layout->addWidget(table_);
-  LoadCamInfoFromDisk();
-}
+  window_->layout()->setMenuBar(menuBar);
 
-void CameraList::LoadCamInfoFromDisk() {
-  for (int slot = 0; slot <= 12; ++slot) {
-    const QString name = Common::getNameCamForIndex(slot);
-    if (name.isEmpty()) continue;
-    SearchCameraObject c;
-    c.sysname = name;
-    c.ipaddr = Common::getURLForCamIndex(slot);
-    c.httpport = leadingInt32(Common::getPortForCamIndex(slot));
-    c.userName = Common::getUserNameForCamIndex(slot);
-    c.passwd = Common::getPasswordForCamIndex(slot);
-    c.model = Common::getModelNameForCamIndex(slot);
-    c.location = Common::getLocNameForCamIndex(slot);
-    c.macaddr = Common::getMacAddressForCamIndex(slot);
-    c.imageName = Common::getImageNameForCamIndex(slot);
-    c.camPosition = slot;
-    nsMutaryOfSerchedAndAddedCamera_.append(c);
-  }
+  ui_->camDescriptionBox->hide();
+  ui_->Msgview->hide();
+  myParentImageTextObj_ = new MyParentImageText(ui_->nsTableViewObj);
+  myParentImageTextObj_->willDisplayCell = [this](MyParentImageText& cell, int row) {
+    if (row < 0 || row >= nsMutaryOfMyData_.size()) return;
+    const MyData& d = nsMutaryOfMyData_[row];
+    cell.setNsStringParentText(d.nsStringParentText());
+    cell.setNsStringChildText(d.nsStringChildText());
+    cell.setNsParentImageObj(d.nsParentImageObj());
+  };
+  buildLayoutDialog();
+  buildRecConfigPanel();
+  wireActions();
+  LoadCamInfoFromDisk();
+  ui_->nsTableViewObj->setItemDelegate(myParentImageTextObj_);
   reloadTable();
 }
 
-void CameraList::reloadTable() {
-  if (!table_) return;
-  table_->clear();
-  for (const auto& c : nsMutaryOfSerchedAndAddedCamera_)
-    table_->addItem(QStringLiteral("%1\nStatus:Online").arg(c.sysname));
+void CameraList::wireActions() {
+  auto& u = *ui_;
+  auto* segments = new QButtonGroup(window_.get());
+  segments->setExclusive(false);
+  segments->addButton(u.segmentAdd, 0);
+  segments->addButton(u.segmentRemove, 1);
+  u.segmentAdd->setIcon(QIcon(resourcePath(QStringLiteral("add_regular.png"))));
+  u.segmentRemove->setIcon(QIcon(resourcePath(QStringLiteral("remove_regular.png"))));
+  connect(segments, &QButtonGroup::idClicked, this, &CameraList::segmentAction);
+  // Keyboard equivalents of the two segments.
+  auto* manage = new QAction(tr("Manage Cameras"), window_.get());
+  manage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(manage, &QAction::triggered, this, &CameraList::ManageCamera);
+  auto* remove = new QAction(tr("Remove Camera"), window_.get());
+  remove->setShortcut(QKeySequence::Delete);
+  connect(remove, &QAction::triggered, this, &CameraList::removeCellAtSelectedRow);
+  window_->addActions({manage, remove});
+
+  connect(u.nsTableViewObj, &QListWidget::itemSelectionChanged, this, &CameraList::tableViewSelectionDidChange);
+  connect(u.OpenLinkInBrowser, &QPushButton::clicked, this, &CameraList::OpenLinkInBrowser);
+  connect(u.HelpButton1, &QToolButton::clicked, this, &CameraList::HelpButton1);
+  connect(u.HelpButton2, &QToolButton::clicked, this, &CameraList::HelpButton2);
+  connect(u.closeAttacheWindow, &QPushButton::clicked, this, &CameraList::closeAttacheWindow);
+  connect(u.btnCameraViewLayOut, &QPushButton::clicked, this, &CameraList::CameraViewLayOut);
+  connect(u.btnRecordSettings, &QPushButton::clicked, this, &CameraList::RecordSettings);
+  new CloseFilter(window_.get(), [this] { windowWillClose(); });
 }
+
+void CameraList::buildLayoutDialog() {
+  camViewLayoutWindow_ = new QDialog(window_.get());
+  camViewLayoutWindow_->setObjectName(QStringLiteral("camViewLayoutWindow"));
+  camViewLayoutWindow_->setWindowTitle(tr("Wall Layout"));
+  camViewLayoutWindow_->setAccessibleName(tr("Wall layout"));
+  camViewLayoutWindow_->setWindowModality(Qt::WindowModal);
+  auto* layout = new QVBoxLayout(camViewLayoutWindow_);
+  radioBtn_ = new QButtonGroup(camViewLayoutWindow_);
+  const struct {
+    int tag;
+    const char* text;
+    const char* tip;
+  } choices[] = {{1, QT_TR_NOOP("&One camera"), QT_TR_NOOP("Show camera 1 alone")},
+                 {2, QT_TR_NOOP("&Four cameras"), QT_TR_NOOP("Show cameras 1 to 4")},
+                 {3, QT_TR_NOOP("&Nine cameras"), QT_TR_NOOP("Show cameras 1 to 9")}};
+  for (const auto& c : choices) {
+    auto* radio = new QRadioButton(tr(c.text), camViewLayoutWindow_);
+    radio->setObjectName(QStringLiteral("radioBtn%1").arg(c.tag));
+    radio->setToolTip(tr(c.tip));
+    radio->setAccessibleName(tr(c.tip));
+    radioBtn_->addButton(radio, c.tag);
+    layout->addWidget(radio);
+  }
+  radioBtn_->button(1)->setChecked(true);
+  auto* bar = new QHBoxLayout;
+  bar->addStretch();
+  auto* cancel = new QPushButton(tr("&Cancel"), camViewLayoutWindow_);
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  cancel->setToolTip(tr("Keep the wall as it is"));
+  cancel->setAccessibleName(tr("Cancel"));
+  auto* ok = new QPushButton(tr("&OK"), camViewLayoutWindow_);
+  ok->setObjectName(QStringLiteral("okButton"));
+  ok->setToolTip(tr("Show the wall with this layout"));
+  ok->setAccessibleName(tr("Apply layout"));
+  ok->setDefault(true);
+  bar->addWidget(cancel);
+  bar->addWidget(ok);
+  layout->addLayout(bar);
+  connect(ok, &QPushButton::clicked, this, &CameraList::CameraViewLayOutOk);
+  connect(cancel, &QPushButton::clicked, this, &CameraList::cancelButtonClicked);
+  connect(camViewLayoutWindow_, &QDialog::finished, camViewLayoutWindow_, &QDialog::hide);
+  new WindowCloseWatch(camViewLayoutWindow_);
+  // The dialog's close needs nothing further (closeWin has no effect of its own).
+  NotificationCenter::defaultCenter().addObserver(WindowWillCloseNotification, this, [](const Notification&) {});
+}
+
+void CameraList::buildRecConfigPanel() {
+  recConfigPanel_ = new QDialog(window_.get());
+  recConfigPanel_->setObjectName(QStringLiteral("recConfigPanel"));
+  recConfigPanel_->setWindowTitle(tr("Recording Settings"));
+  recConfigPanel_->setAccessibleName(tr("Recording settings"));
+  recConfigPanel_->setWindowModality(Qt::WindowModal);
+  auto* layout = new QVBoxLayout(recConfigPanel_);
+  auto* text = new QLabel(tr("The recording folder, the largest file size, the reserved disk space and the alarm "
+                             "recording time are set in the camera wall's recording settings window. The recording "
+                             "file names and durations of cameras 1 to 6 are set in its camera settings window."),
+                          recConfigPanel_);
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  auto* ok = new QPushButton(tr("&OK"), recConfigPanel_);
+  ok->setObjectName(QStringLiteral("recConfigOk"));
+  ok->setToolTip(tr("Close this window"));
+  ok->setAccessibleName(tr("OK"));
+  ok->setDefault(true);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  connect(ok, &QPushButton::clicked, this, &CameraList::RecordSettingsOk);
+  connect(recConfigPanel_, &QDialog::finished, recConfigPanel_, &QDialog::hide);
+}
+
+void CameraList::LoadCamInfoFromDisk() {
+  TableSource scratch;
+  scratch.setCamObjectsEx();
+  for (const DataObject& d : scratch.camObjects()) {
+    SearchCameraObject c;
+    c.httpport = leadingInt32(d.camPort());
+    c.ipaddr = d.camhost();
+    c.macaddr = d.macaddr();
+    c.model = d.modelName();
+    c.sysname = d.camName();
+    c.location = d.locationName();
+    c.userName = d.camUserName();
+    c.passwd = d.camPassword();
+    c.imageName = d.imageName();
+    c.camPosition = d.displayPosition();
+    appendRow(c);
+  }
+}
+
+QString CameraList::picturePath(const QString& imageName) {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.startsWith(QLatin1Char('~'))) documents.replace(0, 1, QDir::homePath());
+  const QString inDocuments = documents + QLatin1Char('/') + imageName;
+  if (QFileInfo::exists(inDocuments)) return inDocuments;
+  return resourcePath(imageName + QStringLiteral(".png"));
+}
+
+void CameraList::appendRow(const SearchCameraObject& camera) {
+  nsMutaryOfMyData_.append(MyData::initWithParentImagePath(picturePath(camera.imageName), camera.sysname, kStatusOnline));
+  nsMutaryOfSerchedAndAddedCamera_.append(camera);
+}
+
+void CameraList::reloadTable() {
+  if (!ui_) return;
+  QListWidget* t = ui_->nsTableViewObj;
+  const QSignalBlocker quiet(t);
+  t->clear();
+  for (int row = 0; row < numberOfRowsInTableView(); ++row) {
+    auto* item = new QListWidgetItem(objectValueForTableColumn(row), t);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setToolTip(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr);
+  }
+  t->viewport()->update();
+}
+
+QString CameraList::objectValueForTableColumn(int row) const {
+  return row >= 0 && row < nsMutaryOfMyData_.size() ? nsMutaryOfMyData_[row].nsStringParentText() : QString();
+}
+
+void CameraList::setObjectValue(const QString& value, int row) {
+  if (row >= 0 && row < nsMutaryOfMyData_.size()) nsMutaryOfMyData_[row].setNsStringParentText(value);
+}
+
+// ---- committing ----
 
 void CameraList::commitListToStore() {
   logf("TotalCam while in registry = %d", int(nsMutaryOfSerchedAndAddedCamera_.size()));
   for (const auto& c : nsMutaryOfSerchedAndAddedCamera_) {
-    const int slot = c.camPosition;
-    if (slot < 0 || slot > 36) continue;
-    Common::setNameForCamIndex(slot, c.sysname);
-    Common::setURLFoeCamIndex(slot, c.ipaddr);
-    Common::setPortForCamIndex(slot, QString::asprintf("%d", c.httpport));
-    Common::setUserNameForCamIndex(slot, c.userName);
-    Common::setPasswordForCamIndex(slot, c.passwd);
-    if (slot <= 12) {
-      Common::setLocNameForCamIndex(slot, c.location);
-      Common::setModelNameForCamIndex(slot, c.model);
-      Common::setMacAddressForCamIndex(slot, c.macaddr);
-      Common::setImageNameForCamIndex(slot, c.imageName);
-    }
+    TableSource::saveSettingsEx(c.sysname, c.ipaddr, QString::asprintf("%d", c.httpport), c.location, c.model,
+                                c.macaddr, c.imageName, c.userName, c.passwd, c.camPosition);
   }
 }
+
+// ---- hub ----
 
 void CameraList::doShowWindowSuccessiveWnd() {
   isVisible_ = true;
@@ -121,6 +297,11 @@ void CameraList::handleListScreenView() {
   loadWindow();
   window_->hide();
   commitListToStore();
+}
+
+void CameraList::windowWillClose() {
+  doShowWindowCamList();
+  camsViewController_->doShowCameraViewControllerWindow();
 }
 
 void CameraList::ConnectAll() {
@@ -158,16 +339,203 @@ void CameraList::menuItem3By3Pressed() {
 int CameraList::GetTotalCameraOnList() const { return numberOfRowsInTableView(); }
 
 void CameraList::CloseSheet() {
-  // The camera manager sheet comes with the camera management window.
+  if (cameraManage_) cameraManage_->closeWin();
+}
+
+// ---- adding and removing ----
+
+int CameraList::nextFreePosition() const {
+  for (int position = 1;; ++position) {
+    const bool listed = std::any_of(nsMutaryOfSerchedAndAddedCamera_.cbegin(), nsMutaryOfSerchedAndAddedCamera_.cend(),
+                                    [&](const SearchCameraObject& c) { return c.camPosition == position; });
+    if (!listed && Common::getNameCamForIndex(position).isEmpty()) return position;
+  }
 }
 
 void CameraList::handleNotificationForAddInfoInReg(const Notification& note) {
-  if (note.userInfo.canConvert<SearchCameraObject>()) AddInfoInReg(note.userInfo.value<SearchCameraObject>());
+  if (!note.userInfo.canConvert<SearchCameraObject>()) return;
+  loadWindow();
+  SearchCameraObject camera = note.userInfo.value<SearchCameraObject>();
+  camera.camPosition = nextFreePosition();
+  appendRow(camera);
+  reloadTable();
 }
 
 void CameraList::AddInfoInReg(const SearchCameraObject& camera) {
-  nsMutaryOfSerchedAndAddedCamera_.append(camera);
+  loadWindow();
+  appendRow(camera);
   reloadTable();
+}
+
+int CameraList::selectedRow() const {
+  if (!ui_) return -1;
+  const QList<QListWidgetItem*> selected = ui_->nsTableViewObj->selectedItems();
+  return selected.isEmpty() ? -1 : ui_->nsTableViewObj->row(selected.first());
+}
+
+void CameraList::removeCellAtSelectedRow() {
+  const int row = selectedRow();
+  if (row < 0 || row >= numberOfRowsInTableView()) return;
+  const int position = nsMutaryOfSerchedAndAddedCamera_[row].camPosition;
+  nsMutaryOfMyData_.removeAt(row);
+  nsMutaryOfSerchedAndAddedCamera_.removeAt(row);
+  reloadTable();
+  tableViewSelectionDidChange();
+  TableSource::saveSettingsEx({}, {}, {}, {}, {}, {}, {}, {}, {}, position);
+  logf("postion to be removed = %d", position);
+}
+
+void CameraList::tableViewSelectionDidChange() {
+  const int row = selectedRow();
+  logf("the user just clicked on row %d", row);
+  auto& u = *ui_;
+  if (row < 0 || row >= nsMutaryOfSerchedAndAddedCamera_.size()) {
+    for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camMacAddress, u.userName,
+                         u.password})
+      f->clear();
+    u.camDescriptionBox->hide();
+    return;
+  }
+  const SearchCameraObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
+  u.camName->setText(c.sysname);
+  u.camLocation->setText(c.location);
+  u.camModel->setText(c.model);
+  u.camUrl->setText(c.ipaddr);
+  u.camPort->setText(QString::number(c.httpport));
+  u.camMacAddress->setText(c.macaddr);
+  u.userName->setText(c.userName);
+  u.password->setText(c.passwd);
+  u.camDescriptionBox->show();
+}
+
+// ---- the window's other controls ----
+
+void CameraList::segmentAction(int segment) {
+  if (segment == 0)
+    ManageCamera();
+  else if (segment == 1)
+    removeCellAtSelectedRow();
+}
+
+void CameraList::ManageCamera() {
+  loadWindow();
+  if (!cameraManage_) cameraManage_ = std::make_unique<CameraManager>();
+  cameraManage_->beginSheet(window_.get());
+}
+
+void CameraList::OpenLinkInBrowser() {
+  auto& u = *ui_;
+  if (u.camUrl->text().isEmpty()) {
+    openAlert(window_.get(), alertTitle(),
+              QStringLiteral("URL is not present.Please select required Camera on Available Camera List"));
+    return;
+  }
+  const QString address = QStringLiteral("http://") + u.camUrl->text() + QLatin1Char(':') + u.camPort->text();
+  logLine(address);
+  QDesktopServices::openUrl(QUrl(address));
+}
+
+QPoint CameraList::helpAnchor(QWidget* button, int extraX) const {
+  // x = list width + window x + button x + extra; y from the button's lower edge up by 60
+  // (screen y grows downwards here).
+  const QPoint w = window_->mapToGlobal(QPoint(0, 0));
+  const QPoint b = button->mapTo(window_.get(), QPoint(0, 0));
+  return {ui_->nsTableViewObj->width() + w.x() + b.x() + extraX, w.y() + b.y() + button->height() - 60};
+}
+
+void CameraList::HelpButton1() {
+  ui_->textMsg->setText(kHelp1Text);
+  MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton1, 20), 1);
+}
+
+void CameraList::HelpButton2() {
+  ui_->textMsg->setText(kHelp2Text);
+  MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton2, 30), 2);
+}
+
+void CameraList::MsgWndAtPointAndMsg(QPoint point, int sideDirection) {
+  if (attachedWindowMessage_) {
+    closeAttacheWindow();
+    return;
+  }
+  int side = 0;
+  double distance = 0;
+  if (sideDirection == 1) {
+    side = AttachedMessageWindow::Left;
+    distance = 1;
+  } else if (sideDirection == 2) {
+    side = AttachedMessageWindow::Above;
+    distance = 5;
+  } else {
+    return;
+  }
+  ui_->textMsg->setStyleSheet(QStringLiteral("color: rgba(255, 0, 0, 255);"));
+  attachedWindowMessage_ = new AttachedMessageWindow(ui_->Msgview, point, nullptr, side, distance);
+  attachedWindowMessage_->makeKeyAndOrderFront();
+}
+
+void CameraList::closeAttacheWindow() {
+  delete attachedWindowMessage_;
+  attachedWindowMessage_ = nullptr;
+}
+
+void CameraList::CameraViewLayOut() {
+  loadWindow();
+  camViewLayoutWindow_->open();
+}
+
+void CameraList::CameraViewLayOutOk() {
+  auto& center = NotificationCenter::defaultCenter();
+  switch (radioBtn_->checkedId()) {
+    case 1:
+      camsViewController_->SetCameraWindowMode(1);
+      center.post(kHandleOneByOneCameraId);
+      break;
+    case 2:
+      center.post(kHandleTwoByTwoCameraId);
+      camsViewController_->SetCameraWindowMode(4);
+      break;
+    case 3:
+      center.post(kHandleThreeByThreeCameraId);
+      camsViewController_->SetCameraWindowMode(9);
+      break;
+    default:
+      break;
+  }
+  camViewLayoutWindow_->done(1);
+  camsViewController_->doShowCameraViewControllerWindow();
+}
+
+void CameraList::cancelButtonClicked() {
+  camViewLayoutWindow_->hide();
+  camViewLayoutWindow_->done(0);
+}
+
+void CameraList::RecordSettings() {
+  loadWindow();
+  recConfigPanel_->open();
+}
+
+void CameraList::RecordSettingsOk() { recConfigPanel_->done(1); }
+
+// ---- accessors ----
+
+const Ui::CameraList& CameraList::ui() {
+  loadWindow();
+  return *ui_;
+}
+QListWidget* CameraList::nsTableViewObj() { return ui().nsTableViewObj; }
+QDialog* CameraList::camViewLayoutWindow() {
+  loadWindow();
+  return camViewLayoutWindow_;
+}
+QButtonGroup* CameraList::radioBtn() {
+  loadWindow();
+  return radioBtn_;
+}
+QDialog* CameraList::recConfigPanel() {
+  loadWindow();
+  return recConfigPanel_;
 }
 
 }  // namespace gw

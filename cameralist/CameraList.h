@@ -2,21 +2,35 @@
 // The camera list: the hub between the application and the camera wall (it creates the wall
 // and forwards the main menu's wall commands to it) and the window that lists the known
 // cameras, which it loads from the settings store once and writes back whenever the wall is
-// shown.
+// shown. Removing a camera clears its slot at once; adding gives the camera the smallest
+// position from 1 that no listed camera holds and whose slot is empty.
+//
+// Main thread only.
+#include "cameralist/MyData.h"
 #include "search/SearchCameraObject.h"
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 
 #include <memory>
 
+class QButtonGroup;
+class QDialog;
 class QMenu;
 class QWidget;
 class QListWidget;
 
+namespace Ui {
+class CameraList;
+}
+
 namespace gw {
 
+class AttachedMessageWindow;
+class CameraManager;
 class CamsViewController;
+class MyParentImageText;
 struct Notification;
 
 class CameraList : public QObject {
@@ -45,24 +59,71 @@ class CameraList : public QObject {
   void menuItem3By3Pressed();
   int GetTotalCameraOnList() const;
   void CloseSheet();
+  void windowWillClose();
 
   // The list.
   void handleNotificationForAddInfoInReg(const Notification& note);
   void AddInfoInReg(const SearchCameraObject& camera);
-  int numberOfRowsInTableView() const { return int(nsMutaryOfSerchedAndAddedCamera_.size()); }
+  int numberOfRowsInTableView() const { return int(nsMutaryOfMyData_.size()); }
+  QString objectValueForTableColumn(int row) const;
+  void setObjectValue(const QString& value, int row);
+  void tableViewSelectionDidChange();
   const QList<SearchCameraObject>& cameras() const { return nsMutaryOfSerchedAndAddedCamera_; }
+  const QList<MyData>& rows() const { return nsMutaryOfMyData_; }
+  // Where a picture name is looked for: the documents folder, then the resource folder's PNG.
+  static QString picturePath(const QString& imageName);
+  // The position a newly added camera gets.
+  int nextFreePosition() const;
+
+  // Actions of the window's controls.
+  void segmentAction(int segment);
+  void ManageCamera();
+  void removeCellAtSelectedRow();
+  void OpenLinkInBrowser();
+  void HelpButton1();
+  void HelpButton2();
+  void closeAttacheWindow();
+  void CameraViewLayOut();
+  void CameraViewLayOutOk();
+  void cancelButtonClicked();
+  void RecordSettings();
+  void RecordSettingsOk();
+  void MsgWndAtPointAndMsg(QPoint point, int sideDirection);
+
+  // For the windows' owners and tests (each loads the window on first use).
+  const Ui::CameraList& ui();
+  QListWidget* nsTableViewObj();
+  QDialog* camViewLayoutWindow();
+  QButtonGroup* radioBtn();
+  QDialog* recConfigPanel();
+  CameraManager* cameraManage() const { return cameraManage_.get(); }
+  AttachedMessageWindow* attachedWindowMessage() const { return attachedWindowMessage_; }
+  MyParentImageText* myParentImageTextObj() const { return myParentImageTextObj_; }
 
  private:
   void loadWindow();
+  void wireActions();
   void LoadCamInfoFromDisk();
   void commitListToStore();
   void reloadTable();
+  void appendRow(const SearchCameraObject& camera);
+  int selectedRow() const;
+  void buildLayoutDialog();
+  void buildRecConfigPanel();
+  QPoint helpAnchor(QWidget* button, int extraX) const;
 
   std::unique_ptr<CamsViewController> camsViewController_;
   std::unique_ptr<QWidget> window_;
-  QListWidget* table_ = nullptr;
+  std::unique_ptr<Ui::CameraList> ui_;
+  std::unique_ptr<CameraManager> cameraManage_;
+  QDialog* camViewLayoutWindow_ = nullptr;  // children of the list window
+  QButtonGroup* radioBtn_ = nullptr;
+  QDialog* recConfigPanel_ = nullptr;
+  MyParentImageText* myParentImageTextObj_ = nullptr;  // owned by the list table
+  AttachedMessageWindow* attachedWindowMessage_ = nullptr;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
+  QList<MyData> nsMutaryOfMyData_;
   QList<SearchCameraObject> nsMutaryOfSerchedAndAddedCamera_;
   bool isVisible_ = false;
 };

@@ -1,21 +1,23 @@
 #pragma once
-// One camera as the search window finds it and as the camera list keeps it per row.
+// One camera as the search window finds it and as the camera list keeps it per row. A plain
+// record: every field keeps the value it was given.
 #include <QMetaType>
 #include <QString>
 
 namespace gw {
 
 struct SearchCameraObject {
-  QString sysname;   // camera name
-  QString ipaddr;    // host
-  int httpport = 0;  // HTTP port
+  int httpport = 0;    // HTTP port
+  QString local_addr;  // not set by the search window
+  QString ipaddr;      // host: the IP address text, or what the user typed
+  QString macaddr;     // MAC address text as the camera sent it
+  QString model;       // model identifier, e.g. "KELVO:ONYX"
+  QString sysname;     // camera name
+  QString location;
   QString userName;
   QString passwd;
-  QString model;
-  QString location;
-  QString macaddr;
-  QString imageName;  // picture name without extension
-  int camPosition = 0;  // slot in the settings store
+  QString imageName;    // picture name without extension
+  int camPosition = 0;  // slot in the settings store; not set by the search window
 };
 
 }  // namespace gw

@@ -70,6 +70,17 @@ class Common {
   static std::optional<QString> getCompanyName();
   static std::optional<QString> getProductName();
 
+  // Defaults of the camera search and the maker's web pages (CommonSearchDefaults.cpp).
+  // The password the search fills in for a found camera lives in the credential store like
+  // the camera passwords; an empty value restores the built-in default.
+  static QString getDefaultCameraPassword();
+  static void setDefaultCameraPassword(const QString& value);
+  // The maker's pages opened from the help and About windows; empty reads as the build's
+  // default address.
+  enum class MakerPage { KnowledgeBase, Forum, SupportCentre, Home, Facebook, Twitter };
+  static QString getMakerPageAddress(MakerPage page);
+  static void setMakerPageAddress(MakerPage page, const QString& value);
+
   // Where the preferences file lives (for messages and tests).
   static QString preferencesFilePath();
 

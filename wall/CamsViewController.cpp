@@ -117,13 +117,6 @@ void CamsViewController::SetScreenTitle() {
                           Common::getProductName().value_or(QString()));
 }
 
-void CamsViewController::showAboutView() {
-  const QString product = Common::getProductName().value_or(QString());
-  QMessageBox::about(window_.get(), tr("About %1").arg(product),
-                     tr("%1 %2\nWatch and record up to nine network cameras from one window.")
-                         .arg(Common::getCompanyName().value_or(QString()), product));
-}
-
 void CamsViewController::onSettings() {
   NotificationCenter::defaultCenter().post(kHandleListScreenWndOnCamView);
 }

@@ -165,8 +165,21 @@ class CamsViewController : public QObject,
   void onAlarm() override { enableAlarm(); }
   void onStopAlarm() override { disableAlarm(); }
 
-  // Other windows.
+  // Other windows (CamsViewController_Windows.cpp): the About panel and the per-camera
+  // settings panel, made on first use and owned by this controller; the camera manager, one
+  // per process, made on first use and never released.
   void showAboutView();
+  void showCameraManager();
+  void showSettingCam1();
+  class AboutViewController* aboutViewController() const { return aboutViewController_; }
+  class SettingsPanel* settingPanel() const { return settingPanel_; }
+  static class CameraManager* cameraManager();
+
+ private:
+  class AboutViewController* aboutViewController_ = nullptr;  // children of this controller
+  class SettingsPanel* settingPanel_ = nullptr;
+
+ public:
   void onSettings() override;
 
   // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,

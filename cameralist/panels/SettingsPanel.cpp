@@ -1,0 +1,87 @@
+#include "cameralist/panels/SettingsPanel.h"
+
+#include "settings/Common.h"
+#include "settings/PreferencesText.h"
+#include "ui_SettingsController.h"
+
+#include <QDialog>
+
+#include <cmath>
+
+namespace gw {
+
+SettingsPanel::SettingsPanel() = default;
+SettingsPanel::~SettingsPanel() = default;
+
+void SettingsPanel::loadWindow() {
+  if (panel_) return;
+  panel_ = std::make_unique<QDialog>();
+  ui_ = std::make_unique<Ui::SettingsController>();
+  ui_->setupUi(panel_.get());
+  panel_->setObjectName(QStringLiteral("cam1Panel"));
+  for (int k = 1; k <= kCameras; ++k) {
+    const QString n = QString::number(k);
+    Controls& c = controls_[size_t(k - 1)];
+    c.url = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Url").arg(n));
+    c.fileName = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1FileName").arg(n));
+    c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
+    c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
+    auto* save = panel_->findChild<QPushButton*>(QStringLiteral("saveSettingsCam%1").arg(n));
+    connect(save, &QPushButton::clicked, this, [this, k] { saveSettingsCam(k); });
+    connect(c.stepper, &QSpinBox::valueChanged, this, [this, k] { stepperActionCam(k); });
+  }
+}
+
+SettingsPanel::Controls& SettingsPanel::controls(int k) {
+  loadWindow();
+  return controls_[size_t(std::clamp(k, 1, kCameras) - 1)];
+}
+
+QDialog* SettingsPanel::cam1Panel() {
+  loadWindow();
+  return panel_.get();
+}
+QTabWidget* SettingsPanel::settingView() {
+  loadWindow();
+  return ui_->settingView;
+}
+QLineEdit* SettingsPanel::camUrl(int k) { return controls(k).url; }
+QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
+QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
+QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
+
+void SettingsPanel::doShowWindow() {
+  loadWindow();
+  panel_->show();
+  panel_->raise();
+  panel_->activateWindow();
+}
+
+void SettingsPanel::loadSettings() {
+  for (int k = 1; k <= kCameras; ++k) {
+    Controls& c = controls(k);
+    c.url->setText(Common::getURLForCamIndex(k));
+    c.fileName->setText(Common::getFileNameForCamIndex(k));
+    const double stored = Common::getRecordTimeForCamIndex(k);
+    // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
+    const int d = int(std::clamp(std::trunc(stored), double(INT32_MIN), double(INT32_MAX)));
+    c.duration->setText(QString::number(d));
+    const QSignalBlocker quiet(c.stepper);  // loading is not a stepper action
+    c.stepper->setValue(d);
+  }
+}
+
+void SettingsPanel::saveSettingsCam(int k) {
+  if (k < 1 || k > kCameras) return;
+  Controls& c = controls(k);
+  Common::setURLFoeCamIndex(k, c.url->text());
+  Common::setFileNameForCamIndex(k, c.fileName->text());
+  Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
+}
+
+void SettingsPanel::stepperActionCam(int k) {
+  Controls& c = controls(k);
+  c.duration->setText(QString::number(c.stepper->value()));
+}
+
+}  // namespace gw

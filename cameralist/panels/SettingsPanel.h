@@ -1,0 +1,58 @@
+#pragma once
+// The per-camera settings panel of the wall: host, recording file name and recording duration
+// (whole units) of cameras 1 to 6, one page each, each page with its own Save button. The values
+// are read afresh from the settings store every time the panel is shown. Main thread only.
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+class QDialog;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+
+namespace Ui {
+class SettingsController;
+}
+
+namespace gw {
+
+class SettingsPanel : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kCameras = 6;
+
+  SettingsPanel();
+  ~SettingsPanel() override;
+
+  void doShowWindow();
+  void loadSettings();
+  // Stores camera k's three values (k = 1 to 6); nothing else is written.
+  void saveSettingsCam(int k);
+  // Copies camera k's stepper into its duration field.
+  void stepperActionCam(int k);
+
+  QDialog* cam1Panel();
+  QTabWidget* settingView();
+  QLineEdit* camUrl(int k);
+  QLineEdit* camFileName(int k);
+  QLineEdit* camDuration(int k);
+  QSpinBox* camStepper(int k);
+
+ private:
+  void loadWindow();
+  struct Controls {
+    QLineEdit* url;
+    QLineEdit* fileName;
+    QLineEdit* duration;
+    QSpinBox* stepper;
+  };
+  Controls& controls(int k);
+
+  std::unique_ptr<QDialog> panel_;
+  std::unique_ptr<Ui::SettingsController> ui_;
+  std::array<Controls, kCameras> controls_{};
+};
+
+}  // namespace gw

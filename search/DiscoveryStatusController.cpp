@@ -1,0 +1,94 @@
+#include "search/DiscoveryStatusController.h"
+
+#include "settings/Common.h"
+#include "ui_DiscoveryStatus.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace gw {
+
+namespace {
+
+// A dialog whose close requests (title bar, Escape) are put to its controller.
+class StatusDialog : public QDialog {
+ public:
+  explicit StatusDialog(DiscoveryStatusController* owner)
+      : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), owner_(owner) {}
+  void allowClose(bool allow) { closing_ = allow; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closing_ || owner_->windowShouldClose())
+      event->accept();
+    else
+      event->ignore();
+  }
+  void reject() override {
+    if (closing_ || owner_->windowShouldClose()) QDialog::reject();
+  }
+
+ private:
+  DiscoveryStatusController* owner_;
+  bool closing_ = false;
+};
+
+}  // namespace
+
+DiscoveryStatusController::DiscoveryStatusController() = default;
+DiscoveryStatusController::~DiscoveryStatusController() = default;
+
+void DiscoveryStatusController::loadWindow() {
+  if (window_) return;
+  window_ = std::make_unique<StatusDialog>(this);
+  ui_ = std::make_unique<Ui::DiscoveryStatus>();
+  ui_->setupUi(window_.get());
+  window_->setObjectName(QStringLiteral("discoveryStatusWindow"));
+}
+
+QDialog* DiscoveryStatusController::discoveryStatusWindow() {
+  loadWindow();
+  return window_.get();
+}
+
+QProgressBar* DiscoveryStatusController::progressbar() {
+  loadWindow();
+  return ui_->progressbar;
+}
+
+void DiscoveryStatusController::showDiscoveryWindow() {
+  loadWindow();
+  const QString title = QStringLiteral("Searching for ") + Common::getCompanyName().value_or(QString());
+  const QByteArray key = title.toUtf8();
+  window_->setWindowTitle(QCoreApplication::translate("DiscoveryStatusController", key.constData()));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    window_->adjustSize();
+    window_->move(area.center() - window_->rect().center());
+  }
+  // An indefinite range makes the bar animate on its own while it is shown.
+  ui_->progressbar->setRange(0, 0);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void DiscoveryStatusController::closeDiscoveryWindow() {
+  isDiscoveryContinue_ = false;
+  if (!window_) return;
+  ui_->progressbar->setRange(0, 1);  // a fixed range stops the animation
+  auto* dialog = static_cast<StatusDialog*>(window_.get());
+  dialog->allowClose(true);
+  window_->hide();
+  dialog->allowClose(false);
+}
+
+bool DiscoveryStatusController::windowShouldClose() {
+  isDiscoveryContinue_ = false;
+  return false;
+}
+
+}  // namespace gw

@@ -1,0 +1,413 @@
+#include "search/SearchCamera.h"
+
+#include "app/Notifications.h"
+#include "ndcp/NDCP.h"
+#include "platform/AttachedMessageWindow.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
+#include "search/Alert.h"
+#include "search/DiscoveryStatusController.h"
+#include "settings/Common.h"
+#include "settings/PreferencesText.h"
+#include "ui_SearchCamera.h"
+
+#include <QHeaderView>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cstring>
+
+namespace gw {
+
+const QString SearchCamera::kDefaultUserName = QStringLiteral("admin");
+
+namespace {
+
+// How often, and how many times, the end of a search repeats its stop request while the worker
+// has not yet reached (or left) Discovery: a stop that arrives before Discovery starts is lost,
+// because Discovery clears the stop flag when it begins.
+constexpr int kStopRetryMilliseconds = 50;
+constexpr int kStopAttempts = 600;
+
+// A fixed-width text field of a DEVICE_INFO as UTF-8; text that is not valid UTF-8 reads as "".
+template <std::size_t N>
+QString deviceText(const char (&field)[N]) {
+  const std::size_t length = strnlen(field, N);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(field, qsizetype(length)));
+  return utf8.hasError() ? QString() : text;
+}
+
+const QString kHelpIpPortTitle = QStringLiteral("IP and Port");
+const QString kHelpIpPortText = QStringLiteral(
+    "Your cameras IP and Port information can be found on the cameras internal System page.  If you are "
+    "connected to the same network as your camera, use the \u201CIP Address\u201D listed, and if your camera "
+    "is on another network, use the \u201CInternet URL\u201D of your camera.");
+const QString kHelpSearchTitle = QStringLiteral("Search For Camera");
+const QString kHelpSearchText = QStringLiteral(
+    "Only works for cameras connected on the local network.  If no new cameras appear in the list, try to "
+    "add it manually using the information on your cameras internal System page.If the search finds a new "
+    "camera you can add it by clicking on it.");
+const QString kHelpUserNameTitle = QStringLiteral("Username");
+const QString kHelpUserNameText = QStringLiteral(
+    "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
+    "your username/password has not changed by logging in directly to the camera.");
+
+void setShown(std::initializer_list<QWidget*> widgets, bool shown) {
+  for (QWidget* w : widgets) w->setVisible(shown);
+}
+
+// Neither editable nor selectable: read-only and out of the focus chain.
+void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
+  for (QLineEdit* f : fields) {
+    f->setReadOnly(fixed);
+    f->setFocusPolicy(fixed ? Qt::NoFocus : Qt::StrongFocus);
+  }
+}
+
+}  // namespace
+
+SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {}
+
+SearchCamera::~SearchCamera() {
+  delete attachedWindowMessage_;
+  delete view_.data();
+  if (worker_.joinable()) {
+    // The program is going while a search runs: stop the worker and wait for it (one poll).
+    for (int i = 0; i < kStopAttempts && !workerDone_.load(); ++i) {
+      if (workerInDiscovery_.load()) DiscoveryStop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kStopRetryMilliseconds));
+    }
+    worker_.join();
+    EmptyDeviceMap();
+  }
+}
+
+QWidget* SearchCamera::view() {
+  if (!view_) {
+    view_ = new QWidget();
+    ui_ = std::make_unique<Ui::SearchCamera>();
+    ui_->setupUi(view_.data());
+    awakeFromNib();
+  }
+  return view_.data();
+}
+
+const Ui::SearchCamera& SearchCamera::ui() {
+  view();
+  return *ui_;
+}
+
+const QStringList& SearchCamera::columnIdentifiers() {
+  static const QStringList ids = {QStringLiteral("modelCell"),     QStringLiteral("sysNameCell"),
+                                  QStringLiteral("locationCell"),  QStringLiteral("ipAddressCell"),
+                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell")};
+  return ids;
+}
+
+void SearchCamera::awakeFromNib() {
+  isDiscoveryContinue_ = false;
+  logLine(QStringLiteral("Search Cameras awake from nib is called"));
+  camerasList_.clear();
+  listOfCamAndItsImage_ = {{QStringLiteral("KELVO:ONYX"), QStringLiteral("Onyx")},
+                           {QStringLiteral("KELVO:LANCE"), QStringLiteral("Lance_Pale")},
+                           {QStringLiteral("KELVO:ROOK"), QStringLiteral("Rook")},
+                           {QStringLiteral("KELVO:PALE"), QStringLiteral("Pale")},
+                           {QStringLiteral("KELVO:Orb"), QStringLiteral("Orb")}};
+  auto& u = *ui_;
+  u.camDetBox->hide();
+  u.Msgview->hide();
+  u.displayLocation->addItem(tr("First free position"));
+  QTableWidget* t = u.camerasListView;
+  t->setColumnCount(int(columnIdentifiers().size()));
+  t->setHorizontalHeaderLabels({tr("Model"), tr("Name"), tr("Location"), tr("IP Address"), tr("Port"),
+                                tr("MAC Address")});
+  t->horizontalHeader()->setStretchLastSection(true);
+  t->verticalHeader()->hide();
+  connect(u.btnSearchCamera, &QPushButton::clicked, this, &SearchCamera::btnSearchCameraPressed);
+  connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
+  connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
+  connect(u.btnAdd, &QPushButton::clicked, this, &SearchCamera::btnAddPressed);
+  connect(u.HelpButtonIpPort, &QToolButton::clicked, this, &SearchCamera::HelpButtonIpPort);
+  connect(u.HelpButtonForSearchCamera, &QToolButton::clicked, this, &SearchCamera::HelpButtonForSearchCamera);
+  connect(u.HelpButtonUserName, &QToolButton::clicked, this, &SearchCamera::HelpButtonUserName);
+  connect(u.closeAttacheWindow, &QPushButton::clicked, this, &SearchCamera::closeAttacheWindow);
+  connect(t, &QTableWidget::itemSelectionChanged, this, &SearchCamera::tableViewSelectionDidChange);
+  connect(t, &QTableWidget::cellActivated, this, [this] { tableViewSelected(); });
+}
+
+// ---- search ----
+
+void SearchCamera::btnSearchCameraPressed() {
+  view();
+  if (isDiscoveryContinue_ || worker_.joinable()) {
+    logLine(QStringLiteral("Searching Continue"));
+    return;
+  }
+  logLine(QStringLiteral("Searching Not Started"));
+  isDiscoveryContinue_ = true;
+  status_->closeDiscoveryWindow();
+  QTimer::singleShot(kSearchMilliseconds, this, &SearchCamera::ShowDiscovery);
+  status_->showDiscoveryWindow();
+  workerInDiscovery_ = false;
+  workerDone_ = false;
+  worker_ = std::thread([this] { getDiscoveredValue(); });
+}
+
+void SearchCamera::getDiscoveredValue() {
+  Initialize();
+  logLine(QStringLiteral("Initialize method called"));
+  workerInDiscovery_ = true;
+  Discovery(nullptr, nullptr, 0);
+  logLine(QStringLiteral("Discovery method called"));
+  workerInDiscovery_ = false;
+  workerDone_ = true;
+  // Tell the main thread; the call is dropped if this controller is gone by then.
+  QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
+}
+
+void SearchCamera::ShowDiscovery() {
+  status_->closeDiscoveryWindow();
+  isDiscoveryContinue_ = false;
+  loadSearchCameras();
+}
+
+void SearchCamera::loadSearchCameras() {
+  logLine(QStringLiteral("Discovery Stopped called"));
+  if (workerInDiscovery_.load()) DiscoveryStop();
+  logLine(QStringLiteral("Discovery Stopped"));
+  loadPending_ = true;
+  if (workerDone_.load()) {
+    finishLoading();
+    return;
+  }
+  // Wait for the worker without blocking: it reports its end through the event loop; until
+  // then the stop request is repeated in case it reached Discovery after the first one.
+  stopAttempts_ = 0;
+  if (!stopRetry_) {
+    stopRetry_ = new QTimer(this);
+    stopRetry_->setInterval(kStopRetryMilliseconds);
+    connect(stopRetry_, &QTimer::timeout, this, &SearchCamera::stopWorker);
+  }
+  stopRetry_->start();
+}
+
+void SearchCamera::stopWorker() {
+  if (workerDone_.load()) {
+    stopRetry_->stop();
+    return;
+  }
+  if (++stopAttempts_ > kStopAttempts) {
+    stopRetry_->stop();
+    logLine(QStringLiteral("Discovery did not stop; its results are not shown"));
+    return;
+  }
+  if (workerInDiscovery_.load()) DiscoveryStop();
+}
+
+void SearchCamera::workerEnded() {
+  if (loadPending_) finishLoading();
+}
+
+void SearchCamera::finishLoading() {
+  if (stopRetry_) stopRetry_->stop();
+  loadPending_ = false;
+  if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
+  camerasList_.clear();
+  const int n = GetKnownDeviceCount();
+  logf("Total number Of Dedected Devices are: %d", n);
+  for (int i = 1; i <= n; ++i) {
+    DEVICE_INFO info;
+    std::memset(&info, 0, sizeof info);
+    if (GetDeviceInfo(i, &info) != 0) continue;
+    SearchCameraObject c;
+    c.model = deviceText(info.model);
+    c.sysname = deviceText(info.systemName);
+    c.location = deviceText(info.location);
+    c.ipaddr = deviceText(info.ipAddress);
+    c.macaddr = deviceText(info.macText);
+    c.httpport = info.httpPort;
+    const bool listed = std::any_of(camerasList_.cbegin(), camerasList_.cend(),
+                                    [&](const SearchCameraObject& o) { return o.ipaddr == c.ipaddr; });
+    if (!listed) camerasList_.append(c);
+  }
+  reloadTable();
+  ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
+  EmptyDeviceMap();
+  emit searchFinished();
+}
+
+// ---- table ----
+
+QString SearchCamera::objectValueForTableColumn(const QString& columnId, int row) const {
+  if (row < 0 || row >= camerasList_.size()) return {};
+  const SearchCameraObject& c = camerasList_[row];
+  if (columnId == QLatin1String("modelCell")) return c.model;
+  if (columnId == QLatin1String("sysNameCell")) return c.sysname;
+  if (columnId == QLatin1String("locationCell")) return c.location;
+  if (columnId == QLatin1String("ipAddressCell")) return c.ipaddr;
+  if (columnId == QLatin1String("httpPortCell")) return QString::asprintf("%d", c.httpport);
+  if (columnId == QLatin1String("macAddressCell")) return c.macaddr;
+  return {};
+}
+
+void SearchCamera::reloadTable() {
+  QTableWidget* t = ui_->camerasListView;
+  const QSignalBlocker quiet(t);
+  t->clearContents();
+  t->setRowCount(numberOfRowsInTableView());
+  const QStringList& ids = columnIdentifiers();
+  for (int row = 0; row < t->rowCount(); ++row)
+    for (int col = 0; col < ids.size(); ++col)
+      t->setItem(row, col, new QTableWidgetItem(objectValueForTableColumn(ids[col], row)));
+  t->resizeColumnsToContents();
+}
+
+int SearchCamera::selectedRow() const {
+  const QList<QTableWidgetSelectionRange> ranges = ui_->camerasListView->selectedRanges();
+  if (ranges.isEmpty()) return -1;
+  const int row = ranges.first().topRow();
+  return row < camerasList_.size() ? row : -1;
+}
+
+// ---- detail fields ----
+
+void SearchCamera::showFoundCameraMode() {
+  auto& u = *ui_;
+  setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, true);
+  setFixed({u.camLocation, u.camModel, u.camMacAddress, u.camUrl, u.camPort}, true);
+  setShown({u.camUrl, u.camPort}, false);
+  setShown({u.camUrlReadOnly, u.camPortReadOnly}, true);
+  setFixed({u.camUrlReadOnly, u.camPortReadOnly}, true);
+}
+
+void SearchCamera::showManualMode() {
+  auto& u = *ui_;
+  setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, false);
+  setFixed({u.camLocation, u.camModel, u.camMacAddress}, true);
+  setShown({u.camUrl, u.camPort}, true);
+  setFixed({u.camUrl, u.camPort}, false);
+  setShown({u.camUrlReadOnly, u.camPortReadOnly}, false);
+}
+
+void SearchCamera::tableViewSelectionDidChange() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  auto& u = *ui_;
+  u.camDetBox->show();
+  setFieldsEmpty();
+  showFoundCameraMode();
+  camInfoObj_ = camerasList_[row];
+  u.camName->setText(camInfoObj_.sysname);
+  u.camLocation->setText(camInfoObj_.location);
+  u.camModel->setText(camInfoObj_.model);
+  u.camUrl->setText(camInfoObj_.ipaddr);
+  u.camUrlReadOnly->setText(camInfoObj_.ipaddr);
+  u.camPort->setText(QString::number(camInfoObj_.httpport));
+  u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
+  u.camMacAddress->setText(camInfoObj_.macaddr);
+  u.userName->setFocus();
+}
+
+void SearchCamera::btnAddCameraManual() {
+  view();
+  auto& u = *ui_;
+  u.camDetBox->show();
+  setFieldsEmpty();
+  {
+    const QSignalBlocker quiet(u.camerasListView);
+    u.camerasListView->clearSelection();
+  }
+  showManualMode();
+  u.camName->setFocus();
+}
+
+void SearchCamera::btnTransferInfoPressed() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  auto& u = *ui_;
+  setFieldsEmpty();
+  camInfoObj_ = camerasList_[row];
+  u.camUrl->setText(camInfoObj_.ipaddr);
+  u.camPort->setText(QString::number(camInfoObj_.httpport));
+  // The read-only copies show the same host and port while the found-camera mode hides the
+  // editable ones.
+  u.camUrlReadOnly->setText(camInfoObj_.ipaddr);
+  u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
+  u.camName->setText(camInfoObj_.sysname);
+  u.camLocation->setText(camInfoObj_.location);
+  u.camModel->setText(camInfoObj_.model);
+  u.camMacAddress->setText(camInfoObj_.macaddr);
+  u.userName->setText(kDefaultUserName);
+  u.password->setText(Common::getDefaultCameraPassword());
+  u.numberOfCameraSearched->setText(QStringLiteral("0"));
+}
+
+QString SearchCamera::imageNameForModel(const QString& model) const {
+  return listOfCamAndItsImage_.value(model, QStringLiteral("Unknown_Icon"));
+}
+
+void SearchCamera::btnAddPressed() {
+  auto& u = *ui_;
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password}) {
+    if (f->text().isEmpty()) {
+      openAlert(view_->window(), alertTitle(), QStringLiteral("Please fill all fields."));
+      return;
+    }
+  }
+  SearchCameraObject c;
+  c.httpport = leadingInt32(u.camPort->text());
+  c.ipaddr = u.camUrl->text();
+  c.macaddr = u.camMacAddress->text();
+  c.model = u.camModel->text();
+  c.sysname = u.camName->text();
+  c.location = u.camLocation->text();
+  c.userName = u.userName->text();
+  c.passwd = u.password->text();
+  c.imageName = imageNameForModel(u.camModel->text());
+  NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
+  setFieldsEmpty();
+  u.camerasListView->clearSelection();
+}
+
+void SearchCamera::setFieldsEmpty() {
+  auto& u = *ui_;
+  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camMacAddress, u.userName,
+                       u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
+    f->clear();
+  u.displayLocation->setCurrentIndex(0);
+}
+
+// ---- help bubbles ----
+
+void SearchCamera::HelpButtonIpPort() { showHelp(kHelpIpPortTitle, kHelpIpPortText, ui().camUrl, 70); }
+void SearchCamera::HelpButtonForSearchCamera() {
+  showHelp(kHelpSearchTitle, kHelpSearchText, ui().btnSearchCamera, 260);
+}
+void SearchCamera::HelpButtonUserName() { showHelp(kHelpUserNameTitle, kHelpUserNameText, ui().userName, 70); }
+
+void SearchCamera::showHelp(const QString& title, const QString& text, QWidget* control, int yOffset) {
+  auto& u = *ui_;
+  u.textMsgTitle->setText(title);
+  u.textMsg->setText(text);
+  if (attachedWindowMessage_) {
+    closeAttacheWindow();
+    return;
+  }
+  u.textMsg->setStyleSheet(QStringLiteral("color: rgba(255, 0, 0, 255);"));
+  // The anchor: x = panel x + control x + control width + 30; y measured the same way, from the
+  // control's lower edge upwards by the offset (screen y grows downwards here).
+  QWidget* panel = cameraConfigPanel_ ? cameraConfigPanel_.data() : view_->window();
+  const QPoint p = panel->mapToGlobal(QPoint(0, 0));
+  const QPoint c = control->mapTo(panel, QPoint(0, 0));
+  const QPoint anchor(p.x() + c.x() + control->width() + 30, p.y() + c.y() + control->height() - yOffset);
+  attachedWindowMessage_ = new AttachedMessageWindow(u.Msgview, anchor, nullptr, AttachedMessageWindow::Left, 1);
+  attachedWindowMessage_->makeKeyAndOrderFront();
+}
+
+void SearchCamera::closeAttacheWindow() {
+  delete attachedWindowMessage_;
+  attachedWindowMessage_ = nullptr;
+}
+
+}  // namespace gw

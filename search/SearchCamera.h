@@ -1,0 +1,124 @@
+#pragma once
+// The camera search controls of the camera manager panel: a search of the local network with
+// the discovery library, the table of cameras found, the detail fields (filled from a found
+// camera or typed by hand) and the button that adds the camera to the camera list by posting
+// "AddInfoInRegID" with a SearchCameraObject.
+//
+// Threads: everything runs on the main thread except the search worker (worker_), which only
+// calls Initialize() and Discovery() of the discovery library. The main thread stops it with
+// DiscoveryStop() and reads the found cameras and ends the engine only after the worker has
+// ended and been joined; it never waits for it while it still runs, so the event loop keeps
+// going. Fields written by the worker: workerInDiscovery_ and workerDone_ (atomics); every
+// other field is the main thread's.
+#include "search/SearchCameraObject.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace Ui {
+class SearchCamera;
+}
+
+namespace gw {
+
+class AttachedMessageWindow;
+class DiscoveryStatusController;
+
+class SearchCamera : public QObject {
+  Q_OBJECT
+ public:
+  SearchCamera();
+  ~SearchCamera() override;
+
+  // How long a search listens before its results are shown.
+  static constexpr int kSearchMilliseconds = 15000;
+  static const QString kDefaultUserName;  // "admin"
+
+  // The controls, built on first use; the camera manager puts them into its panel.
+  QWidget* view();
+  const Ui::SearchCamera& ui();
+  // The panel that holds the controls (its frame anchors the help bubbles).
+  void setCameraConfigPanel(QWidget* panel) { cameraConfigPanel_ = panel; }
+
+  // Actions.
+  void btnSearchCameraPressed();
+  void tableViewSelectionDidChange();
+  void btnAddCameraManual();
+  void btnTransferInfoPressed();
+  void btnAddPressed();
+  void HelpButtonIpPort();
+  void HelpButtonForSearchCamera();
+  void HelpButtonUserName();
+  void closeAttacheWindow();
+  void tableViewSelected() {}
+
+  // Table data source.
+  int numberOfRowsInTableView() const { return int(camerasList_.size()); }
+  QString objectValueForTableColumn(const QString& columnId, int row) const;
+  static const QStringList& columnIdentifiers();
+
+  // The end of a search, 15 seconds after it started.
+  void ShowDiscovery();
+  void setFieldsEmpty();
+
+  // The picture name of a model: the table's entry, or "Unknown_Icon".
+  QString imageNameForModel(const QString& model) const;
+
+  bool isDiscoveryContinue() const { return isDiscoveryContinue_; }
+  // True from the press of the search button until its results are in the table.
+  bool isSearching() const { return isDiscoveryContinue_ || worker_.joinable(); }
+  const QList<SearchCameraObject>& camerasList() const { return camerasList_; }
+  const SearchCameraObject& camInfoObj() const { return camInfoObj_; }
+  DiscoveryStatusController* cameraDiscoveryStatusController() const { return status_.get(); }
+  AttachedMessageWindow* attachedWindowMessage() const { return attachedWindowMessage_; }
+
+ signals:
+  // The table has been filled with the results of a search.
+  void searchFinished();
+
+ private:
+  void awakeFromNib();
+  void getDiscoveredValue();  // the worker's body
+  void loadSearchCameras();
+  void workerEnded();
+  void stopWorker();
+  void finishLoading();
+  void reloadTable();
+  void showFoundCameraMode();
+  void showManualMode();
+  int selectedRow() const;
+  void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
+
+  // The panel that shows the controls becomes their parent and may delete them first.
+  QPointer<QWidget> view_;
+  std::unique_ptr<Ui::SearchCamera> ui_;
+  std::unique_ptr<DiscoveryStatusController> status_;
+  QPointer<QWidget> cameraConfigPanel_;
+  AttachedMessageWindow* attachedWindowMessage_ = nullptr;
+  QList<SearchCameraObject> camerasList_;
+  SearchCameraObject camInfoObj_;
+  QMap<QString, QString> listOfCamAndItsImage_;
+  bool isDiscoveryContinue_ = false;
+
+  std::thread worker_;
+  std::atomic<bool> workerInDiscovery_{false};
+  std::atomic<bool> workerDone_{false};
+  bool loadPending_ = false;  // the search has ended; results wait for the worker
+  QTimer* stopRetry_ = nullptr;
+  int stopAttempts_ = 0;
+};
+
+}  // namespace gw
