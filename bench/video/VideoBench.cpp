@@ -5,6 +5,7 @@
 // every picture), and the floor: `ffmpeg -benchmark … -f null -` on the same streams.
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
+//               [--latency-seconds 10] [--transport tcp|udp]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -87,12 +88,20 @@ double decodeFloor(const QStringList& urls, int seconds) {
   }
   static const QRegularExpression bench(QStringLiteral("utime=([0-9.]+)s stime=([0-9.]+)s"));
   double cpu = 0;
+  int measured = 0;
   for (auto& p : runs) {
     p->waitForFinished((seconds + 30) * 1000);
-    const auto match = bench.match(QString::fromUtf8(p->readAll()));
-    if (match.hasMatch()) cpu += match.captured(1).toDouble() + match.captured(2).toDouble();
+    const QString output = QString::fromUtf8(p->readAll());
+    const auto match = bench.match(output);
+    if (match.hasMatch()) {
+      cpu += match.captured(1).toDouble() + match.captured(2).toDouble();
+      ++measured;
+    } else {
+      std::fprintf(stderr, "video_bench: no figures from ffmpeg:\n%s\n",
+                   qUtf8Printable(output.right(1500)));
+    }
   }
-  return cpu / (double(urls.size()) * seconds);
+  return measured ? cpu / (double(measured) * seconds) : 0.0;
 }
 
 struct Figures {
@@ -113,7 +122,8 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-Figures measure(const QString& camsim, int n, int seconds, int latencySeconds) {
+Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
+                const std::string& transport) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -128,7 +138,9 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds) {
     grid->setSpacing(2);
     std::vector<std::shared_ptr<Movie>> movies;
     for (int i = 0; i < n; ++i) {
-      auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]));
+      gw::MovieOptions options;
+      options.opener = gw::StreamOpener::ffmpeg(transport);
+      auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
       movie->setMuted(i != 0);  // as on the wall: the selected camera is heard
       auto* view = new MovieView;
       view->setFixedSize(320, 240);
@@ -196,6 +208,7 @@ int main(int argc, char** argv) {
   parser.addOption({"counts", "Numbers of streams, comma-separated.", "list", "1,4,9"});
   parser.addOption({"seconds", "Measured seconds per count.", "s", "30"});
   parser.addOption({"latency-seconds", "Seconds of latency sampling.", "s", "10"});
+  parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");
@@ -207,7 +220,8 @@ int main(int argc, char** argv) {
               "samples |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const QString& count : parser.value("counts").split(',')) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
-                              parser.value("latency-seconds").toInt());
+                              parser.value("latency-seconds").toInt(),
+                              parser.value("transport").toStdString());
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,

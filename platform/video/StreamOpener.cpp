@@ -15,15 +15,18 @@ QString errorText(int code) {
 
 class FfmpegStreamOpener final : public StreamOpener {
  public:
+  explicit FfmpegStreamOpener(std::string rtspTransport) : rtspTransport_(std::move(rtspTransport)) {}
+
   ff::FormatContextPtr open(const std::string& url, const AVIOInterruptCB& interrupt) override {
     ff::FormatContextPtr context(avformat_alloc_context());
     if (!context) return nullptr;
     context->interrupt_callback = interrupt;
 
     ff::Dictionary options;
-    // Interleaved RTP over the RTSP connection: one TCP stream, nothing lost or reordered on
-    // the way, so no reorder queue waits for missing packets and no firewall hole is needed.
-    options.set("rtsp_transport", "tcp");
+    // By default RTP comes interleaved on the RTSP connection: one TCP stream, nothing lost or
+    // reordered on the way, so no reorder queue waits for missing packets and no firewall hole
+    // is needed.
+    options.set("rtsp_transport", rtspTransport_.c_str());
     // The probe stops as soon as every stream has its parameters (one decoded picture and one
     // audio frame); these bounds only matter for a stream that never shows them. They leave
     // room for an MPEG-4 key frame and an AMR frame, which arrive within the first second.
@@ -56,13 +59,17 @@ class FfmpegStreamOpener final : public StreamOpener {
     }
     return context;
   }
+
+ private:
+  const std::string rtspTransport_;
 };
 
 }  // namespace
 
-std::shared_ptr<StreamOpener> StreamOpener::ffmpeg() {
-  static const auto opener = std::make_shared<FfmpegStreamOpener>();
-  return opener;
+std::shared_ptr<StreamOpener> StreamOpener::ffmpeg(const std::string& rtspTransport) {
+  static const auto tcp = std::make_shared<FfmpegStreamOpener>("tcp");
+  if (rtspTransport == "tcp") return tcp;
+  return std::make_shared<FfmpegStreamOpener>(rtspTransport);
 }
 
 }  // namespace gw

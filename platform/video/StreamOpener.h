@@ -17,8 +17,9 @@ class StreamOpener {
   // without credentials). Called on the movie's worker thread.
   virtual ff::FormatContextPtr open(const std::string& url, const AVIOInterruptCB& interrupt) = 0;
 
-  // libavformat with the low-delay options below, shared by all movies.
-  static std::shared_ptr<StreamOpener> ffmpeg();
+  // libavformat with the low-delay options of StreamOpener.cpp. RTSP media come interleaved
+  // on the RTSP connection ("tcp", the default) or as RTP over UDP ("udp").
+  static std::shared_ptr<StreamOpener> ffmpeg(const std::string& rtspTransport = "tcp");
 };
 
 }  // namespace gw
