@@ -110,22 +110,25 @@ bool decodeAt(const Picture& p, const Grid& g, int y, std::int64_t* msOut) {
   while (top > 0 && timingRowMatches(p, g, top - 1)) --top;
   int bottom = y;
   while (bottom < p.height - 1 && timingRowMatches(p, g, bottom + 1)) ++bottom;
-  const double centre = (top + bottom) / 2.0;
   const double measured = bottom - top + 1;
+  const double expected = g.pitch * 0.75;  // rows are drawn three quarters of a cell high
 
   double white = 0, black = 0;
   for (int i = 0; i < kStampColumns; ++i) {
-    const double m = p.mean(g.centre(i), centre, g.pitch / 4, std::max(0.0, measured / 4 - 0.5));
+    const double m = p.mean(g.centre(i), bottom + 0.5 - expected / 2, g.pitch / 4,
+                            std::max(0.0, std::min(expected, measured) / 4 - 0.5));
     (i % 2 == 0 ? white : black) += m;
   }
   const double threshold = (white + black) / kStampColumns;
 
-  // The drawn rows are three quarters of a cell high; a picture scaled unevenly still has the
-  // measured height of the timing row to go by.
-  const double expected = g.pitch * 0.75;
-  if (decodeWithRowHeight(p, g, centre, expected, threshold, msOut)) return true;
+  // Rows below the timing row never match it, so its lower edge is sure; the upper edge is
+  // not when the picture above happens to look alike. First guess: the picture is scaled
+  // evenly, so the rows are as high as drawn. Second: scaled unevenly, so trust the
+  // measured height.
+  if (decodeWithRowHeight(p, g, bottom + 0.5 - expected / 2, expected, threshold, msOut))
+    return true;
   return std::abs(measured - expected) > 1 &&
-         decodeWithRowHeight(p, g, centre, measured, threshold, msOut);
+         decodeWithRowHeight(p, g, (top + bottom) / 2.0, measured, threshold, msOut);
 }
 
 // Looks along one row for 30 to 32 alternating runs of about equal length: the timing row,

@@ -1,0 +1,181 @@
+// The simulator's RTSP side as the program's users meet it: Debian's ffmpeg and ffprobe over
+// UDP and over TCP with the "?tcp" address, a frame whose send timestamp is current, several
+// clients of one camera, sender reports, stopping and restarting, and --rtsp-auth.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "CamsimProcess.h"
+#include "child_process.h"
+#include "rtsp_interleaved_client.h"
+
+namespace gridwatch::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+class CamsimRtsp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { cams_ = new CamsimProcess(CamsimOptions{.cameras = 3}); }
+  static void TearDownTestSuite() {
+    delete cams_;
+    cams_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(cams_->ready()) << cams_->error(); }
+
+  static CamsimProcess* cams_;
+};
+CamsimProcess* CamsimRtsp::cams_ = nullptr;
+
+struct TransportCase {
+  const char* name;
+  bool forceTcp;  // -rtsp_transport tcp; without it ffmpeg sets up UDP even for "?tcp"
+};
+
+class CamsimTransports : public CamsimRtsp, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(CamsimTransports, FfprobeFindsMpeg4VideoAndAmrAudio) {
+  std::vector<std::string> args = {GRIDWATCH_FFPROBE, "-v", "error", "-show_entries",
+                                   "stream=codec_name,width,height,sample_rate", "-of", "compact"};
+  if (GetParam().forceTcp) args.insert(args.end(), {"-rtsp_transport", "tcp"});
+  args.push_back(cams_->rtspUrl(1, true, true));
+  std::string output;
+  ASSERT_EQ(runProgram(args, 30s, &output), 0) << output;
+  EXPECT_NE(output.find("codec_name=mpeg4|width=640|height=480"), std::string::npos) << output;
+  EXPECT_NE(output.find("codec_name=amr_nb|sample_rate=8000"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, CamsimTransports,
+                         ::testing::Values(TransportCase{"tcp", true}, TransportCase{"udp", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Decoded frames, full size and scaled to a wall tile, carry a send timestamp that the stamp
+// tool reads back as less than a second old.
+TEST_F(CamsimRtsp, DecodedFramesCarryACurrentSendTimestamp) {
+  const auto dir = std::filesystem::temp_directory_path() / ("camsim-stamp-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string full = (dir / "full.png").string();
+  const std::string tile = (dir / "tile.png").string();
+  std::string output;
+  // A short analysis (1 s) keeps ffmpeg's backlog from start-up small, so that the last of
+  // 100 frames (4 s) is a live one.
+  ASSERT_EQ(runProgram({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-analyzeduration", "1000000",
+                        "-rtsp_transport", "tcp", "-i", cams_->rtspUrl(2, true, true), "-frames:v", "100", "-update", "1",
+                        "-y", full, "-vf", "scale=200:150", "-frames:v", "100", "-update", "1",
+                        "-y", tile},
+                       40s, &output),
+            0)
+      << output;
+  const std::int64_t finished = nowMs();
+  for (const std::string& picture : {full, tile}) {
+    ASSERT_EQ(runProgram({GRIDWATCH_CAMSIM_STAMP, picture}, 10s, &output), 0) << picture << output;
+    const std::int64_t stamp = std::strtoll(output.c_str(), nullptr, 10);
+    EXPECT_LT(std::llabs(finished - stamp), 1000) << picture << ": " << output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Two clients at once, one over TCP and one over UDP, are both served by the one camera.
+TEST_F(CamsimRtsp, TwoClientsOfOneCameraBothReceive) {
+  ChildProcess tcp({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i",
+                    cams_->rtspUrl(3, true, true), "-frames:v", "75", "-f", "null", "-"});
+  ChildProcess udp({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-i", cams_->rtspUrl(3), "-frames:v",
+                    "75", "-f", "null", "-"});
+  ASSERT_TRUE(tcp.started() && udp.started());
+  EXPECT_TRUE(cams_->waitForClients(3, [](const CamsimClients& c) { return c.rtsp == 2; }, 20s));
+  EXPECT_EQ(tcp.wait(40s), 0) << tcp.output();
+  EXPECT_EQ(udp.wait(40s), 0) << udp.output();
+  EXPECT_TRUE(cams_->waitForClients(3, [](const CamsimClients& c) { return c.rtsp == 0; }, 10s));
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& d, std::size_t at) {
+  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
+         (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+
+// Over the RTSP connection itself: video frames with advancing RTP timestamps (one per frame,
+// 90 kHz at 25 fps), audio packets, and RTCP sender reports that carry the wall clock.
+TEST_F(CamsimRtsp, InterleavedPlaybackHasAdvancingTimestampsAndSenderReports) {
+  RtspInterleavedClient client(cams_->port(1));
+  ASSERT_TRUE(client.connected());
+  std::string why;
+  ASSERT_TRUE(client.play(cams_->rtspUrl(1, false, true), &why)) << why;
+
+  std::vector<std::uint32_t> frameTimes;
+  int audioPackets = 0;
+  std::optional<std::int64_t> reportAgeMs;
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (frameTimes.size() < 50 || !reportAgeMs || audioPackets == 0)) {
+    const auto packet = client.next(5s);
+    ASSERT_TRUE(packet) << "the stream stopped";
+    const auto& d = packet->data;
+    if (packet->channel == 0 && d.size() >= 12 && (d[1] & 0x80))  // marker: last of a frame
+      frameTimes.push_back(be32(d, 4));
+    if (packet->channel == 2 && d.size() >= 12) ++audioPackets;
+    if ((packet->channel == 1 || packet->channel == 3) && d.size() >= 16 && d[1] == 200) {
+      const double ntp = be32(d, 8) + be32(d, 12) / 4294967296.0;
+      const double unixMs = (ntp - 2208988800.0) * 1000.0;
+      reportAgeMs = static_cast<std::int64_t>(static_cast<double>(nowMs()) - unixMs);
+    }
+  }
+  ASSERT_GE(frameTimes.size(), 50u);
+  for (std::size_t i = 1; i < frameTimes.size(); ++i) {
+    const std::uint32_t step = frameTimes[i] - frameTimes[i - 1];
+    EXPECT_GT(step, 1800u) << "frame " << i;  // 3600 per frame; never the same stamp twice
+    EXPECT_LT(step, 3600u * 10) << "frame " << i;
+  }
+  EXPECT_GT(audioPackets, 0);
+  ASSERT_TRUE(reportAgeMs) << "no RTCP sender report";
+  EXPECT_LT(std::llabs(*reportAgeMs), 2000) << "sender report clock is off";
+}
+
+TEST_F(CamsimRtsp, StoppedStreamEndsSessionsUntilStartedAgain) {
+  RtspInterleavedClient playing(cams_->port(2));
+  std::string why;
+  ASSERT_TRUE(playing.play(cams_->rtspUrl(2), &why)) << why;
+  ASSERT_TRUE(playing.next(5s));
+
+  ASSERT_TRUE(cams_->stopStream(2));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) ended = !playing.next(1s);
+  EXPECT_TRUE(ended) << "the playing client was not cut off";
+  RtspInterleavedClient refused(cams_->port(2));
+  const auto describe = refused.request("DESCRIBE", cams_->rtspUrl(2), {"Accept: application/sdp"});
+  ASSERT_TRUE(describe);
+  EXPECT_EQ(describe->status, 404);
+  EXPECT_FALSE(cams_->clients(2)->streaming);
+
+  ASSERT_TRUE(cams_->startStream(2));
+  RtspInterleavedClient again(cams_->port(2));
+  ASSERT_TRUE(again.play(cams_->rtspUrl(2), &why)) << why;
+  EXPECT_TRUE(again.next(5s));
+}
+
+TEST(CamsimRtspAuth, DemandsTheCredentialsWhenAsked) {
+  CamsimProcess cams(CamsimOptions{.cameras = 1, .user = "joe", .password = "s3cret", .rtspAuth = true});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  std::string output;
+  EXPECT_NE(runProgram({GRIDWATCH_FFPROBE, "-v", "error", cams.rtspUrl(1)}, 30s, &output), 0);
+  EXPECT_NE(output.find("401"), std::string::npos) << output;
+  EXPECT_EQ(runProgram({GRIDWATCH_FFPROBE, "-v", "error", "-rtsp_transport", "tcp",
+                        cams.rtspUrl(1, true, true)},
+                       30s, &output),
+            0)
+      << output;
+}
+
+}  // namespace
+}  // namespace gridwatch::testing

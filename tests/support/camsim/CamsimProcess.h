@@ -1,0 +1,102 @@
+// Test support: runs gridwatch-camsim as a child process with N cameras on free loopback
+// ports and steers it through its control port. No Qt; plain POSIX.
+//
+//   gridwatch::testing::CamsimProcess cams({.cameras = 2});
+//   ASSERT_TRUE(cams.ready()) << cams.error();
+//   std::string url = cams.rtspUrl(1);            // rtsp://127.0.0.1:P/live_mpeg4.sdp
+//   cams.triggerMotion(1);                         // a byte 1 on camera 1's /stream.arm streams
+//
+// The destructor ends the process by its pid: SIGTERM, then SIGKILL after a bounded wait.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gridwatch::testing {
+
+struct CamsimOptions {
+  int cameras = 1;
+  std::string user = "admin";
+  std::string password = "admin";
+  bool rtspAuth = false;  // cameras demand the credentials on RTSP too
+  int width = 640;
+  int height = 480;
+  int fps = 25;
+  std::vector<std::string> extraArgs{};  // passed on as they are
+  std::chrono::milliseconds readyTimeout{30000};
+  // Empty: $GRIDWATCH_CAMSIM if set, else the simulator built with the tests.
+  std::string program{};
+};
+
+struct CamsimClients {
+  int rtsp = 0;  // RTSP connections
+  int http = 0;  // open HTTP connections, event streams included
+  int arm = 0;   // open /stream.arm event streams
+  bool streaming = true;
+};
+
+class CamsimProcess {
+ public:
+  explicit CamsimProcess(CamsimOptions options = {});
+  ~CamsimProcess();
+  CamsimProcess(const CamsimProcess&) = delete;
+  CamsimProcess& operator=(const CamsimProcess&) = delete;
+
+  // True once every camera and the control port have reported ready.
+  bool ready() const { return ready_; }
+  const std::string& error() const { return error_; }
+  pid_t pid() const { return pid_; }
+  const CamsimOptions& options() const { return options_; }
+
+  std::string host() const { return "127.0.0.1"; }
+  int port(int camera) const;  // camera 1 ... N
+  int controlPort() const { return controlPort_; }
+  std::string cameraName(int camera) const;  // "Camera k"
+  // "rtsp://[user:password@]127.0.0.1:P/live_mpeg4.sdp[?tcp]"
+  std::string rtspUrl(int camera, bool withCredentials = false, bool tcpSuffix = false) const;
+  // "http://[user:password@]127.0.0.1:P/stream.arm"
+  std::string armUrl(int camera, bool withCredentials = true) const;
+
+  // Control calls; each returns false when the control port did not answer 200.
+  bool triggerMotion(int camera, int* streamsReached = nullptr);
+  bool setMotionPeriod(int camera, int periodMs);  // 0 stops
+  bool stopStream(int camera);
+  bool startStream(int camera);
+  // How /stream.arm answers: status (200 streams), close the body after closeAfter bytes,
+  // or never answer (hang). Call with no arguments to restore the normal behaviour.
+  bool setArm(int camera, int status = 200, std::optional<int> closeAfter = std::nullopt,
+              bool hang = false);
+  bool dropConnections(int camera);
+  std::optional<CamsimClients> clients(int camera);
+  // Polls clients(camera) until `done` holds or the timeout passes.
+  bool waitForClients(int camera, const std::function<bool(const CamsimClients&)>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // One request to the control port; the body of the answer, or nullopt when none came.
+  std::optional<std::string> control(const std::string& method, const std::string& path,
+                                     int* status = nullptr);
+
+  // Ends the process: SIGTERM, then SIGKILL once `grace` has passed. Returns the wait status
+  // (as from waitpid), or -1 when there was no process.
+  int terminate(std::chrono::milliseconds grace = std::chrono::seconds(5));
+
+ private:
+  enum class Start { Ready, PortTaken, Failed };
+  Start startOnce(int basePort);
+  bool readReadyLines();
+
+  CamsimOptions options_;
+  pid_t pid_ = -1;
+  int stdoutFd_ = -1;
+  std::vector<int> ports_;
+  int controlPort_ = 0;
+  bool ready_ = false;
+  std::string error_;
+};
+
+}  // namespace gridwatch::testing
