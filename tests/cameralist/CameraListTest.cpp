@@ -1,0 +1,199 @@
+// The camera list: loading from the store, the positions of added cameras, removal, the
+// commit when the wall is shown, details, help bubbles and the layout dialog.
+#include "AlertCapture.h"
+#include "app/Notifications.h"
+#include "cameralist/CameraList.h"
+#include "platform/AttachedMessageWindow.h"
+#include "platform/NotificationCenter.h"
+#include "settings/Common.h"
+#include "ui_CameraList.h"
+#include "wall/CamsViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QStandardPaths>
+
+using namespace gw;
+
+namespace {
+
+void store(int slot, const QString& name) {
+  Common::setNameForCamIndex(slot, name);
+  Common::setURLFoeCamIndex(slot, name.isEmpty() ? "" : "127.0.0.1");
+  Common::setPortForCamIndex(slot, name.isEmpty() ? "" : "1");
+  Common::setImageNameForCamIndex(slot, name.isEmpty() ? "" : "Onyx");
+}
+
+SearchCameraObject found(const QString& name) {
+  SearchCameraObject c;
+  c.sysname = name;
+  c.ipaddr = "127.0.0.1";
+  c.httpport = 1;
+  c.userName = "admin";
+  c.passwd = "secret";
+  c.model = "KELVO:ORB";
+  c.imageName = "Unknown_Icon";
+  return c;
+}
+
+void postAdd(const SearchCameraObject& c) {
+  NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
+}
+
+class CameraListTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    NotificationCenter::defaultCenter().addObserver(kAddInfoInRegId, &owner_, [this](const Notification& n) {
+      list_->handleNotificationForAddInfoInReg(n);
+    });
+  }
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeObserver(&owner_);
+    for (int slot = 0; slot <= 36; ++slot)
+      if (!Common::getNameCamForIndex(slot).isEmpty()) store(slot, "");
+    takeAlert();
+  }
+  std::vector<int> positions() const {
+    std::vector<int> out;
+    for (const auto& c : list_->cameras()) out.push_back(c.camPosition);
+    return out;
+  }
+  QObject owner_;
+  std::unique_ptr<CameraList> list_ = std::make_unique<CameraList>();
+};
+
+TEST_F(CameraListTest, StoredCamerasKeepTheirPositionsThroughACommit) {
+  store(5, "Yard");
+  store(2, "Porch");
+  Common::setNameForCamIndex(4, "");
+  Common::setURLFoeCamIndex(4, "10.0.0.4");  // a slot without a name is not listed
+  list_->doShowWindowCamList();
+  ASSERT_EQ(list_->GetTotalCameraOnList(), 2);
+  EXPECT_EQ(list_->objectValueForTableColumn(0), "Porch");
+  EXPECT_EQ(positions(), (std::vector<int>{2, 5}));
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Online");
+  EXPECT_TRUE(list_->rows()[0].nsParentImageObj()) << "the resource folder's Onyx.png";
+  list_->handleListScreenView();
+  EXPECT_FALSE(list_->cameraListWindow()->isVisible());
+  EXPECT_EQ(Common::getNameCamForIndex(2), "Porch");
+  EXPECT_EQ(Common::getNameCamForIndex(5), "Yard");
+  EXPECT_EQ(Common::getNameCamForIndex(1), "");
+  Common::setURLFoeCamIndex(4, "");
+}
+
+TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOnCommit) {
+  list_->handleListScreenView();  // loads the (empty) list
+  EXPECT_EQ(list_->GetTotalCameraOnList(), 0);
+  postAdd(found("First"));
+  EXPECT_EQ(positions(), (std::vector<int>{1}));
+  EXPECT_EQ(Common::getNameCamForIndex(1), "") << "stored only at the commit";
+  list_->camsViewController()->doShowCameraViewControllerWindow();  // posts the commit
+  list_->handleListScreenView();
+  EXPECT_EQ(Common::getNameCamForIndex(1), "First");
+  EXPECT_EQ(Common::getPasswordForCamIndex(1), "secret");
+  EXPECT_EQ(Common::getImageNameForCamIndex(1), "Unknown_Icon");
+  EXPECT_EQ(Common::getModelNameForCamIndex(1), "KELVO:ORB");
+  EXPECT_FALSE(list_->rows()[0].nsParentImageObj() && list_->rows()[0].nsParentImageObj()->isNull());
+}
+
+TEST_F(CameraListTest, RemovalClearsTheSlotAtOnceAndNewCamerasNeverTakeAListedPosition) {
+  store(1, "One");
+  store(2, "Two");
+  store(3, "Three");
+  Common::setModelNameForCamIndex(2, "KELVO:PALE");
+  list_->doShowWindowCamList();
+  list_->nsTableViewObj()->setCurrentRow(1);
+  EXPECT_TRUE(list_->ui().camDescriptionBox->isVisible());
+  EXPECT_EQ(list_->ui().camName->text(), "Two");
+  list_->segmentAction(1);
+  EXPECT_EQ(positions(), (std::vector<int>{1, 3}));
+  for (const auto& value : {Common::getNameCamForIndex(2), Common::getURLForCamIndex(2), Common::getPortForCamIndex(2),
+                            Common::getModelNameForCamIndex(2), Common::getImageNameForCamIndex(2)})
+    EXPECT_EQ(value, "");
+  EXPECT_EQ(Common::getNameCamForIndex(3), "Three") << "no slot is renumbered";
+  EXPECT_FALSE(list_->ui().camDescriptionBox->isVisible());
+  EXPECT_EQ(list_->ui().camName->text(), "");
+  // Two rows now: a new camera must not take position 2's neighbour 3, nor a slot the store holds.
+  store(2, "Filled elsewhere");  // e.g. by the camera manager after the list loaded
+  postAdd(found("Four"));
+  postAdd(found("Five"));
+  EXPECT_EQ(positions(), (std::vector<int>{1, 3, 4, 5}));
+  // Nothing selected: removal does nothing.
+  list_->nsTableViewObj()->clearSelection();
+  list_->removeCellAtSelectedRow();
+  EXPECT_EQ(list_->GetTotalCameraOnList(), 4);
+}
+
+TEST_F(CameraListTest, PicturesComeFromTheDocumentsFolderFirst) {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  ASSERT_TRUE(QDir().mkpath(docs));
+  EXPECT_TRUE(CameraList::picturePath("Rook").endsWith("/Rook.png"));
+  EXPECT_FALSE(CameraList::picturePath("Rook").startsWith(docs));
+  QFile own(docs + "/Rook");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.close();
+  EXPECT_EQ(CameraList::picturePath("Rook"), docs + "/Rook");
+  own.remove();
+}
+
+TEST_F(CameraListTest, WebPageNeedsASelectedCamera) {
+  list_->doShowWindowCamList();
+  list_->OpenLinkInBrowser();
+  EXPECT_EQ(takeAlert(), "URL is not present.Please select required Camera on Available Camera List");
+}
+
+TEST_F(CameraListTest, AHelpButtonPressedTwiceShowsThenHidesItsBubble) {
+  list_->doShowWindowCamList();
+  list_->HelpButton1();
+  AttachedMessageWindow* bubble = list_->attachedWindowMessage();
+  ASSERT_TRUE(bubble);
+  EXPECT_TRUE(bubble->isVisible());
+  EXPECT_EQ(bubble->side(), AttachedMessageWindow::Left);
+  EXPECT_EQ(bubble->distance(), 1.0);
+  EXPECT_TRUE(list_->ui().textMsg->text().startsWith("The username is set"));
+  list_->HelpButton2();  // the other button only hides the shown bubble
+  EXPECT_FALSE(list_->attachedWindowMessage());
+  EXPECT_TRUE(list_->ui().textMsg->text().startsWith("All camera configurations"));
+  list_->HelpButton2();
+  ASSERT_TRUE(list_->attachedWindowMessage());
+  EXPECT_EQ(list_->attachedWindowMessage()->side(), AttachedMessageWindow::Above);
+  EXPECT_EQ(list_->attachedWindowMessage()->distance(), 5.0);
+  list_->closeAttacheWindow();
+  EXPECT_FALSE(list_->attachedWindowMessage());
+  EXPECT_FALSE(list_->ui().Msgview->isVisible());
+}
+
+TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndPostsItsNotification) {
+  QStringList seen;
+  auto& center = NotificationCenter::defaultCenter();
+  CamsViewController* wall = list_->camsViewController();
+  for (const QString& name : {kHandleOneByOneCameraId, kHandleTwoByTwoCameraId, kHandleThreeByThreeCameraId})
+    center.addObserver(name, &owner_, [&seen, name](const Notification&) { seen << name; });
+  const struct {
+    int tag;
+    const QString& posted;
+    int mode;
+  } cases[] = {{1, kHandleOneByOneCameraId, 0}, {2, kHandleTwoByTwoCameraId, 4}, {3, kHandleThreeByThreeCameraId, 9}};
+  for (const auto& c : cases) {
+    seen.clear();
+    list_->CameraViewLayOut();
+    EXPECT_TRUE(list_->camViewLayoutWindow()->isVisible());
+    list_->radioBtn()->button(c.tag)->setChecked(true);
+    list_->CameraViewLayOutOk();
+    EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
+    EXPECT_TRUE(wall->camsViewControlerPanel()->isVisible());
+    EXPECT_EQ(seen, QStringList{c.posted}) << c.tag;
+    EXPECT_EQ(wall->getDisplayMode(), c.mode) << c.tag;
+  }
+  list_->CameraViewLayOut();
+  list_->radioBtn()->button(1)->setChecked(true);
+  list_->cancelButtonClicked();
+  EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
+  EXPECT_EQ(wall->getDisplayMode(), 9);
+}
+
+}  // namespace

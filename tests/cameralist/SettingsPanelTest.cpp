@@ -1,0 +1,51 @@
+// The per-camera settings panel: what it shows of the store and what its Save writes.
+#include "cameralist/panels/SettingsPanel.h"
+#include "settings/Common.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace gw;
+
+TEST(SettingsPanel, LoadsTheStoreAndSavesOneCameraOnly) {
+  SettingsPanel panel;
+  panel.doShowWindow();
+  panel.loadSettings();
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(panel.camUrl(k)->text(), "") << k;
+    EXPECT_EQ(panel.camFileName(k)->text(), QStringLiteral("cam%1").arg(k));
+    EXPECT_EQ(panel.camDuration(k)->text(), "5");
+    EXPECT_EQ(panel.camStepper(k)->value(), 5);
+  }
+  Common::setRecordTimeForCamIndex(2, 7.9);
+  Common::setURLFoeCamIndex(2, "10.0.0.2");
+  panel.loadSettings();
+  EXPECT_EQ(panel.camDuration(2)->text(), "7");
+  EXPECT_EQ(panel.camUrl(2)->text(), "10.0.0.2");
+  panel.camUrl(2)->setText("cam-two.local");
+  panel.saveSettingsCam(2);
+  EXPECT_EQ(Common::storedText("RecTimeCam2"), "7.000000");
+  EXPECT_EQ(Common::getURLForCamIndex(2), "cam-two.local") << "the host the wall and the list use";
+  EXPECT_EQ(Common::storedText("RecTimeCam1"), "") << "only camera 2 is written";
+
+  panel.camFileName(3)->setText("");
+  panel.camDuration(3)->setText("12 minutes");
+  panel.saveSettingsCam(3);
+  EXPECT_EQ(Common::getFileNameForCamIndex(3), "cam3");
+  EXPECT_EQ(Common::storedText("RecTimeCam3"), "12.000000");
+  panel.camDuration(3)->setText("soon");
+  panel.saveSettingsCam(3);
+  EXPECT_EQ(Common::storedText("RecTimeCam3"), "0.000000");
+
+  panel.camStepper(4)->setValue(9);
+  EXPECT_EQ(panel.camDuration(4)->text(), "9");
+  // Showing again reloads, replacing unsaved edits.
+  panel.loadSettings();
+  EXPECT_EQ(panel.camDuration(4)->text(), "5");
+  for (int k = 1; k <= 6; ++k) {
+    Common::setURLFoeCamIndex(k, "");
+    Common::storeText(QStringLiteral("RecTimeCam%1").arg(k), "");
+  }
+}
