@@ -147,7 +147,8 @@ void SearchCamera::btnSearchCameraPressed() {
   logLine(QStringLiteral("Searching Not Started"));
   isDiscoveryContinue_ = true;
   status_->closeDiscoveryWindow();
-  QTimer::singleShot(kSearchMilliseconds, this, &SearchCamera::ShowDiscovery);
+  // Precise: a coarse timer of this length may fire up to 5 % early.
+  QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
   status_->showDiscoveryWindow();
   workerInDiscovery_ = false;
   workerDone_ = false;
