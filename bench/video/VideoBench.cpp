@@ -113,6 +113,7 @@ struct Figures {
   double picturesPerSecond = 0;  // per stream, handed to the views
   double worstStallMs = 0;
   std::vector<double> latencies;
+  std::vector<double> firstPictureMs;  // from movieWithURL to Playing
 };
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
@@ -137,6 +138,8 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     auto* grid = new QGridLayout(&window);
     grid->setSpacing(2);
     std::vector<std::shared_ptr<Movie>> movies;
+    QElapsedTimer sinceCreation;
+    sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
       options.opener = gw::StreamOpener::ffmpeg(transport);
@@ -146,6 +149,11 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
       view->setFixedSize(320, 240);
       view->setMovie(movie);
       grid->addWidget(view, i / 3, i % 3);
+      QObject::connect(movie.get(), &Movie::stateChanged, movie.get(),
+                       [&f, &sinceCreation](gw::MovieState state) {
+                         if (state == gw::MovieState::Playing && f.firstPictureMs.size() < 64)
+                           f.firstPictureMs.push_back(double(sinceCreation.elapsed()));
+                       });
       movies.push_back(std::move(movie));
     }
     window.show();
@@ -217,16 +225,18 @@ int main(int argc, char** argv) {
   const int seconds = parser.value("seconds").toInt();
   std::printf("| streams | CPU s / stream-s | ffmpeg floor | ratio | RSS MB | MB / stream | "
               "pictures/s per stream | worst main-loop stall ms | latency median ms | p95 ms | "
-              "samples |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "samples | first picture ms (median) |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const QString& count : parser.value("counts").split(',')) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
                               parser.value("transport").toStdString());
-    std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu |\n",
+    std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,
                 f.residentMb, f.perStreamMb, f.picturesPerSecond, f.worstStallMs,
-                percentile(f.latencies, 0.5), percentile(f.latencies, 0.95), f.latencies.size());
+                percentile(f.latencies, 0.5), percentile(f.latencies, 0.95), f.latencies.size(),
+                percentile(f.firstPictureMs, 0.5));
     std::fflush(stdout);
   }
   return 0;

@@ -32,6 +32,8 @@ class FfmpegStreamOpener final : public StreamOpener {
     // room for an MPEG-4 key frame and an AMR frame, which arrive within the first second.
     options.set("probesize", "262144");
     options.set("analyzeduration", "1000000");
+    // Nothing here uses the frame rate the probe would otherwise estimate from 20 pictures.
+    options.set("fpsprobesize", "0");
     // "nobuffer" is not set on purpose: it drops the packets read while probing, the first
     // key frame among them, and the picture would then wait for the next key frame.
 

@@ -16,6 +16,9 @@ namespace {
 // frames still shows, a little smeared, after a few seconds).
 constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
 
+// A stream whose packets never say "key frame" changes its decoding scale after this many.
+constexpr std::uint64_t kPacketsWithoutKeyFrame = 250;
+
 // A paced file more than this far behind its clock starts its clock again (it looped, or the
 // worker was held up) instead of racing to catch up.
 constexpr auto kPaceSlack = std::chrono::seconds(1);
@@ -59,6 +62,7 @@ StreamSession::End StreamSession::run() {
   videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoIndex_ < 0) return End::NoVideo;
   const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
   if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
     return End::NoVideo;
   audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
@@ -97,9 +101,8 @@ StreamSession::End StreamSession::run() {
 // picture's size, skipping most of the work for pixels a tile never shows; the picture is
 // never decoded smaller than the view shows it.
 int StreamSession::lowresFor(QSize box, QSize full) const {
-  const AVCodec* codec = avcodec_find_decoder(input_->streams[videoIndex_]->codecpar->codec_id);
-  if (!codec || box.isEmpty() || full.isEmpty()) return 0;
-  for (int k = codec->max_lowres; k > 0; --k) {
+  if (box.isEmpty() || full.isEmpty()) return 0;
+  for (int k = maxLowres_; k > 0; --k) {
     if ((full.width() >> k) >= box.width() && (full.height() >> k) >= box.height()) return k;
   }
   return 0;
@@ -124,12 +127,20 @@ bool StreamSession::openVideoDecoder(int lowres) {
   }
   video_ = std::move(decoder);
   lowres_ = lowres;
+  wantedLowres_ = lowres;
+  waitedForKeyFrame_ = 0;
   sinceOpen_ = 0;
   sawKeyFrame_ = false;  // a fresh decoder has no reference picture
   return true;
 }
 
 void StreamSession::decodeVideo(const AVPacket& packet) {
+  // The view changed size across a power of two: a new decoder at the new scale takes over at
+  // the next key frame, so the picture goes on without a gap.
+  if (video_ && wantedLowres_ != lowres_ &&
+      ((packet.flags & AV_PKT_FLAG_KEY) || ++waitedForKeyFrame_ > kPacketsWithoutKeyFrame)) {
+    if (!openVideoDecoder(wantedLowres_)) video_.reset();
+  }
   if (!video_) return;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
@@ -146,13 +157,8 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     }
     const QSize full(frame_->width << lowres_, frame_->height << lowres_);
     av_frame_unref(frame_.get());
-    // The view changed size across a power of two: decode at the new scale from the next key
-    // frame on; the last picture stays on the view until then.
-    const int wanted = lowresFor(host_.targetSize(), full);
-    if (wanted != lowres_) {
-      if (!openVideoDecoder(wanted)) video_.reset();
-      return;
-    }
+    wantedLowres_ = lowresFor(host_.targetSize(), full);
+    if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
   }
 }
 

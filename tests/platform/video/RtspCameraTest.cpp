@@ -32,6 +32,12 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
   }, 5000));
   EXPECT_GT(sent, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().audioPacketsDecoded > 10; }, 5000));
+
+  // Full size (a tile going full screen): decoding switches scale at the next key frame, well
+  // long before the fallback for streams without key-frame flags (250 packets).
+  movie->setTargetSize(QSize(640, 480));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return movie->currentFrame().size() == QSize(640, 480); }, 4000));
 }
 
 TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
