@@ -135,8 +135,10 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
   GstBin* bin = GST_BIN(element.get());
   if (GObjectPtr<GstElement> overlay{gst_bin_get_by_name(bin, "overlay")})
     g_object_set(overlay.get(), "text", settings->cameraName.c_str(), nullptr);
-  if (GObjectPtr<GstElement> source{gst_bin_get_by_name(bin, "vsrc")})
+  if (GObjectPtr<GstElement> source{gst_bin_get_by_name(bin, "vsrc")}) {
     gst_util_set_object_arg(G_OBJECT(source.get()), "pattern", settings->pattern.c_str());
+    g_object_set(source.get(), "foreground-color", settings->background, nullptr);
+  }
   if (GObjectPtr<GstElement> tone{gst_bin_get_by_name(bin, "asrc")})
     g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
   addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);

@@ -6,6 +6,7 @@
 
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <cstdint>
 #include <string>
 
 #include "glib_handles.h"
@@ -21,7 +22,10 @@ struct MediaSettings {
   int fps = 25;
   int bitrateKbps = 1000;
   VideoCodec codec = VideoCodec::Mpeg4;
-  std::string pattern = "smpte";  // a videotestsrc pattern name
+  // A videotestsrc pattern name. "solid-color" (the default) fills the picture with
+  // `background`, which costs the encoder least; "smpte" and the others draw test patterns.
+  std::string pattern = "solid-color";
+  std::uint32_t background = 0xff204060;  // ARGB
   int toneHz = 440;
 };
 

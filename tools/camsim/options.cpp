@@ -54,7 +54,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Video bit rate in kbit/s (default 1000)", "KBPS"},
       {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "mpeg4 (default) or h264", "CODEC"},
       {"pattern", 0, 0, G_OPTION_ARG_STRING, &pattern,
-       "Background: a videotestsrc pattern (default smpte)", "NAME"},
+       "Background: a videotestsrc pattern such as smpte (default solid-color, a colour per camera)", "NAME"},
       {"name-prefix", 0, 0, G_OPTION_ARG_STRING, &prefix,
        "Camera k is called \"PREFIX k\" (default Camera)", "PREFIX"},
       {"control-port", 0, 0, G_OPTION_ARG_INT, &options.controlPort,

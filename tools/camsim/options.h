@@ -23,7 +23,7 @@ struct Options {
   int fps = 25;
   int bitrateKbps = 1000;
   VideoCodec codec = VideoCodec::Mpeg4;
-  std::string pattern = "smpte";
+  std::string pattern = "solid-color";
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
 };

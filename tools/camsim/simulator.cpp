@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include <iterator>
+
 namespace gridwatch::camsim {
 
 std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitStatus) {
@@ -19,6 +21,12 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
     config.media.bitrateKbps = options.bitrateKbps;
     config.media.codec = options.codec;
     config.media.pattern = options.pattern;
+    // Dark, distinct colours, so that tiles are told apart at a glance and the strip's white
+    // and black cells stand out.
+    static constexpr std::uint32_t kBackgrounds[] = {0xff204060, 0xff205030, 0xff503020,
+                                                     0xff403060, 0xff206060, 0xff505020,
+                                                     0xff602040, 0xff304050};
+    config.media.background = kBackgrounds[(k - 1) % std::size(kBackgrounds)];
     config.media.toneHz = 400 + 50 * (k - 1);  // a different tone per camera
     PortListener::OpenError error;
     std::string message;
