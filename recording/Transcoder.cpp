@@ -55,6 +55,8 @@ void ChildProcess::requestTerminate() {
 void ChildProcess::markStarted(qint64 pid) {
   std::lock_guard<std::mutex> lock(pidMutex_);
   pid_ = pid;
+  // An end asked for before the process existed is delivered now.
+  if (pid_ > 0 && terminateRequested_) ::kill(pid_t(pid_), SIGTERM);
 }
 
 void ChildProcess::keepOutputTail(const QByteArray& chunk) {
@@ -85,8 +87,11 @@ QStringList Transcoder::recordingArguments(const QString& address, const QString
 
 QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {
   // One picture, then a normal end: left alone, ffmpeg keeps overwriting the picture and
-  // finally reports a failure.
-  return transportFor(address) + QStringList{QStringLiteral("-i"), address, QStringLiteral("-frames:v"),
+  // finally reports a failure. Nothing ever ends a snapshot process, so a camera that takes
+  // the connection and then sends nothing must not keep it waiting for ever: five seconds of
+  // silence on the socket end it (with a failure status).
+  return transportFor(address) + QStringList{QStringLiteral("-timeout"), QStringLiteral("5000000"),
+                                             QStringLiteral("-i"), address, QStringLiteral("-frames:v"),
                                              QStringLiteral("1"), QStringLiteral("-y"), picturePath};
 }
 
@@ -115,7 +120,7 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
     if (status != 0) raw->logOutputTail();
     NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, raw, status);
   };
-  QObject::connect(raw, &QProcess::started, raw, [raw] { raw->markStarted(raw->processId()); });
+
   QObject::connect(raw, &QProcess::finished, raw, ended);
   // A start that fails at once is reported from the event loop, like every other end, so the
   // caller has stored the process before its end arrives.
@@ -129,6 +134,8 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
   raw->setProgram(program);
   raw->setArguments(arguments);
   raw->start();
+  // The pid exists as soon as start() returns; an end request may come right after.
+  if (raw->processId() > 0) raw->markStarted(raw->processId());
   return process;
 }
 

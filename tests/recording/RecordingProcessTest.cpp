@@ -1,0 +1,188 @@
+// Recorders of the wall against the camera simulator and this machine's real ffmpeg.
+#include "WallFixture.h"
+
+#include "recording/RecordingFileObserver.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace gw;
+using namespace gw::testing;
+using namespace std::chrono_literals;
+using gridwatch::testing::CamsimOptions;
+using gridwatch::testing::CamsimProcess;
+
+namespace {
+
+qint64 fileSize(const QString& path) { return QFileInfo(path).size(); }
+
+QStringList streamTypes(const QString& path) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
+  probe.waitForFinished(20000);
+  return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+class Recording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    for (int n = 1; n <= 9; ++n) {
+      Common::setNameForCamIndex(n, "");
+      Common::storeText(QString("MovNumCam%1").arg(n), "");  // every test starts its counters afresh
+    }
+    Common::storeText("fileMaxSize", "");
+    dir = recordingDir();
+    wall.setScheduler(&scheduler);
+    wall.doShowCameraViewControllerWindow();
+  }
+  void TearDown() override {
+    wall.stopRecordAll();
+    (void)QTest::qWaitFor([&] {
+      for (int n = 1; n <= 9; ++n)
+        if (wall.descriptor(n) && processRunning(wall.descriptor(n)->task())) return false;
+      return true;
+    }, 15000);
+  }
+  CamsimProcess sim{cameraOptions(2)};
+  FakeScheduler scheduler;
+  CamsViewController wall;
+  QString dir;
+};
+
+}  // namespace
+
+TEST_F(Recording, FirstRecordingGrowsWhileRunningAndStopsIntoAPlayableFile) {
+  storeSimulatedCamera(sim, 1, 1, "Door");
+  ASSERT_TRUE(wall.ConnectCamByIndex(1));
+  TaskEnds ends;
+  wall.startRecordForCamIndex(1);
+  const QString path = QDir(dir).filePath("Door-2.mpg");
+  EXPECT_TRUE(QFileInfo::exists(path)) << "the empty file is there before the recorder writes";
+  EXPECT_EQ(Common::getMovNumForCamIndex(1), 2);
+  EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
+  EXPECT_TRUE(wall.ui().stopRecordMenu->isEnabled());
+  ASSERT_TRUE(wall.recordingObservers().count("1"));
+  EXPECT_EQ(wall.recordingObservers().at("1")->maxFileSize(), 50 * 1048576);
+  // The file grows while the recorder runs, not only at its end.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fileSize(path) > 0; }, 20000));
+  EXPECT_TRUE(processRunning(wall.descriptor(1)->task()));
+
+  wall.stopRecordCamByIndex(1);
+  EXPECT_FALSE(wall.descriptor(1)->camera()->isRecordingCam());
+  EXPECT_TRUE(wall.recordingObservers().empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.statuses.empty(); }, 15000));
+  QTest::qWait(300);
+  EXPECT_EQ(ends.statuses, std::vector<int>{0}) << "one end, and an end we asked for is a success";
+  EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath("Door-3.mpg"))) << "no new file after a stop";
+  EXPECT_EQ(streamTypes(path), (QStringList{"video", "audio"}));
+}
+
+TEST_F(Recording, AtTheSizeLimitRecordingContinuesInTheNextFile) {
+  storeSimulatedCamera(sim, 1, 1, "Gate");
+  Common::setMaxSize(1);
+  ASSERT_TRUE(wall.ConnectCamByIndex(1));
+  wall.startRecordForCamIndex(1);
+  const QString first = QDir(dir).filePath("Gate-2.mpg");
+  const QString second = QDir(dir).filePath("Gate-3.mpg");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(second); }, 60000));
+  EXPECT_GE(fileSize(first), 1048576) << QDir(dir).entryList(QDir::Files).join(' ').toStdString() << " in " << dir.toStdString();
+  EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
+  EXPECT_TRUE(wall.recordingObservers().count("1"));
+  EXPECT_EQ(Common::getMovNumForCamIndex(1), 3);
+}
+
+TEST_F(Recording, RecordAllStartsOnlySlotsThatWereEverConnected) {
+  storeSimulatedCamera(sim, 1, 2, "Two");
+  storeSimulatedCamera(sim, 2, 5, "Five");
+  storeSimulatedCamera(sim, 2, 7, "Seven");  // stored, never connected
+  ASSERT_TRUE(wall.ConnectCamByIndex(2));
+  ASSERT_TRUE(wall.ConnectCamByIndex(5));
+  wall.disConnectCamByIndex(5);  // a disconnected slot keeps its movie and records
+  wall.startRecordAll();
+  int recorders = 0;
+  for (int n = 1; n <= 9; ++n) recorders += processRunning(wall.descriptor(n)->task()) ? 1 : 0;
+  EXPECT_EQ(recorders, 2);
+  EXPECT_EQ(Common::getMovNumForCamIndex(7), 1);
+  EXPECT_FALSE(wall.ui().recordAllMenu->isEnabled());
+  EXPECT_TRUE(wall.ui().stopRecordAllMenu->isEnabled());
+}
+
+TEST_F(Recording, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySeconds) {
+  storeSimulatedCamera(sim, 1, 3, "Hall");
+  Common::setAlarmRecordTime(60);
+  ASSERT_TRUE(wall.ConnectCamByIndex(3));
+  wall.startAlarmRecording(3);
+  ASSERT_EQ(scheduler.delays(), std::vector<std::chrono::milliseconds>{80000ms});
+  EXPECT_TRUE(wall.descriptor(3)->camera()->isRecordingCam());
+  // Stopped by hand meanwhile and started again: the alarm's stop still ends it.
+  wall.stopRecordCamByIndex(3);
+  (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(3)->task()); }, 15000);
+  wall.startRecordForCamIndex(3);
+  ASSERT_TRUE(processRunning(wall.descriptor(3)->task()));
+  scheduler.fireNext();
+  EXPECT_FALSE(wall.descriptor(3)->camera()->isRecordingCam());
+  EXPECT_TRUE(wall.recordingObservers().empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(wall.descriptor(3)->task()); }, 15000));
+  EXPECT_TRUE(wall.ui().recordMenu->isEnabled());
+}
+
+TEST_F(Recording, ACameraNameNeverPlacesAFileOutsideTheFolderOrHidesIt) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"../../etc/x", "___.._etc_x-2.mpg"}, {".hidden", "_hidden-2.mpg"}, {"a/b", "a_b-2.mpg"}, {"", "-2.mpg"}};
+  int slot = 1;
+  for (const auto& c : cases) {
+    storeSimulatedCamera(sim, 1, slot, c.name);
+    ASSERT_TRUE(wall.ConnectCamByIndex(slot));
+    wall.startRecordForCamIndex(slot);
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath(c.file))) << c.name;
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).size(), 0);
+    wall.stopRecordCamByIndex(slot);
+    ++slot;
+  }
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(Recording, ARecorderThatFailsAtOnceIsRetriedWithAGrowingPauseAndLeavesNoEmptyFile) {
+  // A camera that refuses every connection: the recorder gives up at once.
+  Common::setNameForCamIndex(4, "Dead");
+  Common::setURLFoeCamIndex(4, "127.0.0.1");
+  Common::setPortForCamIndex(4, "1");
+  ASSERT_TRUE(wall.ConnectCamByIndex(4));
+  TaskEnds ends;
+  wall.startRecordForCamIndex(4);
+  std::vector<std::chrono::milliseconds> pauses;
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(ends.statuses.size()) == attempt; }, 20000)) << attempt;
+    QTest::qWait(50);
+    ASSERT_EQ(scheduler.calls.size(), 1u);
+    pauses.push_back(scheduler.calls.front().delay);
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QString("Dead-%1.mpg").arg(attempt + 1))));
+    scheduler.fireNext();  // the pause is over: the next recorder starts
+  }
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms, 4000ms, 8000ms}));
+  EXPECT_NE(ends.statuses.front(), 0);
+  // Stopping during a pause calls the restart off.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ends.statuses.size() == 5; }, 20000));
+  QTest::qWait(50);
+  wall.stopRecordCamByIndex(4);
+  scheduler.fireNext();
+  EXPECT_FALSE(processRunning(wall.descriptor(4)->task()));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(Recording, OutOfRangeMaximumSizesFallBackToTheDefault) {
+  storeSimulatedCamera(sim, 1, 1, "Door");
+  ASSERT_TRUE(wall.ConnectCamByIndex(1));
+  for (int megabytes : {0, -5, 2048, 5000}) {
+    Common::setMaxSize(megabytes);
+    wall.startRecordForCamIndex(1);
+    ASSERT_TRUE(wall.recordingObservers().count("1"));
+    EXPECT_EQ(wall.recordingObservers().at("1")->maxFileSize(), 50 * 1048576) << megabytes;
+    wall.stopRecordCamByIndex(1);
+    (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
+  }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A wall in an offscreen window with cameras of the simulator stored in its slots, and a
+// scheduler the test fires by hand.
+#include "CamsimProcess.h"
+#include "platform/NotificationCenter.h"
+#include "settings/Common.h"
+#include "tests/support/FakeScheduler.h"
+#include "wall/CamsViewController.h"
+#include "ui_CamViewScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace gw::testing {
+
+inline gridwatch::testing::CamsimOptions cameraOptions(int cameras) {
+  gridwatch::testing::CamsimOptions o;
+  o.cameras = cameras;
+  return o;
+}
+
+inline void storeSimulatedCamera(const gridwatch::testing::CamsimProcess& sim, int camera, int slot,
+                                 const QString& name) {
+  Common::setNameForCamIndex(slot, name);
+  Common::setURLFoeCamIndex(slot, QString::fromStdString(sim.host()));
+  Common::setPortForCamIndex(slot, QString::number(sim.port(camera)));
+  Common::setUserNameForCamIndex(slot, QString::fromStdString(sim.options().user));
+  Common::setPasswordForCamIndex(slot, QString::fromStdString(sim.options().password));
+}
+
+// Counts the child-process ends posted while it lives.
+struct TaskEnds {
+  TaskEnds() {
+    token = NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, nullptr,
+                                                            [this](const Notification& n) {
+                                                              statuses.push_back(n.userInfo.toInt());
+                                                            });
+  }
+  ~TaskEnds() { NotificationCenter::defaultCenter().removeObserver(token); }
+  NotificationCenter::Token token;
+  std::vector<int> statuses;
+};
+
+inline bool processRunning(const std::shared_ptr<QProcess>& p) { return p && p->state() != QProcess::NotRunning; }
+
+// A recording folder of the running test's own.
+inline QString recordingDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString dir = QDir::home().filePath(QStringLiteral("recordings/%1").arg(info ? info->name() : "any"));
+  QDir().mkpath(dir);
+  Common::setDirectoryPath(dir);
+  return dir;
+}
+
+}  // namespace gw::testing
