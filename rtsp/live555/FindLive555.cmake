@@ -2,7 +2,11 @@
 # A system liblivemedia-dev comes first; otherwise the copy that scripts/install-live555
 # unpacked (GRIDWATCH_LIVE555_DIR, default build/deps/live555 in the source tree), whose
 # libliveMedia needs the two C23 entry points of isoc23_compat.c.
-set(GRIDWATCH_LIVE555_DIR "${CMAKE_SOURCE_DIR}/build/deps/live555" CACHE PATH
+set(_live555_default "${CMAKE_SOURCE_DIR}/build/deps/live555")
+if(DEFINED ENV{GRIDWATCH_LIVE555_DIR})
+  set(_live555_default "$ENV{GRIDWATCH_LIVE555_DIR}")
+endif()
+set(GRIDWATCH_LIVE555_DIR "${_live555_default}" CACHE PATH
     "Where scripts/install-live555 unpacks LIVE555")
 set(GRIDWATCH_HAVE_LIVE555 OFF)
 

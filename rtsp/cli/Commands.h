@@ -1,0 +1,14 @@
+#pragma once
+// The sub-commands of gridwatch-rtsp; each returns the process's exit status.
+#include <QStringList>
+
+namespace gw::rtspcli {
+
+// probe URL [--client-port N] [--timeout SECONDS]
+int runProbe(const QStringList& args);
+// receive URL --prefix PREFIX [--minutes N]
+int runReceive(const QStringList& args);
+// Whether the receiver was built in (LIVE555 found at configure time).
+bool haveReceiver();
+
+}  // namespace gw::rtspcli

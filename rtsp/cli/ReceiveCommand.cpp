@@ -1,0 +1,101 @@
+// gridwatch-rtsp receive: the LIVE555 receiver until Ctrl-C or the timer, then the join.
+#include "platform/DiagnosticLog.h"
+#include "rtsp/cli/Commands.h"
+#include "rtsp/receiver/rtspReceiver.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace gw::rtspcli {
+
+namespace {
+
+// Ctrl-C and SIGTERM reach the Qt event loop through a pipe (a signal handler may only write).
+int signalPipe[2] = {-1, -1};
+void onStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+bool haveReceiver() { return true; }
+
+int runReceive(const QStringList& arguments) {
+  QStringList args = arguments;
+  QString prefix;
+  int minutes = 0;
+  for (qsizetype i = 0; i + 1 < args.size();) {
+    bool ok = true;
+    if (args[i] == QLatin1String("--prefix")) prefix = args[i + 1];
+    else if (args[i] == QLatin1String("--minutes")) minutes = args[i + 1].toInt(&ok);
+    else { ++i; continue; }
+    if (!ok || (args[i] == QLatin1String("--minutes") && minutes <= 0)) {
+      std::fputs("gridwatch-rtsp: --minutes takes a whole number above 0\n", stderr);
+      return 2;
+    }
+    args.remove(i, 2);
+  }
+  if (args.size() != 1 || prefix.isEmpty()) {
+    std::fputs("usage: gridwatch-rtsp receive URL --prefix PREFIX [--minutes N]\n", stderr);
+    return 2;
+  }
+
+  rtspReceiver receiver;
+  receiver.setStreamUrl(args.first());
+  receiver.setFileName(prefix);
+  if (minutes > 0) {
+    receiver.setRecordDuration(minutes);
+    receiver.startRecordingTimer();
+  }
+
+  if (::pipe(signalPipe) != 0) return 1;
+  QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&stopNotifier, &QSocketNotifier::activated, &receiver, [&] {
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+    receiver.stopPlaying();
+  });
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+
+  int status = 1;
+  QObject::connect(&receiver, &rtspReceiver::shutDown, &receiver, [&] {
+    // savefile's start is queued right behind this signal: look after it.
+    QTimer::singleShot(0, &receiver, [&] {
+      const auto join = receiver.joinProcess();
+      if (!join) {
+        std::fputs("gridwatch-rtsp: the reception ended without a stop; nothing joined\n", stderr);
+        QCoreApplication::quit();
+        return;
+      }
+      auto done = [&, join] {
+        const bool ok = join->exitStatus() == QProcess::NormalExit && join->exitCode() == 0 &&
+                        join->error() != QProcess::FailedToStart;
+        std::fprintf(stderr, "gridwatch-rtsp: join %s\n", ok ? "finished" : "failed");
+        status = ok ? 0 : 1;
+        QCoreApplication::quit();
+      };
+      if (join->state() == QProcess::NotRunning && join->error() == QProcess::FailedToStart) done();
+      else QObject::connect(join.get(), &QProcess::finished, &receiver, done);
+    });
+  }, Qt::QueuedConnection);
+
+  std::thread loop([&receiver] { receiver.startPlaying(); });
+  QCoreApplication::exec();
+  receiver.quit();
+  loop.join();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  ::close(signalPipe[0]);
+  ::close(signalPipe[1]);
+  return status;
+}
+
+}  // namespace gw::rtspcli

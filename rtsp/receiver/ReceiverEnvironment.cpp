@@ -1,0 +1,79 @@
+#include "rtsp/receiver/ReceiverEnvironment.h"
+
+#include "rtsp/common/RedactedText.h"
+
+#include <QString>
+
+#include <cstdio>
+
+namespace gw::rtsp {
+
+ReceiverEnvironment* ReceiverEnvironment::createNew(TaskScheduler& scheduler, LineSink sink) {
+  return new ReceiverEnvironment(scheduler, std::move(sink));
+}
+
+ReceiverEnvironment::ReceiverEnvironment(TaskScheduler& scheduler, LineSink sink)
+    : BasicUsageEnvironment(scheduler), sink_(std::move(sink)) {}
+
+ReceiverEnvironment::~ReceiverEnvironment() { flush(); }
+
+void ReceiverEnvironment::emitLine(const std::string& line) {
+  const std::string clean = redactedText(QString::fromStdString(line)).toStdString();
+  if (sink_) {
+    sink_(clean);
+  } else {
+    std::fwrite(clean.data(), 1, clean.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void ReceiverEnvironment::append(std::string_view text) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;
+    pending_.append(text.substr(0, end + 1));
+    emitLine(pending_);
+    pending_.clear();
+    text.remove_prefix(end + 1);
+  }
+  pending_.append(text);
+}
+
+void ReceiverEnvironment::flush() {
+  if (pending_.empty()) return;
+  emitLine(pending_);
+  pending_.clear();
+}
+
+// Numbers are formatted as the basic environment prints them.
+namespace {
+template <class T>
+std::string formatted(const char* format, T value) {
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+  return std::string(buffer, n > 0 ? std::size_t(n) < sizeof buffer ? std::size_t(n) : sizeof buffer - 1 : 0);
+}
+}  // namespace
+
+UsageEnvironment& ReceiverEnvironment::operator<<(char const* str) {
+  append(str ? std::string_view(str) : std::string_view("(NULL)"));
+  return *this;
+}
+UsageEnvironment& ReceiverEnvironment::operator<<(int i) {
+  append(formatted("%d", i));
+  return *this;
+}
+UsageEnvironment& ReceiverEnvironment::operator<<(unsigned u) {
+  append(formatted("%u", u));
+  return *this;
+}
+UsageEnvironment& ReceiverEnvironment::operator<<(double d) {
+  append(formatted("%f", d));
+  return *this;
+}
+UsageEnvironment& ReceiverEnvironment::operator<<(void* p) {
+  append(formatted("%p", p));
+  return *this;
+}
+
+}  // namespace gw::rtsp

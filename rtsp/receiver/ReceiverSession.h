@@ -1,0 +1,86 @@
+#pragma once
+// One receiving run over LIVE555: OPTIONS, DESCRIBE, the subsession receivers, one SETUP per
+// subsession, a file sink per subsession, PLAY, the packet-arrival check and the statistics
+// measurement, and the shutdown that prints the statistics and tears everything down.
+//
+// Every member is used on the thread that runs the scheduler's event loop, and only there.
+#include "rtsp/receiver/Live555Handles.h"
+#include "rtsp/receiver/ReceptionStatistics.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gw::rtsp {
+
+class ReceiverSession {
+ public:
+  // `url` may carry a user name and password; they are handed to LIVE555 as an authenticator
+  // and never shown. `onShutDown` runs after every shutdown.
+  ReceiverSession(UsageEnvironment& env, const std::string& url, std::string fileName,
+                  std::function<void()> onShutDown);
+  ~ReceiverSession();
+  ReceiverSession(const ReceiverSession&) = delete;
+  ReceiverSession& operator=(const ReceiverSession&) = delete;
+
+  // Creates the RTSP client and sends OPTIONS; the rest follows from the event loop.
+  void start();
+  // Cancels the scheduled tasks, prints the statistics, sends TEARDOWN when there is a
+  // session, and closes the sinks, the session, the authenticator and the client.
+  void shutdown();
+  // Whether there is anything to shut down (a client or a session).
+  bool active() const { return client_ != nullptr || session_ != nullptr; }
+
+ private:
+  class Client;  // RTSPClient with a way back to its session
+
+  static void continueAfterOptions(RTSPClient* client, int resultCode, char* resultString);
+  static void continueAfterDescribe(RTSPClient* client, int resultCode, char* resultString);
+  static void continueAfterSetup(RTSPClient* client, int resultCode, char* resultString);
+  static void continueAfterPlay(RTSPClient* client, int resultCode, char* resultString);
+  static void subsessionAfterPlaying(void* subsession);
+  static void subsessionByeHandler(void* subsession);
+  static void sessionTimerHandler(void* self);
+  static void checkForPacketArrival(void* self);
+  static void periodicQosMeasurement(void* self);
+
+  void describeAnswered(int resultCode, char* sdp);
+  void setupStreams();
+  void setupAnswered(int resultCode, char* resultString);
+  void createSinks();
+  void startPlayingSession();
+  void playAnswered(int resultCode, char* resultString);
+  void subsessionEnded(MediaSubsession& subsession);
+  void packetArrivalCheck();
+  void beginQosMeasurement();
+  void scheduleNextQosMeasurement();
+  void unscheduleTasks();
+  void closeSinks();
+
+  UsageEnvironment& env_;
+  std::string url_;       // without credentials
+  std::string fileName_;  // prefix of the output file names
+  std::function<void()> onShutDown_;
+  std::unique_ptr<Authenticator> authenticator_;
+  MediumPtr<RTSPClient> client_;
+  MediumPtr<MediaSession> session_;
+  std::unique_ptr<MediaSubsessionIterator> setupIterator_;
+  MediaSubsession* subsession_ = nullptr;  // the one being set up
+  bool madeProgress_ = false;
+  timeval startTime_{};
+
+  TaskToken sessionTimerTask_ = nullptr;
+  TaskToken arrivalCheckTask_ = nullptr;
+  TaskToken interPacketGapCheckTask_ = nullptr;  // the gap check is off; never scheduled
+  TaskToken qosMeasurementTask_ = nullptr;
+  ReceptionStatistics statistics_;
+  int64_t nextQosMeasurementUs_ = 0;
+
+  // Options of a run. The ones a camera stream needs are fixed; see the .cpp for the rest.
+  double duration_ = 0;
+  double durationSlop_ = 0;
+  double initialSeekTime_ = 0;
+  float scale_ = 1.0f;
+};
+
+}  // namespace gw::rtsp

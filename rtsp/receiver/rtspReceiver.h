@@ -1,0 +1,91 @@
+#pragma once
+// Receives a camera's RTSP presentation with LIVE555 and writes every media subsession to a
+// file of its own ("<fileName><medium>-<codec>-<n>"), until it is told to stop; then tears the
+// session down, prints reception statistics and has the transcoder join the video and audio
+// files into camera 1's file.
+//
+// Threads:
+//  - the owner thread (the one that created the object; it must run a Qt event loop) owns
+//    streamUrl, fileName, recordDuration, the repeating timer and the join process, and is
+//    where the transcoder is started;
+//  - startPlaying() makes its calling thread the receiver's event-loop thread: every LIVE555
+//    object lives there, inside startPlaying, and nowhere else;
+//  - stopPlaying(), quit() and the SIGHUP/SIGUSR1 handlers only set `requests_` and the
+//    scheduler's watched variable `wake_` (both atomic); the event-loop thread carries the
+//    request out.
+// Only one receiver runs per process at a time (the signal handlers are process-wide).
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gw {
+
+class rtspReceiver : public QObject {
+  Q_OBJECT
+ public:
+  using OutputSink = std::function<void(const std::string& line)>;
+
+  explicit rtspReceiver(QObject* parent = nullptr);
+  // Call quit() and wait for startPlaying to return before the receiver is destroyed.
+  ~rtspReceiver() override;
+
+  // Receives until quit(): runs the LIVE555 event loop on the calling thread. Returns 0 after
+  // quit(), -1 when another receiver is running in this process.
+  int startPlaying();
+  // Any thread: "Got stop recording signal", shut down, then savefile. Does nothing when the
+  // receiver holds nothing any more (already shut down, or not started).
+  void stopPlaying();
+  // Owner thread: a repeating timer of recordDuration minutes that calls startRecording.
+  void startRecordingTimer();
+  void startRecording() { stopPlaying(); }
+  // Any thread: starts the transcoder's joining invocation on the owner thread.
+  void savefile();
+  // Any thread: shuts down if still receiving (without savefile) and ends startPlaying.
+  void quit();
+
+  const QString& streamUrl() const { return streamUrl_; }
+  void setStreamUrl(const QString& v) { streamUrl_ = v; }
+  const QString& fileName() const { return fileName_; }
+  void setFileName(const QString& v) { fileName_ = v; }
+  int recordDuration() const { return recordDuration_; }
+  void setRecordDuration(int v) { recordDuration_ = v; }
+
+  // Before startPlaying: where the receiver's message lines go (standard error by default).
+  void setOutput(OutputSink sink) { output_ = std::move(sink); }
+  // Owner thread: the last joining process started by savefile, or null.
+  std::shared_ptr<QProcess> joinProcess() const { return joinProcess_; }
+
+ signals:
+  // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
+  // the stream, or a failure in the chain).
+  void shutDown();
+  // Emitted on the owner thread once savefile has started the transcoder.
+  void joinStarted();
+
+ private:
+  enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
+  void post(int request);
+  void launchJoin();
+  static void onSignal(int signal);
+
+  // Owner thread.
+  QString streamUrl_;
+  QString fileName_;
+  int recordDuration_ = 0;
+  std::unique_ptr<QTimer> recordTimer_;
+  std::shared_ptr<QProcess> joinProcess_;
+  OutputSink output_;  // set before startPlaying, then read on the event-loop thread
+
+  // Any thread.
+  std::atomic<int> requests_{0};
+  std::atomic_char wake_{0};  // the scheduler's watched variable
+  std::atomic<bool> running_{false};
+};
+
+}  // namespace gw
