@@ -1,0 +1,21 @@
+// Fuzz target: whatever a client sends first on a camera port or the control port.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "request_head.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace gridwatch::camsim;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  classifyRequestStart(bytes);
+  const std::size_t head = requestHeadLength(bytes);
+  if (auto request = parseRequestHead(head ? bytes.substr(0, head) : bytes)) {
+    request->keepAlive();
+    request->contentLength();
+    queryValue(request->query, "status");
+    queryValue(request->query, "period_ms");
+    basicCredentialsMatch(request->header("Authorization"), "admin", "admin");
+  }
+  return 0;
+}
