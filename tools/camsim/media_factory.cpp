@@ -160,9 +160,9 @@ void deleteSettings(gpointer data, GClosure*) { delete static_cast<MediaSettings
 bool isKnownPattern(const std::string& name) {
   GObjectPtr<GstElement> source(gst_element_factory_make("videotestsrc", nullptr));
   if (!source) return false;
-  GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source.get()), "pattern");
-  if (!spec || !G_IS_PARAM_SPEC_ENUM(spec)) return false;
-  GEnumClass* enumClass = G_PARAM_SPEC_ENUM(spec)->enum_class;
+  GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(source.get()), "pattern");
+  if (!property || !G_IS_PARAM_SPEC_ENUM(property)) return false;
+  GEnumClass* enumClass = G_PARAM_SPEC_ENUM(property)->enum_class;
   return g_enum_get_value_by_nick(enumClass, name.c_str()) != nullptr;
 }
 
