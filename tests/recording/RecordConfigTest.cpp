@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace gw;
 
@@ -252,4 +253,12 @@ TEST(RecordConfigWindow, WindowClosingAfterItsWallIsGoneTouchesNothing) {
   EXPECT_EQ(config->controller(), nullptr);
   config->recordConfigPanel()->close();  // must not reach the wall that is gone
   EXPECT_FALSE(config->recordConfigPanel()->isVisible());
+}
+
+TEST(RecordConfigWindow, ClosingEndsAModalRunWithOne) {
+  RecordConfig config;
+  config.doShowWindow();
+  QTimer::singleShot(0, &config, [&config] { config.ui().btnClose->click(); });
+  EXPECT_EQ(config.recordConfigPanel()->exec(), 1);
+  EXPECT_FALSE(config.recordConfigPanel()->isVisible());
 }
