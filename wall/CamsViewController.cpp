@@ -54,7 +54,14 @@ void CamsViewController::loadWindow() {
   if (sharedLeadingMenu_) ui_->menubar->insertMenu(ui_->menubar->actions().value(0), sharedLeadingMenu_);
   if (sharedTrailingMenu_) ui_->menubar->addMenu(sharedTrailingMenu_);
   wireActions();
+  // The tiles follow the display box's size, whatever changed it (window, toolbars, layout).
+  ui_->displayBox->installEventFilter(this);
   awakeFromNib();
+}
+
+bool CamsViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (ui_ && watched == ui_->displayBox && event->type() == QEvent::Resize && tilesBuilt_) setupDisplay();
+  return QObject::eventFilter(watched, event);
 }
 
 void CamsViewController::awakeFromNib() {

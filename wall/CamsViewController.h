@@ -206,6 +206,7 @@ class CamsViewController : public QObject,
   void windowWillResize() override;
   void windowDidResize() override;
   void windowWillClose() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Slots 1 to 9; the descriptor of slot n is at index n - 1.
   CameraDescriptor* descriptor(int slot);
@@ -222,6 +223,7 @@ class CamsViewController : public QObject,
   void setButtonImage(QPushButton* button, const char* image);
   CameraDescriptor* selectedDescriptor();
   void showControlPanelForSelection();
+  void refreshControlPanel();
   void wireRecordingActions();
   void wireAlarmActions();
   void syncCheckMark(QAction* item);

@@ -5,6 +5,7 @@
 #include "settings/Common.h"
 #include "settings/Utils.h"
 #include "ui_CamViewScreen.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QUrl>
@@ -66,6 +67,7 @@ bool CamsViewController::ConnectCamByIndex(int n) {
   d->camera()->setIsConnectedCam(true);
   d->camera()->update();
   enableRecordButtons();
+  refreshControlPanel();
   return true;
 }
 
@@ -81,6 +83,7 @@ void CamsViewController::ConnectAll() {
     ui_->disConnectAllMenu->setEnabled(true);
   }
   selectCameraByIndex(selectedCamIndex_);
+  refreshControlPanel();
 }
 
 void CamsViewController::disConnectCamByIndex(int n) {
@@ -91,6 +94,7 @@ void CamsViewController::disConnectCamByIndex(int n) {
   d->camera()->setIsConnectedCam(false);
   d->camera()->update();
   enableConnectButtons();
+  refreshControlPanel();
 }
 
 void CamsViewController::disConnect() { disConnectCamByIndex(selectedCamIndex_); }
@@ -102,6 +106,17 @@ void CamsViewController::disConnectAll() {
     ui_->recordAllMenu->setEnabled(false);
     ui_->disConnectAllMenu->setEnabled(false);
   }
+  refreshControlPanel();
+}
+
+}  // namespace gw
+
+namespace gw {
+
+// The panel shows its slot's connection state; keep it true when the wall connects or
+// disconnects slots by itself (menus, start-up).
+void CamsViewController::refreshControlPanel() {
+  if (controlPanel_ && controlPanel_->isVisible()) controlPanel_->setupControls();
 }
 
 }  // namespace gw

@@ -37,6 +37,7 @@ void CamsViewController::showLayout(int mode, QPushButton* button, QAction* menu
   button->setEnabled(false);
   setButtonImage(button, image);
   menuItem->setChecked(true);
+  refreshControlPanel();  // its layout buttons show the current layout too
 }
 
 void CamsViewController::showOnePlayer() {

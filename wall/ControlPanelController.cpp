@@ -36,6 +36,7 @@ ControlPanelController::ControlPanelController()
   connect(u.connectAllButton, &QPushButton::clicked, this, &ControlPanelController::onConnectAll);
   connect(u.hideButton, &QPushButton::clicked, this, &ControlPanelController::onHide);
   setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_regular_new.png");
+  panel_->setFixedWidth(260);
   panel_->hide();
 }
 
