@@ -26,6 +26,8 @@ GridwatchApplicationController::GridwatchApplicationController() {
   center.addObserver(kHandleListScreenWnd, this, [this](const Notification&) { handleListScreenView(); });
   center.addObserver(kShowListScreenWndId, this, [this](const Notification&) { ShowListScreenWnd(); });
   center.addObserver(kSetAppFlag, this, [this](const Notification&) { SetAppFlag(); });
+  center.addObserver(CredentialStoreUnavailableNotification, this,
+                     [this](const Notification&) { tellPasswordsAreNotKept(); });
 }
 
 GridwatchApplicationController::~GridwatchApplicationController() {
@@ -170,6 +172,19 @@ void GridwatchApplicationController::SetAppFlag() {
   const int total = cameraList_ ? cameraList_->GetTotalCameraOnList() : 0;
   logf("cameraList GetTotalCameraOnList = %d", total);
   Common::setApplicationSetupFlag(total <= 0 ? QStringLiteral("NOTSET") : QStringLiteral("SET"));
+}
+
+// Said once per run (the credential store posts this only once): without a keyring, passwords
+// typed now are forgotten when the program ends, and the user should know before relying on them.
+void GridwatchApplicationController::tellPasswordsAreNotKept() {
+  auto* box = new QMessageBox(QMessageBox::Information, Common::getProductName().value_or(QString()),
+                              tr("Camera passwords cannot be saved"));
+  box->setInformativeText(tr("No keyring (Secret Service) answers on this desktop. Passwords are kept "
+                             "until %1 quits and must be entered again at the next start.")
+                              .arg(Common::getProductName().value_or(QString())));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->open();
 }
 
 void GridwatchApplicationController::QuitApp() {

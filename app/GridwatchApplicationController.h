@@ -60,6 +60,7 @@ class GridwatchApplicationController : public QObject {
 
  private:
   void buildMenus();
+  void tellPasswordsAreNotKept();
   void chooseFirstWindow();
   void setMenuTitles();
   void closeWelcomeWindow();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 
 using namespace gw;
 
@@ -102,4 +104,18 @@ TEST(StartUp, WallCommandsBeforeTheWallEverShowedConnectNothing) {
   app.ConnectAll();  // the tiles exist now
   EXPECT_TRUE(wall->descriptor(1)->movie());
   storeCamera(1, "");
+}
+
+TEST(StartUp, WithoutAKeyringTheUserIsToldOnceThatPasswordsAreNotKept) {
+  // This test program runs without a session bus: no credential store answers.
+  GridwatchApplicationController app;
+  Common::setPasswordForCamIndex(8, "x");
+  Common::setPasswordForCamIndex(9, "y");
+  int told = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == "Camera passwords cannot be saved")
+      ++told;
+  EXPECT_EQ(told, 1) << "the first password read of this process told the user; later ones do not";
+  Common::setPasswordForCamIndex(8, "");
+  Common::setPasswordForCamIndex(9, "");
 }
