@@ -2,6 +2,8 @@
 // UDP and over TCP with the "?tcp" address, a frame whose send timestamp is current, several
 // clients of one camera, sender reports, stopping and restarting, and --rtsp-auth.
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -139,6 +141,50 @@ TEST_F(CamsimRtsp, InterleavedPlaybackHasAdvancingTimestampsAndSenderReports) {
   EXPECT_GT(audioPackets, 0);
   ASSERT_TRUE(reportAgeMs) << "no RTCP sender report";
   EXPECT_LT(std::llabs(*reportAgeMs), 2000) << "sender report clock is off";
+}
+
+// The hand-written client's handshake: SETUP of "trackID=0" and "trackID=1" with UDP client
+// ports, the session identifier sent back as read (a blank after the colon, ";timeout=60"
+// kept), PLAY; RTP then arrives at the client port.
+TEST_F(CamsimRtsp, AnswersATrackIdHandshakeWithUdpClientPorts) {
+  const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t length = sizeof a;
+  ::getsockname(udp, reinterpret_cast<sockaddr*>(&a), &length);
+  const int clientPort = ntohs(a.sin_port);
+  const std::string ports = "client_port=" + std::to_string(clientPort) + "-" + std::to_string(clientPort + 1);
+
+  RtspInterleavedClient rtsp(cams_->port(3));
+  const std::string url = cams_->rtspUrl(3);
+  const auto describe = rtsp.request("DESCRIBE", url);
+  ASSERT_TRUE(describe && describe->status == 200);
+  const auto video = rtsp.request("SETUP", url + "/trackID=0", {"Transport: RTP/AVP;unicast;" + ports});
+  ASSERT_TRUE(video);
+  ASSERT_EQ(video->status, 200);
+  ASSERT_TRUE(video->headers.count("session"));
+  const std::string session = " " + video->headers.at("session") + ";timeout=60";
+  const auto audio = rtsp.request("SETUP", url + "/trackID=1",
+                                  {"Session: " + session, "Transport: RTP/AVP;unicast;" + ports});
+  ASSERT_TRUE(audio);
+  EXPECT_EQ(audio->status, 200);
+  const auto play = rtsp.request("PLAY", url, {"Session: " + session});
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->status, 200);
+
+  timeval timeout{5, 0};
+  ::setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::uint8_t packet[2048];
+  const ssize_t n = ::recv(udp, packet, sizeof packet, 0);
+  EXPECT_GT(n, 12) << "no RTP at the client port";
+  if (n > 12) {
+    EXPECT_EQ(packet[0] >> 6, 2) << "RTP version";
+  }
+  ::close(udp);
+  const auto teardown = rtsp.request("TEARDOWN", url, {"Session: " + session});
+  EXPECT_TRUE(teardown && teardown->status == 200);
 }
 
 TEST_F(CamsimRtsp, StoppedStreamEndsSessionsUntilStartedAgain) {

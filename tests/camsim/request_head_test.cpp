@@ -71,6 +71,27 @@ TEST(RequestHead, KeepAliveFollowsVersionAndConnectionField) {
   EXPECT_TRUE(parseRequestHead("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")->keepAlive());
 }
 
+TEST(RtspPath, MapsQueriesAndTrackNamesOntoTheServersPaths) {
+  const struct {
+    const char* path;
+    const char* query;
+    const char* expected;
+  } cases[] = {
+      {"/live_mpeg4.sdp", "", "/live_mpeg4.sdp"},
+      {"/live_mpeg4.sdp", "tcp", "/live_mpeg4.sdp"},
+      {"/live_mpeg4.sdp/stream=1", "", "/live_mpeg4.sdp/stream=1"},
+      {"/live_mpeg4.sdp/trackID=0", "", "/live_mpeg4.sdp/stream=0"},
+      {"/live_mpeg4.sdp/trackID=1", "", "/live_mpeg4.sdp/stream=1"},
+      {"/live_mpeg4.sdp", "tcp/trackID=1", "/live_mpeg4.sdp/stream=1"},
+      {"/live_mpeg4.sdp/", "tcp/stream=0", "/live_mpeg4.sdp/stream=0"},
+      {"/live_mpeg4.sdp/trackID=", "", "/live_mpeg4.sdp/trackID="},
+      {"/live_mpeg4.sdp/trackID=x", "", "/live_mpeg4.sdp/trackID=x"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rtspPresentationPath(c.path, c.query), c.expected) << c.path << "?" << c.query;
+}
+
 TEST(RequestHead, QueryValues) {
   EXPECT_EQ(queryValue("status=401&close_after=3", "close_after"), "3");
   EXPECT_EQ(queryValue("hang", "hang"), "");

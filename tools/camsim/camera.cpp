@@ -1,5 +1,7 @@
 #include "camera.h"
 
+#include "rtsp_server.h"
+
 namespace gridwatch::camsim {
 
 namespace {
@@ -40,7 +42,7 @@ std::unique_ptr<Camera> Camera::open(const CameraConfig& config, PortListener::O
       error, message);
   if (!camera->listener_) return nullptr;
 
-  camera->server_.reset(gst_rtsp_server_new());
+  camera->server_ = createRtspServer();
   // Client connections are served from the main loop, like everything else here.
   GObjectPtr<GstRTSPThreadPool> pool(gst_rtsp_server_get_thread_pool(camera->server_.get()));
   gst_rtsp_thread_pool_set_max_threads(pool.get(), 0);

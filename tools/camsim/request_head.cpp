@@ -127,6 +127,23 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view k
   return std::nullopt;
 }
 
+std::string rtspPresentationPath(std::string_view path, std::string_view query) {
+  std::string result(path);
+  if (const auto slash = query.find('/'); slash != std::string_view::npos) {
+    if (!result.empty() && result.back() == '/') result.pop_back();
+    result += query.substr(slash);
+  }
+  const auto last = result.rfind('/');
+  if (last != std::string::npos) {
+    const std::string_view leaf = std::string_view(result).substr(last + 1);
+    constexpr std::string_view kTrackId = "trackID=";
+    if (leaf.starts_with(kTrackId) && leaf.size() > kTrackId.size() &&
+        leaf.substr(kTrackId.size()).find_first_not_of("0123456789") == std::string_view::npos)
+      result = result.substr(0, last + 1) + "stream=" + std::string(leaf.substr(kTrackId.size()));
+  }
+  return result;
+}
+
 bool basicCredentialsMatch(const std::string* authorization, std::string_view user,
                            std::string_view password) {
   if (!authorization) return false;

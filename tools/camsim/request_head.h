@@ -46,6 +46,11 @@ std::optional<HttpRequest> parseRequestHead(std::string_view head);
 // The value of `key` in a query "a=1&b=2" (no percent-decoding: the values used are numbers).
 std::optional<std::string> queryValue(std::string_view query, std::string_view key);
 
+// The path an RTSP request addresses, for the server's mount points: the URL's path with its
+// query left out (a "/stream=N" after the query, from clients that append the track to the
+// whole address, is kept), and a track named "trackID=N" as the server names it, "stream=N".
+std::string rtspPresentationPath(std::string_view path, std::string_view query);
+
 // Whether an Authorization field carries Basic credentials equal to user and password.
 bool basicCredentialsMatch(const std::string* authorization, std::string_view user,
                            std::string_view password);

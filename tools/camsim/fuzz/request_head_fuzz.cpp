@@ -9,6 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace gridwatch::camsim;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   classifyRequestStart(bytes);
+  const auto question = bytes.find('?');
+  rtspPresentationPath(bytes.substr(0, question),
+                       question == std::string_view::npos ? std::string_view() : bytes.substr(question + 1));
   const std::size_t head = requestHeadLength(bytes);
   if (auto request = parseRequestHead(head ? bytes.substr(0, head) : bytes)) {
     request->keepAlive();
