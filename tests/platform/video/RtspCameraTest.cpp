@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "Simulator.h"
+#include "CamsimProcess.h"
 #include "platform/video/Movie.h"
 #include "stamp/send_timestamp.h"
 
@@ -13,9 +13,9 @@ namespace gw {
 namespace {
 
 TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
-  test::Simulator simulator(1);
-  ASSERT_TRUE(simulator.ready());
-  const auto movie = Movie::movieWithURL(QUrl(simulator.urls()[0]));
+  gridwatch::testing::CamsimProcess simulator;
+  ASSERT_TRUE(simulator.ready()) << simulator.error();
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
   movie->setTargetSize(QSize(320, 240));
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -41,16 +41,16 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
 }
 
 TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
-  test::Simulator simulator(1);
-  ASSERT_TRUE(simulator.ready());
-  const auto movie = Movie::movieWithURL(QUrl(simulator.urls()[0]));
+  gridwatch::testing::CamsimProcess simulator;
+  ASSERT_TRUE(simulator.ready()) << simulator.error();
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
   QSignalSpy spy(movie.get(), &Movie::stateChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
 
-  ASSERT_TRUE(simulator.stopCamera(1));
+  ASSERT_TRUE(simulator.stopStream(1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 10000));
   QTest::qWait(1500);  // an attempt or two fail meanwhile
-  ASSERT_TRUE(simulator.startCamera(1));
+  ASSERT_TRUE(simulator.startStream(1));
   // The pause has grown to at most 4 s by now.
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
   ASSERT_GE(spy.count(), 3);
