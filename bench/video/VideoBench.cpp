@@ -93,7 +93,11 @@ double decodeFloor(const QStringList& urls, int seconds) {
     p->waitForFinished((seconds + 30) * 1000);
     const QString output = QString::fromUtf8(p->readAll());
     const auto match = bench.match(output);
-    if (match.hasMatch()) {
+    // A run whose probe missed the picture decodes only the sound: not a floor for video.
+    static const QRegularExpression frames(QStringLiteral("frame=\\s*(\\d+)"));
+    int decoded = 0;
+    for (auto it = frames.globalMatch(output); it.hasNext();) decoded = it.next().captured(1).toInt();
+    if (match.hasMatch() && decoded >= 20 * seconds) {
       cpu += match.captured(1).toDouble() + match.captured(2).toDouble();
       ++measured;
     } else {
