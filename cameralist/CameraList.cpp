@@ -4,7 +4,7 @@
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/TableSource.h"
-#include "cameralist/panels/WindowCloseWatch.h"
+#include "platform/WindowCloseWatch.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"

@@ -1,17 +1,15 @@
 #include "recording/PanelWindow.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/WindowCloseWatch.h"
 
 #include <QCloseEvent>
 
 namespace gw {
 
+PanelWindow::PanelWindow(QWidget* parent) : QDialog(parent) { new WindowCloseWatch(this); }
+
 void PanelWindow::reject() { close(); }
 
-void PanelWindow::closeEvent(QCloseEvent* event) {
-  // A hidden panel is not closing (the application closing all windows, say).
-  if (isVisible()) NotificationCenter::defaultCenter().post(WindowWillCloseNotification, this);
-  event->accept();
-}
+void PanelWindow::closeEvent(QCloseEvent* event) { event->accept(); }
 
 }  // namespace gw

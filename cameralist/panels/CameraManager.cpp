@@ -1,7 +1,7 @@
 #include "cameralist/panels/CameraManager.h"
 
 #include "cameralist/panels/TableSource.h"
-#include "cameralist/panels/WindowCloseWatch.h"
+#include "platform/WindowCloseWatch.h"
 #include "platform/NotificationCenter.h"
 #include "search/SearchCamera.h"
 #include "ui_CameraManagerController.h"

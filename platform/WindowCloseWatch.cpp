@@ -1,4 +1,4 @@
-#include "cameralist/panels/WindowCloseWatch.h"
+#include "platform/WindowCloseWatch.h"
 
 #include "platform/NotificationCenter.h"
 
@@ -10,7 +10,9 @@ namespace gw {
 WindowCloseWatch::WindowCloseWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
 
 bool WindowCloseWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close)
+  // A window that is not on the screen is not closing (the application closing every window at
+  // its end, say).
+  if (event->type() == QEvent::Close && static_cast<QWidget*>(watched)->isVisible())
     NotificationCenter::defaultCenter().post(WindowWillCloseNotification, watched);
   return false;
 }
