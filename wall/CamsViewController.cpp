@@ -27,6 +27,7 @@ CamsViewController::CamsViewController() {
 }
 
 CamsViewController::~CamsViewController() {
+  finishRecordings();
   // Movies end their workers on their own; the views go with the window.
   for (auto& d : cameras_)
     if (d) d->setMovie(nullptr);

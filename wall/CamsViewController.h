@@ -146,6 +146,7 @@ class CamsViewController : public QObject,
   void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
+  void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
   void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }

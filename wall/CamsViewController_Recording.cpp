@@ -204,6 +204,15 @@ void CamsViewController::recorderEnded(int n, CameraDescriptor* d, QProcess* pro
   });
 }
 
+// At the program's end the recorders are asked to end and given a moment to write the rest of
+// their files: a process killed outright would lose the last seconds of every recording.
+void CamsViewController::finishRecordings() {
+  if (!tilesBuilt_) return;
+  stopRecordAll();
+  for (auto& d : cameras_)
+    if (d && running(d->task())) d->task()->waitForFinished(3000);
+}
+
 void CamsViewController::openPathInFinder() {
   if (QDesktopServices::openUrl(QUrl::fromLocalFile(Common::getDirectoryPath())))
     logLine(QStringLiteral("Opened successfully."));

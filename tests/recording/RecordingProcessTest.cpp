@@ -186,3 +186,22 @@ TEST_F(Recording, OutOfRangeMaximumSizesFallBackToTheDefault) {
     (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
   }
 }
+
+TEST(RecordingAtTheEnd, TheProgramsEndLetsEveryRecorderFinishItsFile) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  const QString dir = recordingDir();
+  for (int n = 1; n <= 9; ++n) Common::storeText(QString("MovNumCam%1").arg(n), "");
+  storeSimulatedCamera(sim, 1, 6, "Shed");
+  auto wall = std::make_unique<CamsViewController>();
+  wall->doShowCameraViewControllerWindow();
+  ASSERT_TRUE(wall->ConnectCamByIndex(6));
+  wall->startRecordForCamIndex(6);
+  const QString path = QDir(dir).filePath("Shed-2.mpg");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileSize(path) > 0; }, 20000));
+  std::shared_ptr<QProcess> recorder = wall->descriptor(6)->task();
+  wall.reset();  // as at the program's end
+  EXPECT_EQ(recorder->state(), QProcess::NotRunning);
+  EXPECT_EQ(recorder->exitCode(), 255) << "ended by its SIGTERM, not killed";
+  EXPECT_EQ(streamTypes(path), (QStringList{"video", "audio"}));
+}
