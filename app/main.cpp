@@ -1,4 +1,5 @@
 #include "app/GridwatchApplicationController.h"
+#include "platform/StallWatch.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("gridwatch"));
   QApplication::setDesktopFileName(QStringLiteral("gridwatch"));
   QApplication::setQuitOnLastWindowClosed(false);
+  gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks
   gw::GridwatchApplicationController controller;
   controller.awakeFromNib();
   return app.exec();

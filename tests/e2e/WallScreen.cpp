@@ -125,22 +125,23 @@ int luma(QRgb p) { return (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1
 QRect locateDisplayBox(const QImage& screen) {
   if (screen.isNull()) return {};
   const QImage img = screen.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    int bestStart = 0, bestLength = 0;
-    for (int x = 0; x < img.width();) {
-      if (!isBlack(row[x])) {
+  auto black = [&](int x, int y) { return isBlack(img.pixel(x, y)); };
+  // The box's top row: a long black run with the window's own colour to its left and above it
+  // (the bare root window of an X server without a window manager is black too).
+  for (int y = 1; y < img.height(); ++y) {
+    for (int x = 1; x < img.width();) {
+      if (!black(x, y)) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < img.width() && isBlack(row[x])) ++x;
-      if (x - start > bestLength) bestStart = start, bestLength = x - start;
+      while (x < img.width() && black(x, y)) ++x;
+      const int length = x - start;
+      if (length < 300 || black(start - 1, y) || black(start, y - 1) || black(start + length / 2, y - 1)) continue;
+      int height = 0;
+      while (y + height < img.height() && black(start, y + height)) ++height;
+      if (height >= 200) return QRect(start, y, length, height);
     }
-    if (bestLength < 300) continue;
-    int height = 0;
-    while (y + height < img.height() && isBlack(img.pixel(bestStart, y + height))) ++height;
-    if (height >= 200) return QRect(bestStart, y, bestLength, height);
   }
   return {};
 }

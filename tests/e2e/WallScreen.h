@@ -37,8 +37,8 @@ class ScreenGrabber {
 };
 
 // The wall's display box on a screen grab: its rows at the top and its columns at the left are
-// pure black (#000000) in the nine-tile layout, where no tile reaches them. Empty when no such
-// box of at least 300 × 200 pixels is found.
+// pure black (#000000) in the nine- and four-tile layouts, where no tile reaches them, and the
+// window around it is not black. Empty when no such box of at least 300 × 200 pixels is found.
 QRect locateDisplayBox(const QImage& screen);
 
 struct TileRects {
