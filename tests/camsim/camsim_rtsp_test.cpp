@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,11 +81,15 @@ TEST_F(CamsimRtsp, DecodedFramesCarryACurrentSendTimestamp) {
                        40s, &output),
             0)
       << output;
-  const std::int64_t finished = nowMs();
   for (const std::string& picture : {full, tile}) {
+    // The picture's own write time is when ffmpeg decoded that frame; the end of the ffmpeg
+    // process can come much later on a loaded machine.
+    struct stat info {};
+    ASSERT_EQ(::stat(picture.c_str(), &info), 0) << picture;
+    const std::int64_t written = std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     ASSERT_EQ(runProgram({GRIDWATCH_CAMSIM_STAMP, picture}, 10s, &output), 0) << picture << output;
     const std::int64_t stamp = std::strtoll(output.c_str(), nullptr, 10);
-    EXPECT_LT(std::llabs(finished - stamp), 1000) << picture << ": " << output;
+    EXPECT_LT(std::llabs(written - stamp), 1000) << picture << ": " << output;
   }
   std::filesystem::remove_all(dir);
 }
