@@ -40,17 +40,20 @@ QString Common::storedText(const QString& key) {
   return value.isValid() ? value.toString() : QString();
 }
 
+// QSettings writes the file from the event loop soon after a change, and at the end; flushing
+// on every write would make the main thread wait for the disk once per value (the camera list
+// writes dozens at a time).
 void Common::storeText(const QString& key, const QString& value) {
+  const QVariant current = preferences().value(key);
+  if (current.isValid() && current.toString() == value) return;  // unchanged: nothing to write
   preferences().setValue(key, value);
-  preferences().sync();  // a crash right after a change must not lose it
 }
 
-void Common::removeStoredKey(const QString& key) {
-  preferences().remove(key);
-  preferences().sync();
-}
+void Common::removeStoredKey(const QString& key) { preferences().remove(key); }
 
 QString Common::preferencesFilePath() { return preferences().fileName(); }
+
+void Common::syncPreferences() { preferences().sync(); }
 
 CredentialStore& Common::credentialStore() {
   if (overrideStore) return *overrideStore;

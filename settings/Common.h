@@ -83,6 +83,9 @@ class Common {
 
   // Where the preferences file lives (for messages and tests).
   static QString preferencesFilePath();
+  // Writes pending changes to the file now (they are otherwise written from the event loop
+  // soon after the change, and when the program ends).
+  static void syncPreferences();
 
   // The credential store used for passwords; the default is the desktop keyring, falling
   // back to memory for this session when none answers. Replaceable for tools that must not

@@ -75,6 +75,9 @@ std::optional<QString> KeychainCredentialStore::read(const QString& key) {
 }
 
 bool KeychainCredentialStore::write(const QString& key, const QString& value) {
+  // The camera list writes every listed camera back each time the wall shows: an unchanged
+  // password costs no keyring round trip.
+  if (!unavailable_ && known_.value(key) && session_.read(key) == value) return true;
   session_.write(key, value);
   known_.insert(key, true);  // for this session the value just set is the answer
   if (unavailable_) return false;
@@ -93,6 +96,7 @@ bool KeychainCredentialStore::write(const QString& key, const QString& value) {
 }
 
 void KeychainCredentialStore::remove(const QString& key) {
+  if (known_.value(key) && !session_.read(key)) return;  // known to be absent already
   session_.remove(key);
   known_.insert(key, true);
   if (unavailable_) return;

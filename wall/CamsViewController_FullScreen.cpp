@@ -44,6 +44,9 @@ void CamsViewController::exitFullScreen(QTPlayerViewSubclass* view) {
   fullScreenHome_ = nullptr;
   isFullScreen_ = false;
   setupDisplay();  // the layout may have changed meanwhile
+  // The keyboard goes back to the wall (without a window manager nobody else would give it).
+  if (window_) window_->activateWindow();
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 void CamsViewController::onFullScreen() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <limits>
 
@@ -101,8 +103,11 @@ TEST(SettingsStore, CameraFieldsShareOneKeyPerSlotAndSurviveAReopen) {
   EXPECT_EQ(Common::storedText("MacAddressCam4"), "00:11:22:33:44:55");
   EXPECT_EQ(Common::storedText("ImageNameCam4"), "Onyx");
   EXPECT_EQ(Common::getNameCamForIndex(5), "");
-  // Written through at once: the file on disk already holds it.
-  EXPECT_TRUE(preferencesFileText().contains("Front door"));
+  // Pending changes reach the file from the event loop, without anyone asking.
+  QCoreApplication::processEvents();
+  QFile file(Common::preferencesFilePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("Front door"));
 }
 
 TEST(CameraRecord, NewRecordIsEmptyAndSettersReplaceOneField) {

@@ -10,6 +10,7 @@
 #include "settings/Common.h"
 
 inline QString preferencesFileText() {
+  gw::Common::syncPreferences();
   QFile f(gw::Common::preferencesFilePath());
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll());
