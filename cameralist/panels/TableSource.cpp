@@ -93,17 +93,25 @@ void TableSource::tableViewSelectionDidChange() {
 
 // ---- actions ----
 
-void TableSource::addButtonPressed() {
+// The first two checks of both Add and Save, in their order, each with its alert.
+bool TableSource::fieldsFilledAndPasswordsMatch() {
   auto& u = *ui_;
   QWidget* w = view_->window();
   if (checkEmptyFields()) {
     openAlert(w, alertTitle(), QStringLiteral("Please fill the all fields."));
-    return;
+    return false;
   }
   if (u.password->text() != u.confirmPassword->text()) {
     openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
-    return;
+    return false;
   }
+  return true;
+}
+
+void TableSource::addButtonPressed() {
+  auto& u = *ui_;
+  QWidget* w = view_->window();
+  if (!fieldsFilledAndPasswordsMatch()) return;
   if (isAlreadyExists()) {
     openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
     return;
@@ -124,14 +132,7 @@ void TableSource::addButtonPressed() {
 void TableSource::saveButtonPressed() {
   auto& u = *ui_;
   QWidget* w = view_->window();
-  if (checkEmptyFields()) {
-    openAlert(w, alertTitle(), QStringLiteral("Please fill the all fields."));
-    return;
-  }
-  if (u.password->text() != u.confirmPassword->text()) {
-    openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
-    return;
-  }
+  if (!fieldsFilledAndPasswordsMatch()) return;
   const int position = chosenPosition();
   if (position == -1) return;
   const int selected = selectedRow();

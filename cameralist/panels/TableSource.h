@@ -59,6 +59,7 @@ class TableSource : public QObject {
                        const QString& modelName, const QString& macAddressName, const QString& camImageName,
                        const QString& userName, const QString& password, int location);
   bool checkEmptyFields() const;
+  bool fieldsFilledAndPasswordsMatch();  // shows the alert of the first check that fails
   bool isAlreadyExists() const;
   bool isLocationFree() const;
   void setFieldsEmpty();

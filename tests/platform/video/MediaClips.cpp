@@ -29,20 +29,20 @@ bool run(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
-QString clip(const ClipSpec& spec) {
-  const QString path = folder().filePath(QString::fromUtf8(spec.name));
+QString clip(const ClipRecipe& recipe) {
+  const QString path = folder().filePath(QString::fromUtf8(recipe.name));
   if (QFileInfo::exists(path)) return path;
-  const QString seconds = QString::number(spec.seconds);
+  const QString seconds = QString::number(recipe.seconds);
   QStringList arguments{"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                         QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3")
-                            .arg(spec.width).arg(spec.height).arg(seconds)};
-  if (spec.audioCodec) {
+                            .arg(recipe.width).arg(recipe.height).arg(seconds)};
+  if (recipe.audioCodec) {
     arguments << "-f" << "lavfi" << "-i"
               << QStringLiteral("sine=frequency=440:sample_rate=8000:duration=%1").arg(seconds);
   }
   // A key frame every second, as cameras send them.
-  arguments << "-c:v" << spec.videoCodec << "-g" << "25" << "-pix_fmt" << "yuv420p";
-  if (spec.audioCodec) arguments << "-c:a" << spec.audioCodec << "-ar" << "8000" << "-ac" << "1";
+  arguments << "-c:v" << recipe.videoCodec << "-g" << "25" << "-pix_fmt" << "yuv420p";
+  if (recipe.audioCodec) arguments << "-c:a" << recipe.audioCodec << "-ar" << "8000" << "-ac" << "1";
   arguments << "-y" << path;
   return run(QStringLiteral("ffmpeg"), arguments) ? path : QString();
 }

@@ -5,7 +5,7 @@
 
 namespace gw::test {
 
-struct ClipSpec {
+struct ClipRecipe {
   const char* name;        // file name, its extension picks the container
   const char* videoCodec;  // ffmpeg encoder
   const char* audioCodec;  // ffmpeg encoder, or nullptr for no sound
@@ -16,7 +16,7 @@ struct ClipSpec {
 
 // The path of the clip, made on first use; empty (with a gtest failure recorded) if the tool
 // failed.
-QString clip(const ClipSpec& spec);
+QString clip(const ClipRecipe& recipe);
 
 // MPEG-4 Part 2 video with AMR-NB sound in a 3GPP file, made with GStreamer. Empty when the
 // GStreamer elements are missing.

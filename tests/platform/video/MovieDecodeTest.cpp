@@ -9,10 +9,10 @@
 namespace gw {
 namespace {
 
-using test::ClipSpec;
+using test::ClipRecipe;
 
 struct DecodeCase {
-  ClipSpec clip;
+  ClipRecipe clip;
   bool amr = false;  // made with GStreamer instead
 };
 

@@ -187,15 +187,15 @@ bool ParseMac(const std::string& text, std::uint8_t (&mac)[8]) {
   return true;
 }
 
-bool ParseNdcpCamera(const std::string& spec, NdcpCamera& camera, std::string* error) {
+bool ParseNdcpCamera(const std::string& fields, NdcpCamera& camera, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
   };
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t end = std::min(spec.find(',', start), spec.size());
-    const std::string field = spec.substr(start, end - start);
+  while (start <= fields.size()) {
+    const std::size_t end = std::min(fields.find(',', start), fields.size());
+    const std::string field = fields.substr(start, end - start);
     start = end + 1;
     if (field.empty()) continue;
     const std::size_t eq = field.find('=');

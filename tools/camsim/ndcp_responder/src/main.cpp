@@ -14,9 +14,9 @@ namespace {
 
 void Usage(std::FILE* to) {
   std::fputs(
-      "usage: gridwatch-camsim-ndcp [--bind ADDR] [--camera SPEC]... [fault switches]\n"
+      "usage: gridwatch-camsim-ndcp [--bind ADDR] [--camera FIELDS]... [fault switches]\n"
       "  --bind ADDR         address to bind UDP 33360 on (default 0.0.0.0, which receives broadcasts)\n"
-      "  --camera SPEC       key=value list: ip, port, mac, mactext, model, name, location, user,\n"
+      "  --camera FIELDS     key=value list: ip, port, mac, mactext, model, name, location, user,\n"
       "                      password, item=ID:VALUE (repeatable). Defaults: this host's IPv4 and\n"
       "                      Ethernet addresses (the fifth byte raised by one per further camera).\n"
       "fault switches:\n"

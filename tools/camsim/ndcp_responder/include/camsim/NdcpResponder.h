@@ -89,7 +89,7 @@ std::unique_ptr<NdcpResponder> StartNdcpResponder(std::vector<NdcpCamera> camera
 
 // "port=8080,model=KELVO:ONYX,name=Front,location=Hall,ip=192.0.2.11,mac=02:00:c0:00:02:0b,
 // user=admin,password=pw,item=5:value" -> camera; false with `error` on an unknown key.
-bool ParseNdcpCamera(const std::string& spec, NdcpCamera& camera, std::string* error);
+bool ParseNdcpCamera(const std::string& fields, NdcpCamera& camera, std::string* error);
 bool ParseMac(const std::string& text, std::uint8_t (&mac)[8]);
 std::string MacText(const std::uint8_t (&mac)[8]);
 
