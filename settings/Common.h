@@ -41,6 +41,10 @@ class Common {
   static void setMacAddressForCamIndex(int index, const QString& value);
   static QString getImageNameForCamIndex(int index);
   static void setImageNameForCamIndex(int index, const QString& value);
+  // A full stream address ("rtsp://relay:8554/frontdoor") for cameras and relays that serve
+  // another path than the default; empty means host and port with the default path.
+  static QString getStreamURLForCamIndex(int index);
+  static void setStreamURLForCamIndex(int index, const QString& value);
 
   // Recording counter: integer, default 1.
   static int getMovNumForCamIndex(int index);

@@ -31,6 +31,7 @@ GW_TEXT_FAMILY(getModelNameForCamIndex, setModelNameForCamIndex, "ModelNameCam")
 GW_TEXT_FAMILY(getLocNameForCamIndex, setLocNameForCamIndex, "LocNameCam")
 GW_TEXT_FAMILY(getMacAddressForCamIndex, setMacAddressForCamIndex, "MacAddressCam")
 GW_TEXT_FAMILY(getImageNameForCamIndex, setImageNameForCamIndex, "ImageNameCam")
+GW_TEXT_FAMILY(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
 #undef GW_TEXT_FAMILY
 
 int Common::getMovNumForCamIndex(int index) {

@@ -22,3 +22,37 @@ TEST(CameraAddresses, CredentialsOnlyWhenBothAreSetAndNothingEscaped) {
   }
   EXPECT_EQ(Utils::getRtspFormatURL("10.0.0.5", "80"), "rtsp://10.0.0.5:80/live_mpeg4.sdp");
 }
+
+#include "settings/Common.h"
+#include "settings/StreamAddress.h"
+
+#include <QUrl>
+
+TEST(StreamAddresses, CredentialsArePercentEncodedAndRoundTrip) {
+  const struct {
+    const char *url, *user, *password;
+  } cases[] = {
+      {"rtsp://10.0.0.5:554/live_mpeg4.sdp", "admin", "pw"},
+      {"rtsp://relay.example:8554/front/door?tcp", "a b", "p@ss:w/o%rd 1"},
+      {"rtsp://[2001:db8::5]:554/s", "user@x", ":/@%"},
+  };
+  for (const auto& c : cases) {
+    const QUrl withAuth(gw::urlWithCredentials(c.url, c.user, c.password), QUrl::StrictMode);
+    ASSERT_TRUE(withAuth.isValid()) << c.url;
+    EXPECT_EQ(withAuth.userName(QUrl::FullyDecoded), QString(c.user));
+    EXPECT_EQ(withAuth.password(QUrl::FullyDecoded), QString(c.password));
+    EXPECT_EQ(gw::urlWithoutCredentials(withAuth.toString(QUrl::FullyEncoded)), QString(c.url));
+  }
+  EXPECT_EQ(gw::urlWithCredentials("rtsp://h:1/x", "", "pw"), "rtsp://h:1/x");
+  EXPECT_EQ(gw::urlWithCredentials("rtsp://h:1/x", "u", ""), "rtsp://h:1/x");
+}
+
+TEST(StreamAddresses, StoredAddressWinsOverHostAndPortAndNeverCarriesCredentials) {
+  gw::Common::setURLFoeCamIndex(3, "10.0.0.7");
+  gw::Common::setPortForCamIndex(3, "554");
+  EXPECT_EQ(gw::streamAddressForCamIndex(3).url, "rtsp://10.0.0.7:554/live_mpeg4.sdp");
+  gw::Common::setStreamURLForCamIndex(3, "rtsp://old:secret@relay.example:8554/frontdoor");
+  EXPECT_EQ(gw::streamAddressForCamIndex(3).url, "rtsp://relay.example:8554/frontdoor");
+  gw::Common::setStreamURLForCamIndex(3, "");
+  EXPECT_EQ(gw::streamAddressForCamIndex(3).url, "rtsp://10.0.0.7:554/live_mpeg4.sdp");
+}

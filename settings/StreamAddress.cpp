@@ -1,0 +1,38 @@
+#include "settings/StreamAddress.h"
+
+#include <QUrl>
+
+#include "settings/Common.h"
+#include "settings/Utils.h"
+
+namespace gw {
+
+StreamAddress streamAddressForCamIndex(int index) {
+  StreamAddress address;
+  const QString stored = Common::getStreamURLForCamIndex(index).trimmed();
+  address.url = stored.isEmpty()
+                    ? Utils::getRtspFormatURL(Common::getURLForCamIndex(index), Common::getPortForCamIndex(index))
+                    : urlWithoutCredentials(stored);
+  address.userName = Common::getUserNameForCamIndex(index);
+  address.password = address.userName.isEmpty() ? QString() : Common::getPasswordForCamIndex(index);
+  return address;
+}
+
+QString urlWithCredentials(const QString& url, const QString& userName, const QString& password) {
+  if (userName.isEmpty() || password.isEmpty()) return url;
+  QUrl parsed(url, QUrl::StrictMode);
+  if (!parsed.isValid() || parsed.host().isEmpty()) return url;
+  // QUrl encodes the user-information delimiters itself when given the decoded texts.
+  parsed.setUserName(userName, QUrl::DecodedMode);
+  parsed.setPassword(password, QUrl::DecodedMode);
+  return parsed.toString(QUrl::FullyEncoded);
+}
+
+QString urlWithoutCredentials(const QString& url) {
+  QUrl parsed(url);
+  if (!parsed.isValid() || parsed.userInfo().isEmpty()) return url;
+  parsed.setUserInfo(QString());
+  return parsed.toString(QUrl::FullyEncoded);
+}
+
+}  // namespace gw

@@ -1,0 +1,30 @@
+#pragma once
+// The address a slot's live view, recorder and snapshot open, and the credentials that go with
+// it. The address never carries credentials: they travel beside it and are put into a URL only
+// at the last moment, percent-encoded, for the library or process that needs them there.
+#include <QString>
+
+namespace gw {
+
+struct StreamAddress {
+  QString url;       // "rtsp://host:port/path?query", no user information
+  QString userName;  // empty: none
+  QString password;  // empty: none
+
+  bool hasCredentials() const { return !userName.isEmpty() && !password.isEmpty(); }
+};
+
+// The slot's stored stream address when it has one, else the camera's default path on the
+// slot's host and port ("rtsp://host:port/live_mpeg4.sdp"). User information written into a
+// stored address is never used as the address; the slot's user name and password are.
+StreamAddress streamAddressForCamIndex(int index);
+
+// `url` with "user:password@" put in front of the host, both percent-encoded so that "@", ":",
+// "/", "%" and spaces survive; `url` unchanged when either is empty. The result holds a secret:
+// never log or show it.
+QString urlWithCredentials(const QString& url, const QString& userName, const QString& password);
+
+// `url` without any user information (for logs, messages and the settings file).
+QString urlWithoutCredentials(const QString& url);
+
+}  // namespace gw
