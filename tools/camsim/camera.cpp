@@ -34,7 +34,7 @@ void requireCredentials(GstRTSPServer* server, GstRTSPMediaFactory* factory,
 }  // namespace
 
 Camera::Camera(const CameraConfig& config)
-    : config_(config), http_(config.media.cameraName, config.user, config.password) {}
+    : config_(config), http_(config.media.cameraName, config.user, config.password, config.streamPath) {}
 
 std::unique_ptr<Camera> Camera::open(const CameraConfig& config, PortListener::OpenError* error,
                                      std::string* message) {

@@ -251,6 +251,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
          inRange(options.height, 48, 4096, "--height", error) &&
          inRange(options.fps, 1, 60, "--fps", error) &&
          inRange(options.gop, 0, 1000, "--gop", error) &&
+         // RTP's JPEG header counts the picture in blocks of 8 in one byte each.
+         (options.codec != VideoCodec::Mjpeg || (inRange(options.width, 64, 2040, "--width with mjpeg", error) &&
+                                                 inRange(options.height, 48, 2040, "--height with mjpeg", error))) &&
          inRange(options.bitrateKbps, 50, 50000, "--bitrate", error) &&
          inRange(options.controlPort, -1, 65535, "--control-port", error);
 }
