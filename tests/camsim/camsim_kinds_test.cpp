@@ -52,14 +52,16 @@ TEST_P(CamsimStreamKinds, DecodesWithItsCodecsKeyFrameIntervalAndSendTimestamp) 
   ASSERT_TRUE(cams.ready()) << cams.error();
   const std::string url = cams.rtspUrl(1, true, true);
 
-  // The probe and a picture grab at once: two clients of the one pipeline.
+  // The probe and a picture grab at once: two clients of the one pipeline. The grab may join
+  // between key frames, so its last picture lies past the next one.
   const auto picture = std::filesystem::temp_directory_path() /
                        ("camsim-kind-" + std::to_string(getpid()) + "-" + kind.name + ".png");
   ChildProcess prober({GRIDWATCH_FFPROBE, "-v", "error", "-rtsp_transport", "tcp", "-show_entries",
                        "stream=index,codec_name,width,height:packet=stream_index,flags", "-of",
                        "compact", "-read_intervals", "%+3", url});
   ChildProcess grabber({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i",
-                        url, "-frames:v", "10", "-update", "1", "-y", picture.string()});
+                        url, "-frames:v", std::to_string(kind.keyFrameSpacing + 10), "-update", "1",
+                        "-y", picture.string()});
   ASSERT_EQ(prober.wait(30s), 0) << prober.output();
   ASSERT_EQ(grabber.wait(30s), 0) << grabber.output();
   const std::string& probe = prober.output();
