@@ -10,6 +10,7 @@
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SearchCamera.h"
 
@@ -334,8 +335,12 @@ void SearchCamera::btnAddPressed() {
       return;
     }
   }
+  if (!isHostNameOrAddress(u.camUrl->text())) {
+    openAlert(view_->window(), alertTitle(), hostFieldRefusal());
+    return;
+  }
   SearchCameraObject c;
-  c.httpport = leadingInt32(u.camPort->text());
+  c.httpport = leadingPort(u.camPort->text());
   c.ipaddr = u.camUrl->text();
   c.macaddr = u.camMacAddress->text();
   c.model = u.camModel->text();
