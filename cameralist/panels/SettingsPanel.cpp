@@ -1,6 +1,8 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "search/Alert.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SettingsController.h"
 
@@ -74,6 +76,11 @@ void SettingsPanel::loadSettings() {
 void SettingsPanel::saveSettingsCam(int k) {
   if (k < 1 || k > kCameras) return;
   Controls& c = controls(k);
+  // An empty host clears the slot's camera; anything else must be a host name or an address.
+  if (!c.url->text().isEmpty() && !isHostNameOrAddress(c.url->text())) {
+    openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
+    return;
+  }
   Common::setURLFoeCamIndex(k, c.url->text());
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
