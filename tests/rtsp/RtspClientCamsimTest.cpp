@@ -1,4 +1,4 @@
-// The stream-socket client's whole walk against the camera simulator.
+// The stream-socket client's whole walk against the camera simulator, with and without its log-in.
 #include "CamsimProcess.h"
 #include "rtsp/client/rtspClient.h"
 
@@ -11,8 +11,11 @@
 namespace gw {
 namespace {
 
-TEST(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
-  gridwatch::testing::CamsimProcess cams;
+class RtspClientCamsim : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
+  const bool logIn = GetParam();
+  gridwatch::testing::CamsimProcess cams({.password = "s3cret", .rtspAuth = logIn});
   ASSERT_TRUE(cams.ready()) << cams.error();
   QTcpServer loopback;  // the pair the client opens before PLAY
   ASSERT_TRUE(loopback.listen(QHostAddress::LocalHost, 0));
@@ -23,27 +26,33 @@ TEST(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
   client.setPort(url.port());
   client.setUrl(url.toString());
   client.setClientPort(loopback.serverPort());
+  if (logIn) client.setCredentials(QStringLiteral("admin"), QStringLiteral("s3cret"));
   QByteArray sent;
   QObject::connect(&client, &rtspClient::messageWritten, &client, [&](const QByteArray& b) { sent += b; });
   client.ConnectToRtspServer();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.isPlay(); }, 15000)) << sent.constData();
   EXPECT_TRUE(client.isConnect() && client.isSetVideoTrack() && client.isSetAudioTrack());
-  // The camera's Session header, as the client keeps it: a blank, the identifier, and its
-  // time-out parameter.
-  EXPECT_TRUE(client.sessionID().startsWith(QLatin1Char(' '))) << client.sessionID().toStdString();
+  // The identifier of the camera's Session header, without its time-out parameter.
+  EXPECT_FALSE(client.sessionID().isEmpty());
+  EXPECT_FALSE(client.sessionID().contains(QLatin1Char(';'))) << client.sessionID().toStdString();
   const QStringList lines = QString::fromUtf8(sent).split(QStringLiteral("\r\n"));
   QStringList requestLines;
   for (const QString& line : lines)
     if (line.contains(QLatin1String(" RTSP/1.0"))) requestLines << line.section(QLatin1Char(' '), 0, 0);
-  EXPECT_EQ(requestLines, (QStringList{QStringLiteral("DESCRIBE"), QStringLiteral("SETUP"), QStringLiteral("SETUP"),
-                                       QStringLiteral("PLAY")}));
-  EXPECT_TRUE(sent.contains("/trackID=0 RTSP/1.0\r\nCSeq: 2\r\n"));
-  EXPECT_TRUE(sent.contains("/trackID=1 RTSP/1.0\r\nCSeq: 3\r\nSession:  "));
+  QStringList expected{QStringLiteral("DESCRIBE"), QStringLiteral("SETUP"), QStringLiteral("SETUP"),
+                       QStringLiteral("PLAY")};
+  if (logIn) expected.prepend(QStringLiteral("DESCRIBE"));  // the first one is answered with 401
+  EXPECT_EQ(requestLines, expected);
+  // The tracks at the addresses of the SDP (gst-rtsp-server names them "stream=N").
+  EXPECT_TRUE(sent.contains("/live_mpeg4.sdp/stream=0 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "3" : "2") + "\r\n")) << sent.constData();
+  EXPECT_TRUE(sent.contains("/live_mpeg4.sdp/stream=1 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "4" : "3") + "\r\nSession: " + client.sessionID().toUtf8() + "\r\n"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return loopback.hasPendingConnections(); }, 5000));
   client.sendRtspCommand(6);  // TEARDOWN
   client.cleanUpStreams();
 }
+
+INSTANTIATE_TEST_SUITE_P(LogIn, RtspClientCamsim, ::testing::Bool());
 
 }  // namespace
 }  // namespace gw
