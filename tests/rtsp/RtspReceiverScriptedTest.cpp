@@ -1,6 +1,6 @@
 // The LIVE555 receiver against scripted cameras for what the simulator cannot be made to do:
 // an SDP whose names climb out of the folder, a camera that offers RTP over TCP only, one that
-// sends nothing over UDP, and a key frame far bigger than a small camera's.
+// sends nothing over UDP, a key frame far bigger than a small camera's, terminal escapes.
 #include "ReceiverTestSupport.h"
 #include "ScriptedRtspServer.h"
 #include "rtsp/receiver/TrackFiles.h"
@@ -72,7 +72,8 @@ TEST(RtspReceiverScripted, NamesFromTheSdpStayInsideThePrefixFolderAndSilentUdpF
   WorkingFolder folder;
   QDir(folder.path({})).mkpath(QStringLiteral("rec/sub"));
   QDir(folder.path({})).mkpath(QStringLiteral("x"));
-  ScriptedCamera camera("v=0\r\ns=x\r\nt=0 0\r\nm=../../x/ESCAPED 0 RTP/AVP 0\r\na=control:track1\r\n", false);
+  ScriptedCamera camera("v=0\r\ns=\x1b]0;owned\a\xff\r\nt=0 0\r\nm=../../x/ESCAPED 0 RTP/AVP 0\r\na=control:track1\r\n",
+                        false);
   ReceiverOutput output;
   rtspReceiver receiver;
   receiver.setStreamUrl(camera.server.url());
@@ -102,6 +103,14 @@ TEST(RtspReceiverScripted, NamesFromTheSdpStayInsideThePrefixFolderAndSilentUdpF
   EXPECT_EQ(au.read(16), QByteArray(".snd\0\0\0\x18\xff\xff\xff\xff\0\0\0\x01", 16));
   EXPECT_EQ(au.size(), 24 + 50 * 160);
   EXPECT_TRUE(joined.startsWith(QLatin1String("joined "))) << joined.toStdString();
+
+  // The camera's text reached the output escaped; the one bell is the receiver's own.
+  const std::string text = output.text();
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\xff'), std::string::npos);
+  EXPECT_NE(text.find("s=\\x1B]0;owned\\x07\\xFF\r\n"), std::string::npos) << text;
+  EXPECT_EQ(output.count("\a"), 1);
+  EXPECT_EQ(output.count("]\a\n"), 1);
 }
 
 TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesWhole) {
