@@ -139,7 +139,7 @@ void rtspClient::parseResponse() {
       return;
     }
     const QByteArray bytes = QByteArray::fromStdString(answer.text);
-    logLine(rtsp::redactedText(QString::fromStdString(rtsp::escapedForTerminal(answer.text, "\r\n\t"))));
+    logLine(rtsp::redactedText(QString::fromStdString(rtsp::escapedLines(answer.text))));
     emit answerReceived(bytes);
     if (const auto* session = answer.header("Session")) logLine(QString::fromStdString(rtsp::escapedForTerminal(*session)));
     carryOut(handshake_->answer(answer));

@@ -69,4 +69,17 @@ std::string escapedForTerminal(std::string_view bytes, std::string_view keep) {
   return out;
 }
 
+std::string escapedLines(std::string_view bytes) {
+  std::string out;
+  for (;;) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out += escapedForTerminal(line, "\t");
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    bytes.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace gw::rtsp

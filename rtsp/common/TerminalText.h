@@ -14,4 +14,8 @@ namespace gw::rtsp {
 // `keep` lists ASCII control characters that pass unescaped (for example "\t").
 std::string escapedForTerminal(std::string_view bytes, std::string_view keep = {});
 
+// Several lines: each escaped on its own (tabs kept), joined by "\n"; a CR that ends a line
+// goes, one anywhere else is escaped.
+std::string escapedLines(std::string_view bytes);
+
 }  // namespace gw::rtsp

@@ -253,6 +253,7 @@ TEST(EscapedForTerminal, ControlsAndBrokenUtf8BecomeVisibleText) {
   };
   for (const auto& c : cases) EXPECT_EQ(escapedForTerminal(c.in), c.out) << c.in;
   EXPECT_EQ(escapedForTerminal("a\tb\r\n", "\t"), "a\tb\\x0D\\x0A");
+  EXPECT_EQ(escapedLines("RTSP/1.0 200 OK\r\nX: a\rb\x1b\r\n\tc\n"), "RTSP/1.0 200 OK\nX: a\\x0Db\\x1B\n\tc\n");
 }
 
 TEST(RedactedText, TakesCredentialsOutOfUrlsAndAuthorization) {
