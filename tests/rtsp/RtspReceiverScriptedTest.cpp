@@ -113,7 +113,7 @@ TEST(RtspReceiverScripted, NamesFromTheSdpStayInsideThePrefixFolderAndSilentUdpF
   EXPECT_EQ(output.count("]\a\n"), 1);
 }
 
-TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesWhole) {
+TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesWholeAndOnly4MiBFramesAreCut) {
   WorkingFolder folder;
   const QByteArray config = QByteArray::fromHex("000001b001000001b58913000001000000012000c48d8ffffd14043c1463000001b2");
   ScriptedCamera camera("v=0\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\n"
@@ -136,6 +136,10 @@ TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesW
     camera.sendRtp(96, at + 1400 >= key.size(), key.mid(at, 1400), 9000);
   const QByteArray next = QByteArray::fromHex("000001b6") + QByteArray(500, 'p');
   camera.sendRtp(96, true, next, 12600);
+  // A frame past the sink's 4 MiB is cut, and said so once.
+  const QByteArray huge(5 << 20, 'h');
+  for (int at = 0; at < huge.size(); at += 1400) camera.sendRtp(96, at + 1400 >= huge.size(), huge.mid(at, 1400), 16200);
+  camera.sendRtp(96, true, next, 19800);
   ASSERT_TRUE(output.waitFor("Data packets have begun arriving", 10000)) << output.text();
   QTest::qWait(500);
   bool joinOver = false;
@@ -149,8 +153,12 @@ TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesW
   EXPECT_TRUE(files.contains(QStringLiteral("cam1.mkv")));
   QFile video(folder.path(files.filter(QStringLiteral("bigvideo-MP4V-ES-")).value(0)));
   ASSERT_TRUE(video.open(QIODevice::ReadOnly)) << files.join(QLatin1Char(' ')).toStdString();
-  EXPECT_EQ(video.readAll(), config + key + next);
-  EXPECT_FALSE(output.contains("Frame cut")) << output.text();
+  const QByteArray written = video.readAll();
+  EXPECT_EQ(written.left(config.size() + key.size() + next.size()), config + key + next);
+  EXPECT_EQ(written.size(), config.size() + key.size() + next.size() + (4 << 20) + next.size());
+  EXPECT_EQ(output.count("Frame cut"), 1) << output.text();
+  EXPECT_TRUE(output.contains("Frame cut on \"video/MP4V-ES\": 1048576 bytes beyond the file sink's buffer of 4194304 bytes"))
+      << output.text();
 }
 
 TEST(TrackFiles, NamesFromTheWhitelistCreatedNewAndNeverThroughALink) {
