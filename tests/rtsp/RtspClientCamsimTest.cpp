@@ -11,11 +11,22 @@
 namespace gw {
 namespace {
 
-class RtspClientCamsim : public ::testing::TestWithParam<bool> {};
+struct LogIn {
+  const char* name;
+  bool rtspAuth;
+  bool digest;
+};
+
+class RtspClientCamsim : public ::testing::TestWithParam<LogIn> {};
 
 TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
-  const bool logIn = GetParam();
-  gridwatch::testing::CamsimProcess cams({.password = "s3cret", .rtspAuth = logIn});
+  const bool logIn = GetParam().rtspAuth;
+  // A password with the characters an address must percent-encode, and a path of its own.
+  gridwatch::testing::CamsimProcess cams({.user = "joe",
+                                          .password = "p@ss:w/rd% x",
+                                          .rtspAuth = logIn,
+                                          .digestAuth = GetParam().digest,
+                                          .path = "cam/1/main"});
   ASSERT_TRUE(cams.ready()) << cams.error();
   QTcpServer loopback;  // the pair the client opens before PLAY
   ASSERT_TRUE(loopback.listen(QHostAddress::LocalHost, 0));
@@ -26,7 +37,7 @@ TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
   client.setPort(url.port());
   client.setUrl(url.toString());
   client.setClientPort(loopback.serverPort());
-  if (logIn) client.setCredentials(QStringLiteral("admin"), QStringLiteral("s3cret"));
+  if (logIn) client.setCredentials(QStringLiteral("joe"), QStringLiteral("p@ss:w/rd% x"));
   QByteArray sent;
   QObject::connect(&client, &rtspClient::messageWritten, &client, [&](const QByteArray& b) { sent += b; });
   client.ConnectToRtspServer();
@@ -44,15 +55,19 @@ TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
                        QStringLiteral("PLAY")};
   if (logIn) expected.prepend(QStringLiteral("DESCRIBE"));  // the first one is answered with 401
   EXPECT_EQ(requestLines, expected);
+  EXPECT_EQ(sent.contains("Authorization: Digest username=\"joe\""), GetParam().digest) << sent.constData();
   // The tracks at the addresses of the SDP (gst-rtsp-server names them "stream=N").
-  EXPECT_TRUE(sent.contains("/live_mpeg4.sdp/stream=0 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "3" : "2") + "\r\n")) << sent.constData();
-  EXPECT_TRUE(sent.contains("/live_mpeg4.sdp/stream=1 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "4" : "3") + "\r\nSession: " + client.sessionID().toUtf8() + "\r\n"));
+  EXPECT_TRUE(sent.contains("/cam/1/main/stream=0 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "3" : "2") + "\r\n")) << sent.constData();
+  EXPECT_TRUE(sent.contains("/cam/1/main/stream=1 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "4" : "3") + "\r\nSession: " + client.sessionID().toUtf8() + "\r\n"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return loopback.hasPendingConnections(); }, 5000));
   client.sendRtspCommand(6);  // TEARDOWN
   client.cleanUpStreams();
 }
 
-INSTANTIATE_TEST_SUITE_P(LogIn, RtspClientCamsim, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LogIn, RtspClientCamsim,
+                         ::testing::Values(LogIn{"none", false, false}, LogIn{"basic", true, false},
+                                           LogIn{"digest", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gw
