@@ -44,9 +44,16 @@ std::optional<std::string> RtspHandshake::format(Kind kind, std::string_view met
   if (kind != Kind::Describe && !state_.sessionID.empty()) text += "Session: " + state_.sessionID + "\r\n";
   if (authorized_ && authorizer_ != nullptr) text += "Authorization: " + authorizer_->authorization(method, uri) + "\r\n";
   if (kind == Kind::Setup) {
-    // A port pair of its own per track, so that the tracks' packets can be told apart.
-    const int first = clientPort_ + 2 * int(track);
-    text += "Transport: RTP/AVP;unicast;client_port=" + std::to_string(first) + "-" + std::to_string(first + 1) + "\r\n";
+    if (interleaved_) {
+      const int channel = 2 * int(track);
+      text += "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(channel) + "-" +
+              std::to_string(channel + 1) + "\r\n";
+    } else {
+      // A port pair of its own per track, so that the tracks' packets can be told apart.
+      const int first = clientPort_ + 2 * int(track);
+      text += "Transport: RTP/AVP;unicast;client_port=" + std::to_string(first) + "-" + std::to_string(first + 1) +
+              "\r\n";
+    }
   }
   ++requestsSent_;
   return text + "\r\n";
@@ -110,6 +117,7 @@ RtspHandshake::Step RtspHandshake::start() {
   base_ = url_;
   outcome_ = Outcome::Waiting;
   authorized_ = false;
+  interleaved_ = false;
   ignoredAnswers_ = 0;
   return send(Kind::Describe);
 }
@@ -134,6 +142,10 @@ RtspHandshake::Step RtspHandshake::answer(const RtspResponse& r) {
       return fail("the camera asks for a log-in of a kind this client cannot answer (" + status + " to " + method + ")");
     authorized_ = true;
     return send(kind, pendingTrack_);  // the same request once more, now with the log-in
+  }
+  if (r.status == 461 && kind == Kind::Setup && !interleaved_) {
+    interleaved_ = true;  // a camera that sends RTP over TCP only
+    return send(kind, pendingTrack_);
   }
   if (r.status < 200 || r.status > 299) return fail("the camera answered " + std::string(method) + " with " + status);
   switch (kind) {

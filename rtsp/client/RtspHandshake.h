@@ -5,8 +5,9 @@
 //
 // The walk: DESCRIBE; a SETUP of every track the SDP names (at its a=control address), each
 // once; PLAY. Any answer other than 2xx ends it with a message, except a first 401, which is
-// answered once with the log-in when the owner gave one. However the camera answers, at most
-// kMaxRequests requests are ever made.
+// answered once with the log-in when the owner gave one, and a first 461 to SETUP, after which
+// the tracks ask for RTP interleaved on the RTSP connection. However the camera answers, at
+// most kMaxRequests requests are ever made.
 #include "rtsp/client/RtspResponse.h"
 #include "rtsp/client/SdpTracks.h"
 
@@ -97,6 +98,7 @@ class RtspHandshake {
   int cseq_ = 0;
   int ignoredAnswers_ = 0;
   bool authorized_ = false;  // a challenge was accepted: every request carries Authorization
+  bool interleaved_ = false;  // the camera refused RTP over UDP: SETUP asks for it over TCP
   Kind pending_ = Kind::None;
   int pendingCSeq_ = 0;
   std::size_t pendingTrack_ = 0;

@@ -15,6 +15,7 @@ struct LogIn {
   const char* name;
   bool rtspAuth;
   bool digest;
+  bool tcpOnly = false;
 };
 
 class RtspClientCamsim : public ::testing::TestWithParam<LogIn> {};
@@ -26,6 +27,7 @@ TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
                                           .password = "p@ss:w/rd% x",
                                           .rtspAuth = logIn,
                                           .digestAuth = GetParam().digest,
+                                          .transport = GetParam().tcpOnly ? "tcp" : "both",
                                           .path = "cam/1/main"});
   ASSERT_TRUE(cams.ready()) << cams.error();
   QTcpServer loopback;  // the pair the client opens before PLAY
@@ -54,11 +56,16 @@ TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
   QStringList expected{QStringLiteral("DESCRIBE"), QStringLiteral("SETUP"), QStringLiteral("SETUP"),
                        QStringLiteral("PLAY")};
   if (logIn) expected.prepend(QStringLiteral("DESCRIBE"));  // the first one is answered with 401
+  if (GetParam().tcpOnly) expected.insert(expected.indexOf(QStringLiteral("SETUP")), QStringLiteral("SETUP"));  // 461
   EXPECT_EQ(requestLines, expected);
   EXPECT_EQ(sent.contains("Authorization: Digest username=\"joe\""), GetParam().digest) << sent.constData();
   // The tracks at the addresses of the SDP (gst-rtsp-server names them "stream=N").
-  EXPECT_TRUE(sent.contains("/cam/1/main/stream=0 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "3" : "2") + "\r\n")) << sent.constData();
-  EXPECT_TRUE(sent.contains("/cam/1/main/stream=1 RTSP/1.0\r\nCSeq: " + QByteArray(logIn ? "4" : "3") + "\r\nSession: " + client.sessionID().toUtf8() + "\r\n"));
+  const int setup0 = 2 + int(logIn) + int(GetParam().tcpOnly);
+  EXPECT_TRUE(sent.contains("/cam/1/main/stream=0 RTSP/1.0\r\nCSeq: " + QByteArray::number(setup0) + "\r\n"))
+      << sent.constData();
+  EXPECT_TRUE(sent.contains("/cam/1/main/stream=1 RTSP/1.0\r\nCSeq: " + QByteArray::number(setup0 + 1) +
+                            "\r\nSession: " + client.sessionID().toUtf8() + "\r\n"));
+  EXPECT_EQ(sent.contains("Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n"), GetParam().tcpOnly);
   EXPECT_TRUE(QTest::qWaitFor([&] { return loopback.hasPendingConnections(); }, 5000));
   client.sendRtspCommand(6);  // TEARDOWN
   client.cleanUpStreams();
@@ -66,7 +73,7 @@ TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
 
 INSTANTIATE_TEST_SUITE_P(LogIn, RtspClientCamsim,
                          ::testing::Values(LogIn{"none", false, false}, LogIn{"basic", true, false},
-                                           LogIn{"digest", true, true}),
+                                           LogIn{"digest", true, true}, LogIn{"tcp_only_basic", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(RtspHandshake, AnyOtherAnswerEndsTheWalkWithItsReason) {
       {answer(1, "404 Not Found"), "", 1, "the camera answered DESCRIBE with 404 Not Found"},
       {answer(1, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"c\"\r\n"), "", 1, "none was given"},
       {answer(1, "200 OK", {}, "v=0\r\n"), "", 1, "no \"m=\" lines"},
-      {answer(1, "200 OK", {}, kTwoTrackSdp), answer(2, "461 Unsupported Transport"), 2,
+      {answer(1, "200 OK", {}, kTwoTrackSdp), "RTSP/1.0 461 Unsupported Transport\r\n\r\n", 3,
        "the camera answered SETUP with 461 Unsupported Transport"},
       {answer(1, "200 OK", {}, kTwoTrackSdp), answer(2, "200 OK"), 2, "no Session header"},
       {answer(1, "200 OK", {}, kTwoTrackSdp), answer(2, "200 OK", "Session: \x1b[2J\r\n"), 2, "Session identifier"},
@@ -185,6 +185,23 @@ TEST(RtspHandshake, AnyOtherAnswerEndsTheWalkWithItsReason) {
     // A late answer after the end moves nothing.
     EXPECT_TRUE(h.answer(readOne(answer(requests.size(), "200 OK"))).request.empty());
   }
+}
+
+TEST(RtspHandshake, ACameraThatRefusesUdpIsAskedForRtpOverTheConnection) {
+  RtspHandshake h("rtsp://cam/live.sdp", 6970);
+  const auto requests = walk(h, [](const std::string& request, int n) {
+    if (request.starts_with("DESCRIBE")) return answer(n, "200 OK", {}, kTwoTrackSdp);
+    if (request.find("client_port=") != std::string::npos) return answer(n, "461 Unsupported Transport");
+    return answer(n, "200 OK", "Session: 9\r\n");
+  });
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_NE(requests[1].find("Transport: RTP/AVP;unicast;client_port=6970-6971\r\n"), std::string::npos);
+  EXPECT_NE(requests[2].find("SETUP rtsp://cam/live.sdp/stream=0 RTSP/1.0\r\nCSeq: 3\r\n"
+                             "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"),
+            std::string::npos)
+      << requests[2];
+  EXPECT_NE(requests[3].find("Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n"), std::string::npos);
+  EXPECT_TRUE(h.state().isPlay);
 }
 
 TEST(RtspHandshake, AnswersThatDoNotMatchAreCountedNotFollowed) {
