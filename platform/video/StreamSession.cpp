@@ -11,9 +11,10 @@ extern "C" {
 namespace gw {
 namespace {
 
-// Decoders hand out a picture before the first key frame only as grey smears. They are held
-// back until a key frame, or until this many pictures passed (a stream refreshed without key
-// frames still shows, a little smeared, after a few seconds).
+// Decoders hand out a picture before the first key frame only as grey smears. On a new
+// connection they are held back until a key frame or until the options' key-frame wait has
+// passed (a stream refreshed without key frames still shows, a little smeared). A decoder that
+// takes over in a stream already shown (a new scale) waits at most this many pictures.
 constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
 
 // A stream whose packets never say "key frame" changes its decoding scale after this many.
@@ -55,7 +56,8 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  input_ = host_.options.opener->open(url_, AVIOInterruptCB{&StreamSession::interrupted, this});
+  input_ = host_.options.opener->open(url_, host_.options.access,
+                                      AVIOInterruptCB{&StreamSession::interrupted, this});
   if (host_.quit()) return End::Quit;
   if (!input_) return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
 
@@ -71,8 +73,12 @@ StreamSession::End StreamSession::run() {
     if (int(i) != videoIndex_ && int(i) != audioIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
   }
 
-  Clock::TimePoint lastPicture = clock.now();
+  opened_ = clock.now();
+  Clock::TimePoint lastPicture = opened_;
   std::uint64_t pictures = 0;
+  // Until the first picture is shown, packets that keep arriving keep the connection: the
+  // camera's first key frame may be many seconds away.
+  const auto firstPictureDue = host_.options.keyFrameWait + host_.options.readStallTimeout;
   for (;;) {
     deadline_ = clock.now() + host_.options.readStallTimeout;
     const int read = av_read_frame(input_.get(), packet_.get());
@@ -88,12 +94,15 @@ StreamSession::End StreamSession::run() {
     if (host_.quit()) return End::Quit;
     // Sound alone does not keep a movie alive: a picture that stopped is a lost stream.
     const std::uint64_t now = host_.counters.videoFramesDecoded;
-    if (now != pictures) {
+    if (!videoFlowed_) {
+      if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
+    } else if (now != pictures) {
       pictures = now;
       lastPicture = clock.now();
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
+    if (!videoFlowed_) lastPicture = clock.now();
   }
 }
 
@@ -147,7 +156,8 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     ++host_.counters.videoFramesDecoded;
     ++sinceOpen_;
     if (frame_->key_frame) sawKeyFrame_ = true;
-    if (sawKeyFrame_ || sinceOpen_ > kPicturesWithoutKeyFrame) {
+    if (sawKeyFrame_ || (videoFlowed_ ? sinceOpen_ > kPicturesWithoutKeyFrame
+                                      : host_.options.clock->now() - opened_ > host_.options.keyFrameWait)) {
       if (paced_) pace(*frame_);
       if (host_.quit()) {
         av_frame_unref(frame_.get());

@@ -55,6 +55,7 @@ class StreamSession {
   SessionHost& host_;
   Clock::TimePoint deadline_{};  // blocking FFmpeg calls give up after this
   bool deadlinePassed_ = false;
+  Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
 
   ff::FormatContextPtr input_;
   ff::CodecContextPtr video_;
