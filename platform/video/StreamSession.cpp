@@ -189,6 +189,27 @@ void StreamSession::pace(const AVFrame& frame) {
   if (due > now) host_.sleep(due - now);
 }
 
+// Scales `frame` into small_ (YUV 4:2:0 of `size`); the values keep their range.
+bool StreamSession::shrink(const AVFrame& frame, AVPixelFormat format, QSize size) {
+  if (!small_ || small_->width != size.width() || small_->height != size.height()) {
+    small_ = ff::makeFrame();
+    if (!small_) return false;
+    small_->format = AV_PIX_FMT_YUV420P;
+    small_->width = size.width();
+    small_->height = size.height();
+    if (av_frame_get_buffer(small_.get(), 0) < 0) {
+      small_.reset();
+      return false;
+    }
+  }
+  shrinker_.reset(sws_getCachedContext(shrinker_.release(), frame.width, frame.height, format, size.width(),
+                                       size.height(), AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                       nullptr));
+  if (!shrinker_) return false;
+  sws_scale(shrinker_.get(), frame.data, frame.linesize, 0, frame.height, small_->data, small_->linesize);
+  return true;
+}
+
 void StreamSession::showPicture(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
@@ -197,11 +218,21 @@ void StreamSession::showPicture(const AVFrame& frame) {
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 
   bool fullRange = false;
-  const AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  // A picture at least twice the view's size both ways (a 1080p camera in a tile: H.264 has no
+  // reduced-size decoding) is shrunk in YUV first and the small picture then converted: the
+  // same picture as swscale's scaled route straight into RGB, for less than half its cost
+  // (bench/README.md, decode_cost). Smaller steps (after a reduced-size decode) go straight.
+  const AVFrame* source = &frame;
+  if (frame.width >= 2 * size.width() && frame.height >= 2 * size.height()) {
+    if (!shrink(frame, format, size)) return;
+    source = small_.get();
+    format = AVPixelFormat(small_->format);
+  }
   // Fast bilinear: of swscale's filters the cheapest for the small down-scales left after a
   // reduced-size decode, and indistinguishable from the others at tile sizes.
   SwsContext* before = scaler_.get();
-  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format,
+  scaler_.reset(sws_getCachedContext(scaler_.release(), source->width, source->height, format,
                                      size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR,
                                      nullptr, nullptr, nullptr));
   if (!scaler_) return;
@@ -219,7 +250,7 @@ void StreamSession::showPicture(const AVFrame& frame) {
   if (image.isNull()) return;
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
   host_.slot.publish();
   const bool first = !videoFlowed_;
   videoFlowed_ = true;
