@@ -384,6 +384,7 @@ void CameraList::removeCellAtSelectedRow() {
   reloadTable();
   tableViewSelectionDidChange();
   TableSource::saveSettingsEx({}, {}, {}, {}, {}, {}, {}, {}, {}, position);
+  if (position >= 0 && position <= 36) Common::setStreamURLForCamIndex(position, {});  // goes with the camera
   logf("postion to be removed = %d", position);
 }
 

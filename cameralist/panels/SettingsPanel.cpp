@@ -1,5 +1,6 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
 #include "settings/Common.h"
 #include "settings/HostName.h"
@@ -25,6 +26,7 @@ void SettingsPanel::loadWindow() {
     const QString n = QString::number(k);
     Controls& c = controls_[size_t(k - 1)];
     c.url = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Url").arg(n));
+    c.streamUrl = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1StreamUrl").arg(n));
     c.fileName = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1FileName").arg(n));
     c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
     c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
@@ -48,6 +50,7 @@ QTabWidget* SettingsPanel::settingView() {
   return ui_->settingView;
 }
 QLineEdit* SettingsPanel::camUrl(int k) { return controls(k).url; }
+QLineEdit* SettingsPanel::camStreamUrl(int k) { return controls(k).streamUrl; }
 QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
 QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
 QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
@@ -63,6 +66,7 @@ void SettingsPanel::loadSettings() {
   for (int k = 1; k <= kCameras; ++k) {
     Controls& c = controls(k);
     c.url->setText(Common::getURLForCamIndex(k));
+    c.streamUrl->setText(Common::getStreamURLForCamIndex(k));
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -81,7 +85,9 @@ void SettingsPanel::saveSettingsCam(int k) {
     openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
     return;
   }
+  if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
   Common::setURLFoeCamIndex(k, c.url->text());
+  Common::setStreamURLForCamIndex(k, c.streamUrl->text().trimmed());
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
 }

@@ -1,5 +1,6 @@
 #include "cameralist/panels/TableSource.h"
 
+#include "cameralist/panels/StreamAddressField.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
 #include "search/Alert.h"
@@ -91,6 +92,8 @@ void TableSource::tableViewSelectionDidChange() {
   u.userName->setText(d.camUserName());
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
+  u.streamUrl->setText(inStoredRange(d.displayPosition()) ? Common::getStreamURLForCamIndex(d.displayPosition())
+                                                          : QString());
   u.displayLocation->setCurrentIndex(d.displayPosition() <= kLastSlot ? d.displayPosition() : -1);
 }
 
@@ -115,7 +118,7 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
     openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
     return false;
   }
-  return true;
+  return acceptStreamAddress(w, u.streamUrl->text());
 }
 
 void TableSource::addButtonPressed() {
@@ -133,6 +136,7 @@ void TableSource::addButtonPressed() {
   const int position = chosenPosition();
   saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                position);
+  saveStreamAddress(position);
   addDataObject(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                 position);
   cameraNames_.append(u.camName->text());
@@ -160,6 +164,7 @@ void TableSource::saveButtonPressed() {
   }
   saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                position);
+  saveStreamAddress(position);
   updateCamObject();
 }
 
@@ -230,7 +235,8 @@ bool TableSource::isLocationFree() const {
 
 void TableSource::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword}) f->clear();
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl})
+    f->clear();
   u.displayLocation->setCurrentIndex(0);
 }
 
@@ -259,7 +265,15 @@ void TableSource::saveSettingsEx(const QString& name, const QString& host, const
   Common::setImageNameForCamIndex(index, camImageName);
 }
 
-void TableSource::emptySlot(int index) { saveSettings({}, {}, {}, {}, {}, index); }
+void TableSource::emptySlot(int index) {
+  saveSettings({}, {}, {}, {}, {}, index);
+  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, {});
+}
+
+// The stream address goes with the camera: stored in its slot beside the other fields.
+void TableSource::saveStreamAddress(int index) {
+  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, ui_->streamUrl->text().trimmed());
+}
 
 void TableSource::setCamObjects() {
   for (int slot = 0; slot <= kLastSlot; ++slot) {
