@@ -65,11 +65,17 @@ void ChildProcess::keepOutputTail(const QByteArray& chunk) {
   if (outputTail_.size() > kKeep) outputTail_ = outputTail_.right(kKeep);
 }
 
+QStringList ChildProcess::outputTailLines() const {
+  QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                           Qt::SkipEmptyParts);
+  for (QString& line : lines) line = redactText(line);
+  return lines;
+}
+
 void ChildProcess::logOutputTail() const {
-  const QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                                 Qt::SkipEmptyParts);
+  const QStringList lines = outputTailLines();
   for (const QString& line : lines.mid(qMax(0, int(lines.size()) - 5)))
-    logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), redactText(line)));
+    logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), line));
 }
 
 void ChildProcess::markEnded() {
@@ -86,13 +92,21 @@ QStringList Transcoder::recordingArguments(const QString& address, const QString
 }
 
 QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {
+  // A picture decoded from the middle of a key-frame interval has nothing to build on and comes
+  // out as a grey smear: only key frames are decoded, so the first picture is a whole one,
+  // however long the camera's key-frame interval (the caller bounds the wait).
+  // RTP over TCP first, over UDP when the camera refuses TCP: "-rtsp_transport tcp" fails on a
+  // camera that offers UDP only. Nothing ends a snapshot process on its own but the caller's
+  // time limit, so a camera that takes the connection and then sends nothing ends it sooner:
+  // five seconds of silence on the socket end it (with a failure status).
   // One picture, then a normal end: left alone, ffmpeg keeps overwriting the picture and
-  // finally reports a failure. Nothing ever ends a snapshot process, so a camera that takes
-  // the connection and then sends nothing must not keep it waiting for ever: five seconds of
-  // silence on the socket end it (with a failure status).
-  return transportFor(address) + QStringList{QStringLiteral("-timeout"), QStringLiteral("5000000"),
-                                             QStringLiteral("-i"), address, QStringLiteral("-frames:v"),
-                                             QStringLiteral("1"), QStringLiteral("-y"), picturePath};
+  // finally reports a failure.
+  return QStringList{QStringLiteral("-nostdin"),     QStringLiteral("-hide_banner"), QStringLiteral("-rtsp_flags"),
+                     QStringLiteral("prefer_tcp"),   QStringLiteral("-timeout"),     QStringLiteral("5000000"),
+                     QStringLiteral("-skip_frame"),  QStringLiteral("nokey"),        QStringLiteral("-i"),
+                     address,                        QStringLiteral("-frames:v"),    QStringLiteral("1"),
+                     QStringLiteral("-update"),      QStringLiteral("1"),            QStringLiteral("-y"),
+                     picturePath};
 }
 
 QStringList Transcoder::joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output) {

@@ -22,8 +22,9 @@ class Transcoder {
 
   // Recording: writes the stream into `outputPath` (".mpg") until asked to terminate.
   static QStringList recordingArguments(const QString& rtspAddressWithTcp, const QString& outputPath);
-  // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
-  static QStringList snapshotArguments(const QString& rtspAddressWithTcp, const QString& picturePath);
+  // Snapshot: writes one whole picture (the first key frame) of the stream of `rtspAddress`
+  // (credentials included) to `picturePath` and ends by itself.
+  static QStringList snapshotArguments(const QString& rtspAddress, const QString& picturePath);
   // Joining the receiver's track files into one movie.
   static QStringList joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output);
 
@@ -47,6 +48,8 @@ class ChildProcess : public QProcess {
   void markEnded();                        // main thread
   void keepOutputTail(const QByteArray& chunk);  // main thread
   void logOutputTail() const;                    // main thread
+  // The last lines of the process's own output, every URL in them without credentials.
+  QStringList outputTailLines() const;           // main thread
 
  private:
   std::mutex pidMutex_;
