@@ -108,7 +108,7 @@ TEST(RtspReceiverScripted, NamesFromTheSdpStayInsideThePrefixFolderAndSilentUdpF
   const std::string text = output.text();
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\xff'), std::string::npos);
-  EXPECT_NE(text.find("s=\\x1B]0;owned\\x07\\xFF\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("s=\\x1b]0;owned\\x07\\xff\r\n"), std::string::npos) << text;
   EXPECT_EQ(output.count("\a"), 1);
   EXPECT_EQ(output.count("]\a\n"), 1);
 }
