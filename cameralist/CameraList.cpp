@@ -400,9 +400,10 @@ void CameraList::tableViewSelectionDidChange() {
     return;
   }
   const SearchCameraObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
-  u.camName->setText(c.sysname);
-  u.camLocation->setText(c.location);
-  u.camModel->setText(c.model);
+  // Shown, not edited here: without control or direction-override characters.
+  u.camName->setText(displayText(c.sysname));
+  u.camLocation->setText(displayText(c.location));
+  u.camModel->setText(displayText(c.model));
   u.camUrl->setText(c.ipaddr);
   u.camPort->setText(QString::number(c.httpport));
   u.camMacAddress->setText(c.macaddr);
