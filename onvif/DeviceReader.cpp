@@ -129,7 +129,8 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     if (done_) return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray data = reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
+    const QByteArray data =
+        reply->isOpen() && reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
     const std::optional<SoapReply> parsed = parseSoapReply(data);
     if (error == QNetworkReply::AuthenticationRequiredError || status == 401 ||
         (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {

@@ -2,6 +2,7 @@
 // cameras send them (and as hostile ones do), the directory that merges replies, and requests
 // built here checked by the simulator's own, separately written, UsernameToken check.
 #include "OnvifSoap.h"
+#include "onvif/cli/TerminalText.h"
 #include "onvif/DeviceDirectory.h"
 #include "onvif/SoapMessages.h"
 #include "onvif/WsDiscoveryMessages.h"
@@ -162,6 +163,23 @@ TEST(Probe, TheSimulatorAnswersOurProbeAndWeReadItsAnswer) {
   EXPECT_EQ(parsed->first().endpoint, "urn:uuid:cam");
   EXPECT_EQ(parsed->first().scopeValue("name"), "Back yard");
   EXPECT_EQ(parsed->first().xaddrs, QStringList{"http://192.0.2.11:8654/onvif/device_service"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalText, CameraTextCannotSteerTheTerminalOrSplitColumns) {
+  const std::pair<QString, QString> cases[] = {
+      {"Plain Model 1", "Plain Model 1"},
+      {"a\tb\nc\rd", "a\\x09b\\x0ac\\x0dd"},
+      {QString::fromUtf8("\x1b[31mred"), "\\x1b[31mred"},
+      {QString(QChar(0x9b)) + "2J", "\\u{009b}2J"},
+      {QString(QChar(0x202e)) + "evil" + QChar(0x2028), "\\u{202e}evil\\u{2028}"},
+      {"back\\slash", "back\\\\slash"},
+      {QString::fromUtf8("Caf\xc3\xa9"), QString::fromUtf8("Caf\xc3\xa9")},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(terminalText(in), out) << in.toStdString();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
   }
   auto responder = StartOnvifResponder(list, settings, error);
   if (responder && !responder->discoveryActive())
-    std::fprintf(stderr, "gridwatch-camsim: --onvif: not inside a test network namespace with an interface in "
+    std::fprintf(stderr, "gridwatch-camsim: --onvif: not inside a test network namespace (/run/netns/gw*) with an interface in "
                          "192.0.2.0/24: WS-Discovery stays off; the services answer\n");
   return responder;
 }

@@ -1,6 +1,7 @@
 #include "camsim/OnvifResponder.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -46,13 +47,23 @@ int ListenOn(const std::string& host, int port, std::string* error) {
   return fd;
 }
 
-// True only inside a network namespace other than the one of process 1 (a test namespace): the
-// machine's own network, whatever its addresses, never hears the simulator. Unknown (not root,
-// no /proc) counts as the machine's own.
+// True only inside one of the test namespaces that tests/ndcp/netns-run makes (named "gw…",
+// bound under /run/netns by `ip netns`): the machine's own network, whatever its addresses,
+// never hears the simulator.
 bool InTestNamespace() {
-  struct stat own {}, first {};
-  if (::stat("/proc/self/ns/net", &own) != 0 || ::stat("/proc/1/ns/net", &first) != 0) return false;
-  return own.st_ino != first.st_ino || own.st_dev != first.st_dev;
+  struct stat own {};
+  if (::stat("/proc/self/ns/net", &own) != 0) return false;
+  DIR* dir = ::opendir("/run/netns");
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strncmp(e->d_name, "gw", 2) != 0) continue;
+    struct stat named {};
+    const std::string path = std::string("/run/netns/") + e->d_name;
+    if (::stat(path.c_str(), &named) == 0 && named.st_ino == own.st_ino && named.st_dev == own.st_dev) found = true;
+  }
+  ::closedir(dir);
+  return found;
 }
 
 // UDP 3702, joined to the discovery group on every interface of the test network; -1 when

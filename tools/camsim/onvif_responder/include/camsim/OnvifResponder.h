@@ -34,8 +34,8 @@ struct OnvifSettings {
 };
 
 // Runs the services of `cameras` on a thread of its own: one HTTP listener per camera on
-// host:servicePort, and a WS-Discovery listener on UDP 3702 that is opened only inside a network
-// namespace of its own (never in the machine's), joins 239.255.255.250 only on interfaces of the
+// host:servicePort, and a WS-Discovery listener on UDP 3702 that is opened only inside a test network
+// namespace of tests/ndcp/netns-run (never in the machine's), joins 239.255.255.250 only on interfaces of the
 // test network (192.0.2.0/24) and answers only senders there, so it never speaks to a real
 // network. Stops and joins on destruction.
 class OnvifResponder {
