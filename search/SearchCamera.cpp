@@ -7,6 +7,8 @@
 #include "platform/NotificationCenter.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
+#include "onvif/WsDiscovery.h"
+#include "search/OnvifProfileChooser.h"
 #include "settings/Common.h"
 #include "settings/PreferencesText.h"
 #include "ui_SearchCamera.h"
@@ -70,6 +72,7 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {}
 
 SearchCamera::~SearchCamera() {
+  joinOnvifSearch();
   delete attachedWindowMessage_;
   delete view_.data();
   if (worker_.joinable()) {
@@ -101,7 +104,8 @@ const Ui::SearchCamera& SearchCamera::ui() {
 const QStringList& SearchCamera::columnIdentifiers() {
   static const QStringList ids = {QStringLiteral("modelCell"),     QStringLiteral("sysNameCell"),
                                   QStringLiteral("locationCell"),  QStringLiteral("ipAddressCell"),
-                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell")};
+                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell"),
+                                  QStringLiteral("protocolCell")};
   return ids;
 }
 
@@ -121,9 +125,10 @@ void SearchCamera::awakeFromNib() {
   QTableWidget* t = u.camerasListView;
   t->setColumnCount(int(columnIdentifiers().size()));
   t->setHorizontalHeaderLabels({tr("Model"), tr("Name"), tr("Location"), tr("IP Address"), tr("Port"),
-                                tr("MAC Address")});
+                                tr("MAC Address"), tr("Found By")});
   t->horizontalHeader()->setStretchLastSection(true);
   t->verticalHeader()->hide();
+  buildOnvifChooser();
   connect(u.btnSearchCamera, &QPushButton::clicked, this, &SearchCamera::btnSearchCameraPressed);
   connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
   connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
@@ -140,7 +145,7 @@ void SearchCamera::awakeFromNib() {
 
 void SearchCamera::btnSearchCameraPressed() {
   view();
-  if (isDiscoveryContinue_ || worker_.joinable()) {
+  if (isDiscoveryContinue_ || worker_.joinable() || onvifWorker_.joinable()) {
     logLine(QStringLiteral("Searching Continue"));
     return;
   }
@@ -153,6 +158,7 @@ void SearchCamera::btnSearchCameraPressed() {
   workerInDiscovery_ = false;
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
+  startOnvifSearch();
 }
 
 void SearchCamera::getDiscoveredValue() {
@@ -176,6 +182,7 @@ void SearchCamera::ShowDiscovery() {
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
   if (workerInDiscovery_.load()) DiscoveryStop();
+  stopOnvifSearch();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
   if (workerDone_.load()) {
@@ -211,6 +218,7 @@ void SearchCamera::workerEnded() {
 }
 
 void SearchCamera::finishLoading() {
+  if (!onvifDone_.load()) return;  // the ONVIF worker reports its end too
   if (stopRetry_) stopRetry_->stop();
   loadPending_ = false;
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
@@ -232,6 +240,7 @@ void SearchCamera::finishLoading() {
                                     [&](const SearchCameraObject& o) { return o.ipaddr == c.ipaddr; });
     if (!listed) camerasList_.append(c);
   }
+  mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
   EmptyDeviceMap();
@@ -249,6 +258,7 @@ QString SearchCamera::objectValueForTableColumn(const QString& columnId, int row
   if (columnId == QLatin1String("ipAddressCell")) return c.ipaddr;
   if (columnId == QLatin1String("httpPortCell")) return QString::asprintf("%d", c.httpport);
   if (columnId == QLatin1String("macAddressCell")) return c.macaddr;
+  if (columnId == QLatin1String("protocolCell")) return c.protocol;
   return {};
 }
 
@@ -307,6 +317,7 @@ void SearchCamera::tableViewSelectionDidChange() {
   u.camPort->setText(QString::number(camInfoObj_.httpport));
   u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
   u.camMacAddress->setText(camInfoObj_.macaddr);
+  onvifChooser_->reset(camInfoObj_.onvifService);
   u.userName->setFocus();
 }
 
@@ -320,6 +331,7 @@ void SearchCamera::btnAddCameraManual() {
     u.camerasListView->clearSelection();
   }
   showManualMode();
+  onvifChooser_->reset({});
   u.camName->setFocus();
 }
 
@@ -366,6 +378,7 @@ void SearchCamera::btnAddPressed() {
   c.userName = u.userName->text();
   c.passwd = u.password->text();
   c.imageName = imageNameForModel(u.camModel->text());
+  if (!applyOnvifChoice(c)) return;
   NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
   setFieldsEmpty();
   u.camerasListView->clearSelection();
