@@ -53,7 +53,12 @@ int main(int argc, char** argv) {
       return kExitFailure;
     }
     auto onvif = camsim::StartCamsimOnvif(onvifOptions, options.cameras, options.host, options.basePort, options.user,
-                                          options.password, options.namePrefix, &error);
+                                          options.password, options.namePrefix, options.path,
+                                          options.codec == VideoCodec::H264   ? "H264"
+                                          : options.codec == VideoCodec::H265 ? "H265"
+                                          : options.codec == VideoCodec::Mjpeg ? "JPEG"
+                                                                               : "MPEG4",
+                                          &error);
     if (onvifOptions.enabled && !onvif) {
       std::fprintf(stderr, "gridwatch-camsim: --onvif: %s\n", error.c_str());
       return kExitFailure;

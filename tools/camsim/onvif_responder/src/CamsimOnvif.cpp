@@ -38,6 +38,7 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
 std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& options, int cameras,
                                                  const std::string& host, int basePort, const std::string& user,
                                                  const std::string& password, const std::string& namePrefix,
+                                                 const std::string& path, const std::string& encoding,
                                                  std::string* error) {
   if (!options.enabled) return nullptr;
   OnvifSettings settings;
@@ -70,9 +71,10 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
     c.name = namePrefix + " " + std::to_string(i + 1);
     if (options.model) c.model = options.model;
     c.serial = "CAMSIM-" + std::to_string(i + 1);
-    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/live_mpeg4.sdp";
+    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + path;
     c.subUri = "rtsp://" + host + ":" + std::to_string((options.subBasePort > 0 ? options.subBasePort : basePort) + i) +
-               "/live_mpeg4.sdp";
+               "/" + path;
+    c.encoding = encoding;
     c.user = user;
     c.password = password;
     list.push_back(c);

@@ -30,12 +30,13 @@ struct CamsimOnvifOptions {
 GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options);
 
 // Camera i (0-based) of the simulator: device and media services on host:(port + i), main
-// profile rtsp://host:(basePort + i)/live_mpeg4.sdp, sub profile on subBasePort + i, the
-// simulator's credentials and camera names. Null when --onvif was not given (no error) or on
+// profile rtsp://host:(basePort + i)/path, sub profile the same on subBasePort + i, the
+// simulator's credentials and camera names; `encoding` names the codec ("MPEG4", "H264", …). Null when --onvif was not given (no error) or on
 // failure (`error` set).
 std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& options, int cameras,
                                                  const std::string& host, int basePort, const std::string& user,
                                                  const std::string& password, const std::string& namePrefix,
+                                                 const std::string& path, const std::string& encoding,
                                                  std::string* error);
 
 }  // namespace camsim

@@ -23,6 +23,7 @@ struct OnvifCamera {
   std::string serial{};
   std::string mainUri{};  // 640 x 480 main stream
   std::string subUri{};   // 320 x 240 sub stream
+  std::string encoding = "MPEG4";  // as the profiles name the video codec
   std::string user = "admin";
   std::string password = "admin";
 };
