@@ -68,6 +68,7 @@ void OnvifProfileChooser::read(const QString& userName, const QString& password)
   reader_ = reader;
   connect(reader, &onvif::DeviceReader::finished, this, [this, reader](const onvif::CameraReading& r) {
     reader->deleteLater();
+    reader_ = nullptr;  // done: a new reading may start before the old reader is gone
     btnReadOnvif_->setEnabled(true);
     reading_ = r;
     for (int i = 0; i < r.profiles.size(); ++i) onvifProfiles_->addItem(profileText(r.profiles[i]), i);
@@ -78,6 +79,7 @@ void OnvifProfileChooser::read(const QString& userName, const QString& password)
   });
   connect(reader, &onvif::DeviceReader::failed, this, [this, reader](const QString& message) {
     reader->deleteLater();
+    reader_ = nullptr;
     btnReadOnvif_->setEnabled(true);
     onvifStatus_->setText(message);
     emit failed(message);

@@ -144,6 +144,7 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   chooser->profiles()->setCurrentIndex(1);
   emit chooser->profileChosen();
   EXPECT_EQ(search.ui().camPortReadOnly->text(), "9554");
+  screenshot("search-onvif-profile");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
   const SearchCameraObject added = list->cameras().first();
