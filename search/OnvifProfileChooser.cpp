@@ -8,7 +8,7 @@
 namespace gw {
 
 OnvifProfileChooser::OnvifProfileChooser(QWidget* parent)
-    : QGroupBox(tr("ONVIF stream"), parent), btnReadOnvif_(new QPushButton(tr("Read Profiles"), this)),
+    : QGroupBox(tr("ONVIF stream"), parent), btnReadOnvif_(new QPushButton(tr("&Read Profiles"), this)),
       onvifProfiles_(new QComboBox(this)), onvifStatus_(new QLabel(this)) {
   setObjectName(QStringLiteral("onvifBox"));
   setAccessibleName(tr("ONVIF stream"));
@@ -16,8 +16,7 @@ OnvifProfileChooser::OnvifProfileChooser(QWidget* parent)
   btnReadOnvif_->setObjectName(QStringLiteral("btnReadOnvif"));
   btnReadOnvif_->setAccessibleName(tr("Read profiles"));
   btnReadOnvif_->setToolTip(
-      tr("Ask the camera for its model and video profiles with the user name and password above (Ctrl+R)"));
-  btnReadOnvif_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+      tr("Ask the camera for its model and video profiles with the user name and password above (Alt+R)"));
   onvifProfiles_->setObjectName(QStringLiteral("onvifProfiles"));
   onvifProfiles_->setAccessibleName(tr("Video profile"));
   onvifProfiles_->setToolTip(tr("The stream to add: the camera's main or sub stream, with its size and codec"));
@@ -26,7 +25,7 @@ OnvifProfileChooser::OnvifProfileChooser(QWidget* parent)
   onvifStatus_->setToolTip(tr("What the camera answered"));
   onvifStatus_->setTextFormat(Qt::PlainText);  // camera text is never markup
   onvifStatus_->setWordWrap(true);
-  auto* profileLabel = new QLabel(tr("Profile:"), this);
+  auto* profileLabel = new QLabel(tr("Profi&le:"), this);
   profileLabel->setBuddy(onvifProfiles_);
   auto* layout = new QGridLayout(this);
   layout->addWidget(btnReadOnvif_, 0, 0);
