@@ -174,8 +174,8 @@ TEST(TerminalText, CameraTextCannotSteerTheTerminalOrSplitColumns) {
       {"Plain Model 1", "Plain Model 1"},
       {"a\tb\nc\rd", "a\\x09b\\x0ac\\x0dd"},
       {QString::fromUtf8("\x1b[31mred"), "\\x1b[31mred"},
-      {QString(QChar(0x9b)) + "2J", "\\u{009b}2J"},
-      {QString(QChar(0x202e)) + "evil" + QChar(0x2028), "\\u{202e}evil\\u{2028}"},
+      {QString(QChar(0x9b)) + "2J", "\\u{009B}2J"},
+      {QString(QChar(0x202e)) + "evil" + QChar(0x2028), "\\u{202E}evil\\u{2028}"},
       {"back\\slash", "back\\\\slash"},
       {QString::fromUtf8("Caf\xc3\xa9"), QString::fromUtf8("Caf\xc3\xa9")},
   };
