@@ -132,6 +132,13 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     const QByteArray data =
         reply->isOpen() && reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
     const std::optional<SoapReply> parsed = parseSoapReply(data);
+    const bool answered = status != 0 || !data.isEmpty();
+    // The clock is read without credentials; a camera that wants them even for that is read
+    // on with our own clock (the digest then needs the clocks to agree within minutes).
+    if (what == QLatin1String("GetSystemDateAndTime") && answered && !(parsed && parsed->systemTimeUtc)) {
+      handler(SoapReply{});
+      return;
+    }
     if (error == QNetworkReply::AuthenticationRequiredError || status == 401 ||
         (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
       fail(tr("The camera refused the user name or password."));
@@ -139,7 +146,7 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     }
     if (parsed && parsed->fault) {
       // Optional calls may be refused without ending the reading.
-      if (what == QLatin1String("GetSystemDateAndTime") || what == QLatin1String("GetCapabilities")) {
+      if (what == QLatin1String("GetCapabilities")) {
         handler(SoapReply{});
         return;
       }
