@@ -1,4 +1,5 @@
 #include "app/GridwatchApplicationController.h"
+#include "platform/QuitSignals.h"
 #include "platform/StallWatch.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks
   gw::GridwatchApplicationController controller;
+  // A logout, a closed terminal or `kill` ends the program as Quit does: recordings are
+  // finalized, the setup flag is kept.
+  gw::QuitSignals quitSignals([&controller](int) { controller.quitWithoutAsking(); });
   controller.awakeFromNib();
   return app.exec();
 }
