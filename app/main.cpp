@@ -1,10 +1,13 @@
 #include "app/GridwatchApplicationController.h"
 #include "platform/QuitSignals.h"
+#include "platform/SessionBus.h"
 #include "platform/StallWatch.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  // Before anything can ask for a session bus: without one, none is started behind our back.
+  gw::preventSessionBusAutolaunch();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("gridwatch"));
   QApplication::setDesktopFileName(QStringLiteral("gridwatch"));

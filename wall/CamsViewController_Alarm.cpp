@@ -37,12 +37,16 @@ void CamsViewController::enableAlarmCamByIndex(int n) {
     if (!network_) network_ = new QNetworkAccessManager(this);
     d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
   }
-  MotionDetectionClient& client = *d->mdClient();
-  client.setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
+  std::shared_ptr<MotionDetectionClient> client = d->mdClient();
+  client->setIndex(n);
+  client->setController(this);
+  // The address carries the password: the stream opens once the keyring has answered for it.
+  Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
+    if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
+    raw->setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
                                           Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
-  client.setIndex(n);
-  client.setController(this);
-  client.ConnectToServer();
+    raw->ConnectToServer();
+  });
 }
 
 void CamsViewController::disableAlarmCamByIndex(int n) {
