@@ -45,10 +45,17 @@ void KeychainCredentialStore::markUnavailable(const QString& why) {
   logLine(QStringLiteral("No credential store answers (%1): camera passwords are kept for this "
                          "session only.")
               .arg(why));
-  NotificationCenter::defaultCenter().post(CredentialStoreUnavailableNotification);
   // Whoever waits for an answer goes on with this session's passwords.
   const QSet<QString> waiting = asking_;
   for (const QString& key : waiting) markKnown(key);
+}
+
+// The user hears of it once, when it matters: a password could not be kept, or someone waited
+// for one in vain. A program that never stores a password has nothing to be told.
+void KeychainCredentialStore::tellOnce() {
+  if (told_) return;
+  told_ = true;
+  NotificationCenter::defaultCenter().post(CredentialStoreUnavailableNotification);
 }
 
 bool KeychainCredentialStore::known(const QString& key) const { return unavailable_ || known_.contains(key); }
@@ -91,8 +98,9 @@ void KeychainCredentialStore::ask(const QString& key) {
   // A keyring that neither answers nor fails (a hung daemon, an unlock prompt nobody sees)
   // must not leave anyone waiting.
   QTimer::singleShot(kAnswerBoundMs, this, [this, key] {
-    if (asking_.contains(key) && !known_.contains(key))
-      markUnavailable(QStringLiteral("no answer within %1 s").arg(kAnswerBoundMs / 1000));
+    if (!asking_.contains(key) || known_.contains(key)) return;
+    markUnavailable(QStringLiteral("no answer within %1 s").arg(kAnswerBoundMs / 1000));
+    tellOnce();
   });
 }
 
@@ -109,6 +117,7 @@ void KeychainCredentialStore::write(const QString& key, const QString& value, Ke
   durable_.remove(key);
   markKnown(key);
   if (!usableNow) {
+    if (!value.isEmpty()) tellOnce();
     if (kept) kept(false);
     return;
   }
@@ -120,6 +129,7 @@ void KeychainCredentialStore::write(const QString& key, const QString& value, Ke
     const bool ok = job->error() == QKeychain::NoError;
     if (ok && values_.value(key) == value && values_.contains(key)) durable_.insert(key);
     if (!ok && backendMissing(job->error())) markUnavailable(job->errorString());
+    if (!ok && !value.isEmpty()) tellOnce();
     if (kept) kept(ok);
   });
   job->start();

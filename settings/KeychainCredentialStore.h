@@ -4,10 +4,11 @@
 // now, and answered(key) follows each answer.
 //
 // When no keyring answers (no session bus at all, no Secret Service on the bus, or no answer
-// within kAnswerBoundMs), the store says so once (a diagnostic line and the
-// CredentialStoreUnavailable notification) and from then on keeps passwords in memory for the
-// running session: a password is never written in the clear. Every question still waiting is
-// then answered from memory, so nothing waits longer than the bound.
+// within kAnswerBoundMs), the store writes a diagnostic line and from then on keeps passwords in
+// memory for the running session: a password is never written in the clear. Every question
+// still waiting is then answered from memory, so nothing waits longer than the bound. The user
+// is told once (the CredentialStoreUnavailable notification) when it matters: the first
+// password that cannot be kept, or the first question that found no answer in time.
 //
 // Main thread only. Fields: all owned by the main thread; jobs report there.
 #include "settings/CredentialStore.h"
@@ -35,10 +36,12 @@ class KeychainCredentialStore : public CredentialStore {
   void ask(const QString& key);
   void markKnown(const QString& key);
   void markUnavailable(const QString& why);
+  void tellOnce();
 
   QString service_;
   bool busChecked_ = false;
   bool unavailable_ = false;
+  bool told_ = false;
   QHash<QString, QString> values_;  // this session's view of every known entry
   QSet<QString> known_;             // answered, written, removed, or given up on
   QSet<QString> durable_;           // the keyring holds exactly what values_ says

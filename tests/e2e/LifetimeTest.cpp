@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -105,6 +106,63 @@ Probe probe(const std::string& path) {
   return p;
 }
 
+// The program on an X server of its own, with its own settings folder under `dir`; every process
+// it starts inherits a mark in its environment, so whatever it leaves behind can be found.
+class Session {
+ public:
+  Session(const std::string& name, const std::string& profile, Env extraEnv = {})
+      : dir_(env("HOME") + "/" + name),
+        mark_("GW_LIFETIME_MARK=" + std::to_string(std::random_device{}()) + name),
+        x_(mkdirs(dir_) + "/xvfb.log") {
+    fs::create_directories(dir_ + "/config/gridwatch");
+    std::ofstream(dir_ + "/config/gridwatch/gridwatch.ini") << "[General]\nappSetupFlag=SET\n" << profile;
+    if (!x_.ok()) return;
+    Env programEnv{{"DISPLAY", x_.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", dir_ + "/config"},
+                   {mark_.substr(0, mark_.find('=')), mark_.substr(mark_.find('=') + 1)}};
+    if (env("LSAN_OPTIONS").empty())
+      programEnv["LSAN_OPTIONS"] = "suppressions=" + env("GRIDWATCH_SOURCE_DIR") + "/tests/support/lsan.supp";
+    for (auto& [k, v] : extraEnv) programEnv[k] = v;
+    program_ = std::make_unique<ChildProcess>(std::vector<std::string>{env("GW_PROGRAM")}, programEnv,
+                                              dir_ + "/gridwatch.out", dir_ + "/gridwatch.err");
+    const RunResult found = xdotool({"search", "--sync", "--limit", "1", "--name", "Kelvo Gridwatch"});
+    window_ = found.out.substr(0, found.out.find('\n'));
+  }
+
+  bool ok() const { return !window_.empty(); }
+  const std::string& dir() const { return dir_; }
+  const std::string& window() const { return window_; }
+  XvfbServer& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  std::string log() const { return readFile(dir_ + "/gridwatch.err"); }
+  std::string settings() const { return readFile(dir_ + "/config/gridwatch/gridwatch.ini"); }
+  RunResult xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return run(args, Env{{"DISPLAY", x_.display()}}, 60s);
+  }
+  // Waits (bounded) until no process started by the program is left; those left otherwise.
+  std::vector<std::string> leftRunning() {
+    std::vector<std::string> left;
+    waitFor(
+        [&] {
+          left = processesMarked(mark_);
+          return left.empty();
+        },
+        10s);
+    return left;
+  }
+
+ private:
+  static std::string mkdirs(const std::string& d) {
+    fs::create_directories(d);
+    return d;
+  }
+  std::string dir_;
+  std::string mark_;
+  XvfbServer x_;
+  std::unique_ptr<ChildProcess> program_;
+  std::string window_;
+};
+
 struct Ending {
   const char* name;
   std::function<void(pid_t program, XvfbServer& x)> end;
@@ -131,39 +189,21 @@ CamsimProcess* Ends::sim = nullptr;
 TEST_P(Ends, NothingIsLeftRunningAndEveryRecordingIsComplete) {
   ASSERT_TRUE(sim->ready()) << sim->error();
   const std::string name = GetParam().name;
-  const std::string dir = env("HOME") + "/" + name;
-  const std::string recordings = dir + "/recordings";
+  const std::string recordings = env("HOME") + "/" + name + "-recordings";
   fs::create_directories(recordings);
-  const std::string config = dir + "/config";
-  fs::create_directories(config + "/gridwatch");
-  {
-    std::ofstream ini(config + "/gridwatch/gridwatch.ini");
-    ini << "[General]\nappSetupFlag=SET\nDirectoryPath=" << recordings << "\n";
-    for (int k = 1; k <= 2; ++k)
-      ini << "NameCam" << k << "=Cam" << k << "\nURLCam" << k << "=127.0.0.1\nPortCam" << k << "=" << sim->port(k)
-          << "\n";
-  }
-  const std::string mark = "GW_LIFETIME_MARK=" + std::to_string(std::random_device{}()) + name;
-
-  XvfbServer x(dir + "/xvfb.log");
-  ASSERT_TRUE(x.ok());
-  Env programEnv{{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", config},
-                 {mark.substr(0, mark.find('=')), mark.substr(mark.find('=') + 1)}};
-  if (env("LSAN_OPTIONS").empty())
-    programEnv["LSAN_OPTIONS"] = "suppressions=" + env("GRIDWATCH_SOURCE_DIR") + "/tests/support/lsan.supp";
-  ChildProcess program({env("GW_PROGRAM")}, programEnv, dir + "/gridwatch.out", dir + "/gridwatch.err");
-  auto programLog = [&] { return readFile(dir + "/gridwatch.err"); };
-  auto xdotool = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return run(args, Env{{"DISPLAY", x.display()}}, 60s);
-  };
-  const RunResult found = xdotool({"search", "--sync", "--limit", "1", "--name", "Kelvo Gridwatch"});
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  ASSERT_FALSE(window.empty()) << programLog();
+  std::ostringstream profile;
+  profile << "DirectoryPath=" << recordings << "\n";
+  for (int k = 1; k <= 2; ++k)
+    profile << "NameCam" << k << "=Cam" << k << "\nURLCam" << k << "=127.0.0.1\nPortCam" << k << "=" << sim->port(k)
+            << "\n";
+  Session session(name, profile.str());
+  ASSERT_TRUE(session.ok()) << session.log();
+  ChildProcess& program = session.program();
+  auto programLog = [&] { return session.log(); };
 
   // Record All, from the keyboard; each camera then has two clients: the live view and ffmpeg.
-  xdotool({"windowfocus", "--sync", window});
-  xdotool({"key", "ctrl+alt+r"});
+  session.xdotool({"windowfocus", "--sync", session.window()});
+  session.xdotool({"key", "ctrl+alt+r"});
   ASSERT_TRUE(waitFor(
       [&] {
         for (int k = 1; k <= 2; ++k) {
@@ -190,16 +230,9 @@ TEST_P(Ends, NothingIsLeftRunningAndEveryRecordingIsComplete) {
   bool writtenBefore = false;
   for (const auto& f : fs::directory_iterator(recordings)) writtenBefore |= fs::file_size(f.path()) > 0;
 
-  GetParam().end(program.pid(), x);
+  GetParam().end(program.pid(), session.x());
   ASSERT_TRUE(program.waitExit(30s)) << programLog();
-  std::vector<std::string> left;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        left = processesMarked(mark);
-        return left.empty();
-      },
-      10s))
-      << "still running: " << ::testing::PrintToString(left);
+  EXPECT_EQ(session.leftRunning(), std::vector<std::string>{});
 
   std::vector<std::string> files;
   for (const auto& f : fs::directory_iterator(recordings)) files.push_back(f.path().filename());
@@ -211,6 +244,38 @@ TEST_P(Ends, NothingIsLeftRunningAndEveryRecordingIsComplete) {
     EXPECT_GE(p.seconds, 0.5) << f << ": the recorder did not end in order";
   }
   if (writtenBefore) std::cout << "note: ffmpeg had written a block before the end; the test is weaker\n";
+}
+
+// Without a session bus (a bare X session, a remote display) the program starts no bus of its
+// own, waits for no keyring, and keeps an old clear-text password where it was, since no keyring
+// took it over.
+TEST(NoSessionBus, NothingWaitsForAKeyringNothingIsLeftAndTheOnlyCopyOfAPasswordStays) {
+  CamsimOptions o;
+  o.width = 160;
+  o.height = 120;
+  CamsimProcess cam(o);
+  ASSERT_TRUE(cam.ready()) << cam.error();
+  const std::string stalls = env("HOME") + "/no-bus-stalls.log";
+  Session session("no-bus",
+                  "NameCam1=Door\nURLCam1=127.0.0.1\nPortCam1=" + std::to_string(cam.port(1)) +
+                      "\nUserNameCam1=admin\nPasswordCam1=legacy-secret\n",
+                  Env{{"GRIDWATCH_STALL_LOG", stalls}});
+  ASSERT_TRUE(session.ok()) << session.log();
+  ASSERT_TRUE(waitFor([&] { return readFile(stalls).find("watch at=") != std::string::npos; }, 30s));
+  // The camera list reads and writes back every camera as the wall shows; the wall connects.
+  ASSERT_TRUE(waitFor([&] { return cam.clients(1) && cam.clients(1)->rtsp >= 1; }, 30s)) << session.log();
+  std::this_thread::sleep_for(2s);
+  ::kill(session.program().pid(), SIGTERM);
+  ASSERT_TRUE(session.program().waitExit(30s));
+  EXPECT_EQ(session.leftRunning(), std::vector<std::string>{});
+  EXPECT_NE(session.settings().find("PasswordCam1=legacy-secret"), std::string::npos) << session.settings();
+  EXPECT_NE(session.log().find("no session bus"), std::string::npos) << session.log();
+  // The main thread answered throughout: no gap of a second between its timer's ticks.
+  std::istringstream lines(readFile(stalls));
+  int longest = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("stall ms=", 0) == 0) longest = std::max(longest, std::atoi(line.c_str() + 9));
+  EXPECT_LT(longest, 1000) << readFile(stalls);
 }
 
 void signalGroup(pid_t program, int signal) { ::kill(-program, signal); }  // as a terminal does
