@@ -143,6 +143,7 @@ class CamsViewController : public QObject,
   void stopRecord();
   void stopRecordAll();
   void startAlarmRecording(int n) override;
+  void alarmStreamLost(int n) override;  // tells the user, without stopping anything
   void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();

@@ -7,6 +7,7 @@
 #include "ui_CamViewScreen.h"
 #include "wall/QTPlayerViewSubclass.h"
 
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 
 namespace gw {
@@ -47,6 +48,22 @@ void CamsViewController::enableAlarmCamByIndex(int n) {
                                           Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
     raw->ConnectToServer();
   });
+}
+
+// The client says so once per loss (until a stream stays up again): a camera that reboots
+// every minute does not bury the user in messages.
+void CamsViewController::alarmStreamLost(int n) {
+  const QString product = Common::getProductName().value_or(QString());
+  auto* box = new QMessageBox(QMessageBox::Warning, product, tr("Motion alarm of camera %1 interrupted").arg(n),
+                              QMessageBox::Ok, window_.get());
+  box->setTextFormat(Qt::PlainText);  // the camera's name is the user's text, not markup
+  box->setInformativeText(tr("The camera \u201c%1\u201d stopped sending its motion events. %2 reconnects by "
+                             "itself; until then, motion on this camera starts no recording.")
+                              .arg(Common::getNameCamForIndex(n), product));
+  box->setAccessibleName(tr("Motion alarm interrupted"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 void CamsViewController::disableAlarmCamByIndex(int n) {
