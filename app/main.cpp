@@ -1,7 +1,9 @@
 #include "app/GridwatchApplicationController.h"
+#include "platform/Accessibility.h"
 #include "platform/QuitSignals.h"
 #include "platform/SessionBus.h"
 #include "platform/StallWatch.h"
+#include "settings/Common.h"
 
 #include <QApplication>
 
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("gridwatch"));
   QApplication::setDesktopFileName(QStringLiteral("gridwatch"));
   QApplication::setQuitOnLastWindowClosed(false);
+  gw::installAccessibility(gw::Common::getProductName().value_or(QStringLiteral("Gridwatch")));
   gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks
   gw::GridwatchApplicationController controller;
   // A logout, a closed terminal or `kill` ends the program as Quit does: recordings are
