@@ -1,7 +1,9 @@
 #include "cameralist/panels/SettingsPanel.h"
 
 #include "cameralist/panels/StreamAddressField.h"
+#include "search/Alert.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SettingsController.h"
 
@@ -78,6 +80,11 @@ void SettingsPanel::loadSettings() {
 void SettingsPanel::saveSettingsCam(int k) {
   if (k < 1 || k > kCameras) return;
   Controls& c = controls(k);
+  // An empty host clears the slot's camera; anything else must be a host name or an address.
+  if (!c.url->text().isEmpty() && !isHostNameOrAddress(c.url->text())) {
+    openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
+    return;
+  }
   if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
   Common::setURLFoeCamIndex(k, c.url->text());
   Common::setStreamURLForCamIndex(k, c.streamUrl->text().trimmed());

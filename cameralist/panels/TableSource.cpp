@@ -2,8 +2,10 @@
 
 #include "cameralist/panels/StreamAddressField.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "search/Alert.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "ui_TableSource.h"
 
 #include <QDesktopServices>
@@ -59,7 +61,8 @@ void TableSource::reloadTable() {
   const int keep = selectedRow();
   const QSignalBlocker quiet(t);
   t->clear();
-  for (int row = 0; row < numberOfRowsInTableView(); ++row) t->addItem(objectValueForTableColumn(row));
+  // Names may come from a camera: shown without control or direction-override characters.
+  for (int row = 0; row < numberOfRowsInTableView(); ++row) t->addItem(displayText(objectValueForTableColumn(row)));
   if (keep >= 0 && keep < t->count()) t->setCurrentRow(keep);
 }
 
@@ -96,6 +99,13 @@ void TableSource::tableViewSelectionDidChange() {
 
 // ---- actions ----
 
+// Add and Save store the host field only when it is a host name or an IP address.
+static bool hostAccepted(QWidget* w, const QString& host) {
+  if (isHostNameOrAddress(host)) return true;
+  openAlert(w, alertTitle(), hostFieldRefusal());
+  return false;
+}
+
 // The first two checks of both Add and Save, in their order, each with its alert.
 bool TableSource::fieldsFilledAndPasswordsMatch() {
   auto& u = *ui_;
@@ -114,7 +124,7 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
 void TableSource::addButtonPressed() {
   auto& u = *ui_;
   QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch()) return;
+  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
   if (isAlreadyExists()) {
     openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
     return;
@@ -136,7 +146,7 @@ void TableSource::addButtonPressed() {
 void TableSource::saveButtonPressed() {
   auto& u = *ui_;
   QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch()) return;
+  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
   const int position = chosenPosition();
   if (position == -1) return;
   const int selected = selectedRow();
