@@ -7,6 +7,7 @@
 
 #include "LoopbackPeers.h"
 #include "platform/video/Movie.h"
+#include "platform/video/MovieView.h"
 
 namespace gw {
 namespace {
@@ -86,6 +87,23 @@ TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   for (const QByteArray& request : elsewhere.requests())
     EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
   EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
+  ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    if (request.startsWith("OPTIONS")) return {options(request)};
+    return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n")};
+  });
+  MovieOptions options = quickRetry();
+  options.access.userName = "admin";
+  options.access.password = "wrong";
+  MovieView view;
+  view.setMovie(Movie::movieWithURL(address(camera), options));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->credentialsRefused(); }, 10000));
+  EXPECT_EQ(view.stateText(), QStringLiteral("Wrong user name or password"));
+  EXPECT_EQ(view.movie()->state(), MovieState::Connecting);  // and it keeps trying
+  const auto attempts = view.movie()->stats().attempts;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
 }
 
 }  // namespace
