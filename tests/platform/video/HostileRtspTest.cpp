@@ -2,8 +2,12 @@
 // allocate it, and a camera that redirects elsewhere must not receive another host's
 // credentials. The credentials themselves reach the camera that asked, intact.
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "LoopbackPeers.h"
 #include "platform/video/Movie.h"
@@ -13,6 +17,35 @@ namespace gw {
 namespace {
 
 using test::ScriptedRtspServer;
+
+// Everything written to standard error (the diagnostic log, FFmpeg's own messages) while it
+// lives goes to a file instead, read by text().
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray text() {
+    restore();
+    file_.seek(0);
+    return file_.readAll();
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
 
 QByteArray cseq(const QByteArray& request) {
   const auto match = QRegularExpression(QStringLiteral("CSeq:\\s*(\\d+)"),
@@ -70,9 +103,16 @@ TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   MovieOptions options = quickRetry();
   options.access.userName = "front door";
   options.access.password = "p@ss:w/rd% 100";
-  const auto movie = Movie::movieWithURL(address(camera), options);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 2 && camera.connections() >= 2; },
-                              20000));
+  StderrCapture log;
+  {
+    const auto movie = Movie::movieWithURL(address(camera), options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 2 && camera.connections() >= 2; },
+                                20000));
+  }
+  const QByteArray logged = log.text();
+  EXPECT_TRUE(logged.contains("not followed")) << logged.toStdString();
+  for (const char* secret : {"p@ss", "p%40ss", "ZnJvbnQgZG9vcjpwQHNz"})  // plain, encoded, base64
+    EXPECT_FALSE(logged.contains(secret)) << logged.toStdString();
 
   const QByteArray expected = "Authorization: Basic " + QByteArray("front door:p@ss:w/rd% 100").toBase64();
   bool answered = false;
