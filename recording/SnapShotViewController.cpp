@@ -65,9 +65,15 @@ SnapShotViewController::SnapShotViewController() {
   center.addObserver(WindowWillCloseNotification, this, [this](const Notification& note) { closeWin(note); });
   timeLimitTimer_.setSingleShot(true);
   connect(&timeLimitTimer_, &QTimer::timeout, this, [this] {
-    if (!task_) return;
-    timedOut_ = true;
-    Transcoder::terminate(task_.get());  // its end arrives as any other
+    if (task_) {
+      timedOut_ = true;
+      Transcoder::terminate(task_.get());  // its end arrives as any other
+    } else if (waitingForAddress_) {       // the keyring never answered
+      waitingForAddress_ = false;
+      ++generation_;
+      finishTaking();
+      showError(timeLimitText());
+    }
   });
 }
 
@@ -125,6 +131,8 @@ void SnapShotViewController::showError(const QString& text) {
 void SnapShotViewController::abandonRunningSnapshot() {
   timeLimitTimer_.stop();
   timedOut_ = false;
+  waitingForAddress_ = false;
+  ++generation_;
   // Its end no longer counts; the folder goes now, so whatever it still writes lands nowhere.
   if (task_) Transcoder::terminate(task_.get());
   task_.reset();
@@ -137,8 +145,21 @@ void SnapShotViewController::getSnapShot(int n) {
   ui_->lblTakingSnapShot->show();
   setButtonImage(ui_->btnSave, "SaveSnapShot.png");
   setButtonImage(ui_->btnCancel, "Cancel.png");
-  const StreamAddress address = streamAddressForCamIndex(n);
+  timeLimitTimer_.start(timeLimit_);
+  // The password may still be on its way from the keyring: the snapshot starts when it is
+  // known, and the window keeps saying that it is taking one.
+  const quint64 generation = ++generation_;
+  waitingForAddress_ = true;
+  whenStreamAddressKnown(n, this, [this, generation](const StreamAddress& address) {
+    if (generation != generation_) return;  // a later snapshot took over, or the time ran out
+    waitingForAddress_ = false;
+    startTaking(address);
+  });
+}
+
+void SnapShotViewController::startTaking(const StreamAddress& address) {
   if (QUrl(address.url).host().isEmpty()) {
+    timeLimitTimer_.stop();
     finishTaking();
     showError(tr("This camera has no address."));
     return;
@@ -148,6 +169,7 @@ void SnapShotViewController::getSnapShot(int n) {
   // local user sees the pictures.
   auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("gridwatch-snapshot-XXXXXX")));
   if (!folder->isValid()) {
+    timeLimitTimer_.stop();
     finishTaking();
     showError(tr("There is no room for the picture in the temporary folder: %1").arg(folder->errorString()));
     return;
@@ -155,7 +177,11 @@ void SnapShotViewController::getSnapShot(int n) {
   pictureDir_ = std::move(folder);
   task_ = Transcoder::launch(Transcoder::snapshotArguments(
       urlWithCredentials(address.url, address.userName, address.password), picturePath()));
-  timeLimitTimer_.start(timeLimit_);
+}
+
+QString SnapShotViewController::timeLimitText() const {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit_).count();
+  return tr("No whole picture came from the camera within %1 seconds.").arg(seconds);
 }
 
 void SnapShotViewController::finishTaking() {
@@ -189,9 +215,7 @@ void SnapShotViewController::checkATaskStatus(const Notification& note) {
     showPicture(picture);
     return;
   }
-  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit_).count();
-  showError(timedOut ? tr("No whole picture came from the camera within %1 seconds.").arg(seconds)
-                     : failureText(output, startFailed));
+  showError(timedOut ? timeLimitText() : failureText(output, startFailed));
 }
 
 void SnapShotViewController::btnSavePressed() {

@@ -28,6 +28,7 @@ namespace gw {
 
 class PanelWindow;
 struct Notification;
+struct StreamAddress;
 
 // The window that asked for the snapshot and wants to hear when it closes.
 class ISnapShotViewDelegate {
@@ -70,7 +71,7 @@ class SnapShotViewController : public QObject {
   const Ui::SnapShotView& ui() const { return *ui_; }
   const QImage& picture() const { return picture_; }  // what snapView shows (null: nothing)
   const QString& errorText() const { return error_; }  // why there is no picture (empty: none)
-  bool isTaking() const { return task_ != nullptr; }
+  bool isTaking() const { return task_ != nullptr || waitingForAddress_; }
   qint64 processId() const;       // the running snapshot process (0: none)
   QString picturePath() const;    // where the running snapshot process writes (empty: none)
   QFileDialog* savePanel() const;
@@ -80,7 +81,9 @@ class SnapShotViewController : public QObject {
   void loadWindow();
   void showPicture(const QImage& picture);
   void showError(const QString& text);
+  void startTaking(const StreamAddress& address);
   void finishTaking();
+  QString timeLimitText() const;
   void abandonRunningSnapshot();
   void saveChosen(const QString& path);
 
@@ -93,6 +96,8 @@ class SnapShotViewController : public QObject {
   QTimer timeLimitTimer_;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
   bool timedOut_ = false;
+  bool waitingForAddress_ = false;  // for the keyring's answer before the process starts
+  quint64 generation_ = 0;          // which snapshot a late keyring answer belongs to
   QImage picture_;
   QString error_;
   QPointer<QFileDialog> savePanel_;
