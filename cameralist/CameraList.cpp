@@ -283,6 +283,9 @@ void CameraList::commitListToStore() {
   for (const auto& c : nsMutaryOfSerchedAndAddedCamera_) {
     TableSource::saveSettingsEx(c.sysname, c.ipaddr, QString::asprintf("%d", c.httpport), c.location, c.model,
                                 c.macaddr, c.imageName, c.userName, c.passwd, c.camPosition);
+    // A camera added with a stream address of its own (an ONVIF profile's) keeps it in its slot.
+    if (!c.streamURL.isEmpty() && c.camPosition >= 0 && c.camPosition <= 36)
+      Common::setStreamURLForCamIndex(c.camPosition, c.streamURL);
   }
 }
 
