@@ -97,13 +97,13 @@ StreamSession::End StreamSession::run() {
     const std::uint64_t now = host_.counters.videoFramesDecoded;
     if (!videoFlowed_) {
       if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
+      lastPicture = clock.now();
     } else if (now != pictures) {
       pictures = now;
       lastPicture = clock.now();
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
-    if (!videoFlowed_) lastPicture = clock.now();
   }
 }
 
