@@ -62,6 +62,9 @@ class CloseFilter : public QObject {
 CameraList::CameraList() {
   camsViewController_ = std::make_unique<CamsViewController>();
   camsViewController_->setController_camList(this);
+  NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
+    passwordAnswered(note.userInfo.toString());
+  });
 }
 
 CameraList::~CameraList() {
@@ -220,8 +223,22 @@ void CameraList::LoadCamInfoFromDisk() {
     c.passwd = d.camPassword();
     c.imageName = d.imageName();
     c.camPosition = d.displayPosition();
+    if (!Common::isPasswordKnown(c.camPosition)) passwordsBeforeAnswer_.insert(c.camPosition, c.passwd);
     appendRow(c);
   }
+}
+
+// The list was read before the keyring answered for a slot: its row holds what was known then
+// and takes the keyring's answer now, unless the user has changed it meanwhile.
+void CameraList::passwordAnswered(const QString& key) {
+  if (!key.startsWith(QLatin1String("PasswordCam"))) return;
+  const int slot = key.mid(11).toInt();
+  const auto before = passwordsBeforeAnswer_.constFind(slot);
+  if (before == passwordsBeforeAnswer_.constEnd() || !Common::isPasswordKnown(slot)) return;
+  const QString stale = *before;
+  passwordsBeforeAnswer_.remove(slot);
+  for (auto& c : nsMutaryOfSerchedAndAddedCamera_)
+    if (c.camPosition == slot && c.passwd == stale) c.passwd = Common::getPasswordForCamIndex(slot);
 }
 
 QString CameraList::picturePath(const QString& imageName) {
