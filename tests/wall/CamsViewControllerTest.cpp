@@ -2,8 +2,6 @@
 // control states. Connections go to a closed loopback port: nothing leaves the machine.
 #include "wall/CamsViewController.h"
 
-#include "app/Notifications.h"
-#include "platform/NotificationCenter.h"
 #include "platform/video/Movie.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
@@ -34,7 +32,7 @@ TEST(CameraWall, RequestsBeforeTheWindowLoadsOnlyChangeTheMode) {
   clearSlots();
   storeCamera(1, "Door");
   CamsViewController wall;
-  NotificationCenter::defaultCenter().post(kHandleTwoByTwoCameraId);
+  wall.showFourPlayers();
   EXPECT_EQ(wall.getDisplayMode(), 4);
   EXPECT_FALSE(wall.ConnectCamByIndex(1));  // no tiles yet
   EXPECT_FALSE(wall.isWindowLoaded());
