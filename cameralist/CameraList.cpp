@@ -339,17 +339,17 @@ void CameraList::DisConnectAll() {
 void CameraList::onFullScreen() { camsViewController_->onFullScreen(); }
 
 void CameraList::menuItemOneByOnePressed() {
-  camsViewController_->SetCameraWindowMode(1);
+  camsViewController_->SetCameraWindowMode(WallLayout::One);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
 void CameraList::menuItem2By2Pressed() {
-  camsViewController_->SetCameraWindowMode(4);
+  camsViewController_->SetCameraWindowMode(WallLayout::Four);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
 void CameraList::menuItem3By3Pressed() {
-  camsViewController_->SetCameraWindowMode(9);
+  camsViewController_->SetCameraWindowMode(WallLayout::Nine);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
@@ -508,9 +508,9 @@ void CameraList::CameraViewLayOut() {
 
 void CameraList::CameraViewLayOutOk() {
   switch (radioBtn_->checkedId()) {
-    case 1: camsViewController_->SetCameraWindowMode(1); break;
-    case 2: camsViewController_->SetCameraWindowMode(4); break;
-    case 3: camsViewController_->SetCameraWindowMode(9); break;
+    case 1: camsViewController_->SetCameraWindowMode(WallLayout::One); break;
+    case 2: camsViewController_->SetCameraWindowMode(WallLayout::Four); break;
+    case 3: camsViewController_->SetCameraWindowMode(WallLayout::Nine); break;
     default: break;
   }
   camViewLayoutWindow_->done(1);

@@ -9,6 +9,7 @@
 #include "wall/CamViewWindow.h"
 #include "wall/IControlPanelDelegate.h"
 #include "wall/IQTPlayerViewDelegate.h"
+#include "wall/WallLayout.h"
 #include "platform/Scheduler.h"
 #include "recording/MotionDetectionClient.h"
 #include "recording/RecordingFileObserver.h"
@@ -76,7 +77,9 @@ class CamsViewController : public QObject,
   void SetScreenTitle();
 
   // Layout.
-  void SetCameraWindowMode(int mode);
+  // The one place that sets the layout: the camera list's command, and what the wall's buttons
+  // and the control panel reach through the three show operations.
+  void SetCameraWindowMode(WallLayout layout);
   void showOnePlayer();
   void showFourPlayers();
   void showNinePlayers();
@@ -84,7 +87,7 @@ class CamsViewController : public QObject,
   void showOneCam() override { showOnePlayer(); }
   void showFourCams() override { showFourPlayers(); }
   void showNineCams() override { showNinePlayers(); }
-  int getDisplayMode() const override { return currentDisplayMode_; }
+  WallLayout getDisplayMode() const override { return currentDisplayMode_; }
   void setupDisplay();
   // The last layout frames given to slot n's placeholder (box coordinates, lower-left origin).
   QRectF placeholderFrame(int slot) const;
@@ -210,7 +213,6 @@ class CamsViewController : public QObject,
   void awakeFromNib();
   void windowDidLoad();
   void wireActions();
-  void showLayout(int mode, QPushButton* button, QAction* menuItem, const char* clickedImage);
   void setButtonImage(QPushButton* button, const char* image);
   CameraDescriptor* selectedDescriptor();
   void showControlPanelForSelection();
@@ -248,7 +250,7 @@ class CamsViewController : public QObject,
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 
-  int currentDisplayMode_ = 0;
+  WallLayout currentDisplayMode_ = WallLayout::One;
   int selectedCamIndex_ = 1;
   bool isToolBoxVisible_ = false;
   bool isControlPanelVisible_ = false;

@@ -182,8 +182,8 @@ TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndShowsIt) {
   CamsViewController* wall = list_->camsViewController();
   const struct {
     int tag;
-    int mode;
-  } cases[] = {{1, 0}, {2, 4}, {3, 9}};
+    WallLayout layout;
+  } cases[] = {{1, WallLayout::One}, {2, WallLayout::Four}, {3, WallLayout::Nine}};
   for (const auto& c : cases) {
     list_->CameraViewLayOut();
     EXPECT_TRUE(list_->camViewLayoutWindow()->isVisible());
@@ -191,13 +191,13 @@ TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndShowsIt) {
     list_->CameraViewLayOutOk();
     EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
     EXPECT_TRUE(wall->camsViewControlerPanel()->isVisible());
-    EXPECT_EQ(wall->getDisplayMode(), c.mode) << c.tag;
+    EXPECT_EQ(wall->getDisplayMode(), c.layout) << c.tag;
   }
   list_->CameraViewLayOut();
   list_->radioBtn()->button(1)->setChecked(true);
   list_->cancelButtonClicked();
   EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
-  EXPECT_EQ(wall->getDisplayMode(), 9);
+  EXPECT_EQ(wall->getDisplayMode(), WallLayout::Nine);
 }
 
 }  // namespace
