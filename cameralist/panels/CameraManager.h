@@ -20,7 +20,6 @@ namespace gw {
 
 class SearchCamera;
 class TableSource;
-struct Notification;
 
 class CameraManager : public QObject {
   Q_OBJECT
