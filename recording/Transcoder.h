@@ -17,6 +17,11 @@ class Transcoder {
  public:
   Transcoder() = delete;
 
+  // What one process is started with.
+  struct Invocation {
+    QStringList arguments;
+  };
+
   // The file named "ffmpeg" in the resource folder.
   static QString programPath();
 

@@ -1,0 +1,155 @@
+#include "recording/Recorder.h"
+
+#include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
+#include "recording/SafeFileName.h"
+#include "settings/Common.h"
+#include "settings/Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace gw {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A recorder that ends by itself is started again after a pause that doubles from one second
+// up to half a minute; one that ran for a minute starts the count afresh.
+constexpr auto kFirstPause = 1000ms;
+constexpr auto kLongestPause = 30000ms;
+constexpr auto kHealthyRun = 60s;
+
+// A limit that fits the observer's 32-bit byte count and lets a file grow at all; anything
+// else (say, a hand-edited settings file) falls back to the default rather than ending every
+// recorder at its first write.
+int32_t maxFileBytes() {
+  int megabytes = Common::getMaxSize();
+  if (megabytes <= 0 || megabytes >= 2048) {
+    logf("Maximum file size %d MB is out of range; recording with 50 MB files.", megabytes);
+    megabytes = 50;
+  }
+  return int32_t(megabytes) * 1048576;
+}
+
+class TranscoderLauncher : public RecorderLauncher {
+ public:
+  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+    return Transcoder::launch(invocation.arguments);
+  }
+};
+
+}  // namespace
+
+RecorderLauncher& RecorderLauncher::transcoder() {
+  static TranscoderLauncher launcher;
+  return launcher;
+}
+
+Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher)
+    : slot_(slot), scheduler_(scheduler), launcher_(launcher) {
+  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
+    taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
+  });
+}
+
+Recorder::~Recorder() = default;
+
+bool Recorder::start() {
+  if (wanted_) return false;  // one recording per slot: the running one keeps its process
+  wanted_ = true;
+  failures_ = 0;
+  launchNext();
+  emit recordingStarted();
+  return true;
+}
+
+bool Recorder::startAlarm() {
+  if (!start()) return false;
+  const int seconds = Common::getAlarmRecordTime() + 20;
+  scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
+  return true;
+}
+
+void Recorder::stop() {
+  const bool was = wanted_;
+  wanted_ = false;  // before the end request: no roll-over
+  pending_ = false;  // a waiting restart is called off
+  failures_ = 0;
+  dropObserver();
+  if (taskRunning_) Transcoder::terminate(task_.get());
+  if (was) emit recordingStopped();
+}
+
+void Recorder::finish(int waitMs) {
+  stop();
+  if (taskRunning_ && task_->state() != QProcess::NotRunning) task_->waitForFinished(waitMs);
+}
+
+void Recorder::dropObserver() {
+  if (observer_) observer_->stopObserving();
+  observer_.reset();
+}
+
+bool Recorder::launchNext() {
+  const int k = Common::getMovNumForCamIndex(slot_) + 1;
+  const QString fileName =
+      safeFileName(Common::getNameCamForIndex(slot_)) + QString::asprintf("-%d", k) + QStringLiteral(".mpg");
+  Common::setMovNumForCamIndex(slot_, k);
+  const QString path = QDir(Common::getDirectoryPath()).filePath(fileName);
+  if (!QFileInfo::exists(path)) {
+    QFile empty(path);
+    if (!empty.open(QIODevice::WriteOnly)) logLine(QStringLiteral("Cannot create %1: %2").arg(path, empty.errorString()));
+  }
+  const QString address = Utils::getRtspFormatURL(Common::getURLForCamIndex(slot_), Common::getPortForCamIndex(slot_),
+                                                  Common::getUserNameForCamIndex(slot_),
+                                                  Common::getPasswordForCamIndex(slot_)) +
+                          QStringLiteral("?tcp");
+  task_ = launcher_.launch({Transcoder::recordingArguments(address, path)});
+  taskRunning_ = true;
+  currentFile_ = path;
+  dropObserver();
+  observer_ = std::make_unique<RecordingFileObserver>(task_, maxFileBytes(), path);
+  startedAt_ = scheduler_.now();
+  return true;
+}
+
+void Recorder::taskEnded(QProcess* process, int) {
+  if (!process || process != task_.get()) return;
+  taskRunning_ = false;
+  if (!wanted_) return;
+  dropObserver();
+  auto* child = qobject_cast<ChildProcess*>(process);
+  const bool endedAtSizeLimit = child && child->terminateRequested();
+  const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
+  if (endedAtSizeLimit || ranLong) {
+    failures_ = 0;
+    launchNext();
+    return;
+  }
+  restartAfterPause();
+}
+
+// The recorder gave up by itself soon after it started (camera unreachable, program missing):
+// drop the empty file it leaves and try again after a pause.
+void Recorder::restartAfterPause() {
+  const QFileInfo file(currentFile_);
+  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  const auto pause = std::min<std::chrono::milliseconds>(kLongestPause, kFirstPause * (1 << std::min(failures_, 5)));
+  ++failures_;
+  pending_ = true;
+  const int generation = ++generation_;
+  logf("Recorder of camera position:%d ended early; trying again in %lld ms.", slot_, (long long)pause.count());
+  scheduler_.after(pause, this, [this, generation] {
+    if (!pending_ || generation_ != generation) return;
+    pending_ = false;
+    if (wanted_) launchNext();
+  });
+}
+
+}  // namespace gw

@@ -1,0 +1,82 @@
+#pragma once
+// One wall slot's recordings: the numbered files of the slot's camera, the transcoder process
+// that writes the current one, its size watch and roll-over into the next file, the timed end
+// of an alarm recording and the pauses before a recorder that gave up is started again.
+//
+// The wall asks it to start and stop and shows what it reports. Time and delayed calls come
+// from a Scheduler and processes from a RecorderLauncher, so that tests can drive both.
+// Everything here runs on the main thread.
+#include "platform/Scheduler.h"
+#include "recording/RecordingFileObserver.h"
+#include "recording/Transcoder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+namespace gw {
+
+struct Notification;
+
+// Starts a recorder process; the real one runs the transcoder.
+class RecorderLauncher {
+ public:
+  virtual ~RecorderLauncher() = default;
+  virtual std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) = 0;
+  static RecorderLauncher& transcoder();
+};
+
+class Recorder : public QObject {
+  Q_OBJECT
+ public:
+  Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder());
+  ~Recorder() override;
+
+  int slot() const { return slot_; }
+
+  // Starts recording the slot's camera; false (nothing changes) when it records already.
+  bool start();
+  // The same, ended by itself after the alarm time plus 20 seconds. That end is never called
+  // off: it ends whatever recording the slot has by then.
+  bool startAlarm();
+  // Ends the recording; the current file is finalized, no next file is started.
+  void stop();
+  // Asks the current recorder to end and waits for it at most `waitMs` (the program ends).
+  void finish(int waitMs);
+
+  // True from a start until a stop, also while a restart pause runs.
+  bool isRecording() const { return wanted_; }
+  const std::shared_ptr<QProcess>& task() const { return task_; }
+  RecordingFileObserver* observer() const { return observer_.get(); }
+  const QString& currentFile() const { return currentFile_; }
+
+ signals:
+  // The recording began (from idle) or ended (back to idle).
+  void recordingStarted();
+  void recordingStopped();
+
+ private:
+  bool launchNext();
+  void taskEnded(QProcess* process, int status);
+  void restartAfterPause();
+  void dropObserver();
+
+  // All fields: main thread.
+  const int slot_;
+  Scheduler& scheduler_;
+  RecorderLauncher& launcher_;
+  bool wanted_ = false;                    // between start and stop
+  std::shared_ptr<QProcess> task_;         // current or last recorder
+  bool taskRunning_ = false;               // task_'s end has not been posted yet
+  std::unique_ptr<RecordingFileObserver> observer_;
+  QString currentFile_;
+  Scheduler::Clock::time_point startedAt_{};
+  int failures_ = 0;                       // recorders in a row that ended early by themselves
+  bool pending_ = false;                   // a restart waits for its pause
+  int generation_ = 0;                     // tells a stale scheduled restart from the current one
+};
+
+}  // namespace gw

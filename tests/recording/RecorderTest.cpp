@@ -1,0 +1,98 @@
+// The per-slot recorder's rules with a scripted process launcher and a hand-driven clock:
+// file numbers, restart pauses, roll-over and the alarm's end, without waiting for ffmpeg.
+#include "recording/Recorder.h"
+
+#include "platform/NotificationCenter.h"
+#include "settings/Common.h"
+#include "tests/support/FakeScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace gw;
+using namespace gw::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Hands out processes that never run; the test ends them by posting their end.
+struct ScriptedLauncher : RecorderLauncher {
+  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+    auto p = std::make_shared<ChildProcess>();
+    launched.push_back(p);
+    invocations.push_back(invocation);
+    return p;
+  }
+  void end(size_t i, int status) {
+    NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, launched.at(i).get(), status);
+  }
+  std::vector<std::shared_ptr<ChildProcess>> launched;
+  std::vector<Transcoder::Invocation> invocations;
+};
+
+class RecorderRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = QDir::home().filePath(QString("rules/%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    QDir().mkpath(dir);
+    Common::setDirectoryPath(dir);
+    Common::setNameForCamIndex(2, "Door");
+    Common::storeText("MovNumCam2", "");
+  }
+  QString file(const char* name) const { return QDir(dir).filePath(name); }
+  QString dir;
+  FakeScheduler scheduler;
+  ScriptedLauncher launcher;
+  Recorder recorder{2, scheduler, launcher};
+};
+
+}  // namespace
+
+TEST_F(RecorderRules, EarlyEndsAreRetriedWithDoublingPausesAndAHealthyRunResetsThem) {
+  ASSERT_TRUE(recorder.start());
+  EXPECT_FALSE(recorder.start()) << "one recording per slot";
+  std::vector<std::chrono::milliseconds> pauses;
+  for (size_t i = 0; i < 7; ++i) {
+    launcher.end(i, 1);
+    ASSERT_EQ(scheduler.calls.size(), 1u) << i;
+    pauses.push_back(scheduler.calls.front().delay);
+    scheduler.fireNext();
+    ASSERT_EQ(launcher.launched.size(), i + 2);
+  }
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 16s, 30s, 30s}));
+  scheduler.advance(61s);  // this one ran for a minute: the next end restarts at once
+  launcher.end(7, 1);
+  EXPECT_TRUE(scheduler.calls.empty());
+  EXPECT_EQ(launcher.launched.size(), 9u);
+  EXPECT_TRUE(recorder.isRecording());
+}
+
+TEST_F(RecorderRules, TheSizeLimitRollsOverIntoTheNextNumberAndStopEndsWithoutANewFile) {
+  recorder.start();
+  EXPECT_EQ(recorder.currentFile(), file("Door-2.mpg"));
+  EXPECT_TRUE(QFileInfo::exists(file("Door-2.mpg")));
+  Transcoder::terminate(launcher.launched[0].get());  // what the size watch does at the limit
+  launcher.end(0, 0);
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 3);
+  recorder.stop();
+  EXPECT_TRUE(launcher.launched[1]->terminateRequested());
+  launcher.end(1, 0);
+  EXPECT_EQ(launcher.launched.size(), 2u);
+  EXPECT_FALSE(recorder.isRecording());
+  EXPECT_EQ(recorder.observer(), nullptr);
+}
+
+TEST_F(RecorderRules, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySecondsWhateverRunsThen) {
+  Common::setAlarmRecordTime(60);
+  ASSERT_TRUE(recorder.startAlarm());
+  ASSERT_EQ(scheduler.delays(), std::vector<std::chrono::milliseconds>{80s});
+  recorder.stop();
+  recorder.start();  // by hand meanwhile: the alarm's end still ends it
+  scheduler.fireNext();
+  EXPECT_FALSE(recorder.isRecording());
+  EXPECT_TRUE(launcher.launched.back()->terminateRequested());
+}
