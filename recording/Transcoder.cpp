@@ -80,9 +80,10 @@ void ChildProcess::markEnded() {
 QString Transcoder::programPath() { return resourcePath(QStringLiteral("ffmpeg")); }
 
 QStringList Transcoder::recordingArguments(const QString& address, const QString& outputPath) {
-  return QStringList{QStringLiteral("-vcodec"), QStringLiteral("mpeg4"), QStringLiteral("-acodec"),
-                     QStringLiteral("amrnb")} +
-         transportFor(address) + QStringList{QStringLiteral("-i"), address, QStringLiteral("-y"), outputPath};
+  // No decoder is named before "-i": options there apply to the input, and forcing the MPEG-4
+  // and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all. ffmpeg
+  // picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as before.
+  return transportFor(address) + QStringList{QStringLiteral("-i"), address, QStringLiteral("-y"), outputPath};
 }
 
 QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {
