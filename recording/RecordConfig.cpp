@@ -53,6 +53,7 @@ void RecordConfig::awakeFromNib() {
   u.txtMaxSize->setText(QString::number(Common::getMaxSize()));
   u.txtReservedSpace->setText(QString::number(Common::getReservedSpace()));
   u.txtAlarmRecordTime->setText(QString::number(Common::getAlarmRecordTime()));
+  u.cmbFormat->setCurrentIndex(Common::getRecordFormat());
 }
 
 void RecordConfig::doShowWindow() {
@@ -133,6 +134,7 @@ void RecordConfig::btnOkPressed() {
     logLine(QStringLiteral("Un Check_btnStopRec"));
   }
   Common::setAlarmRecordTime(t);
+  Common::setRecordFormat(u.cmbFormat->currentIndex());
   window_->close();
 }
 

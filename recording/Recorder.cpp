@@ -97,9 +97,10 @@ void Recorder::dropObserver() {
 }
 
 bool Recorder::launchNext() {
+  const auto format = Transcoder::Format(Common::getRecordFormat());
   const int k = Common::getMovNumForCamIndex(slot_) + 1;
   const QString fileName =
-      safeFileName(Common::getNameCamForIndex(slot_)) + QString::asprintf("-%d", k) + QStringLiteral(".mpg");
+      safeFileName(Common::getNameCamForIndex(slot_)) + QString::asprintf("-%d", k) + Transcoder::fileExtension(format);
   Common::setMovNumForCamIndex(slot_, k);
   const QString path = QDir(Common::getDirectoryPath()).filePath(fileName);
   if (!QFileInfo::exists(path)) {
@@ -110,7 +111,7 @@ bool Recorder::launchNext() {
                                                   Common::getUserNameForCamIndex(slot_),
                                                   Common::getPasswordForCamIndex(slot_)) +
                           QStringLiteral("?tcp");
-  task_ = launcher_.launch({Transcoder::recordingArguments(address, path)});
+  task_ = launcher_.launch({Transcoder::recordingArguments(address, path, format)});
   taskRunning_ = true;
   currentFile_ = path;
   dropObserver();

@@ -79,11 +79,21 @@ void ChildProcess::markEnded() {
 
 QString Transcoder::programPath() { return resourcePath(QStringLiteral("ffmpeg")); }
 
-QStringList Transcoder::recordingArguments(const QString& address, const QString& outputPath) {
+QString Transcoder::fileExtension(Format format) {
+  return format == Format::Original ? QStringLiteral(".mkv") : QStringLiteral(".mpg");
+}
+
+QStringList Transcoder::recordingArguments(const QString& address, const QString& outputPath, Format format) {
   // No decoder is named before "-i": options there apply to the input, and forcing the MPEG-4
   // and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all. ffmpeg
   // picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as before.
-  return transportFor(address) + QStringList{QStringLiteral("-i"), address, QStringLiteral("-y"), outputPath};
+  QStringList args = transportFor(address) + QStringList{QStringLiteral("-i"), address};
+  // The copy takes the video and, where the camera sends one, the sound; a camera's data
+  // tracks (event metadata) have no place in the file.
+  if (format == Format::Original)
+    args << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
+         << QStringLiteral("-c") << QStringLiteral("copy");
+  return args << QStringLiteral("-y") << outputPath;
 }
 
 QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {

@@ -25,8 +25,14 @@ class Transcoder {
   // The file named "ffmpeg" in the resource folder.
   static QString programPath();
 
-  // Recording: writes the stream into `outputPath` (".mpg") until asked to terminate.
-  static QStringList recordingArguments(const QString& rtspAddressWithTcp, const QString& outputPath);
+  // How a recording is written: MPEG-1 video and MP2 audio in an MPEG program stream (".mpg",
+  // re-encoded), or the camera's own streams copied into Matroska (".mkv", no re-encoding).
+  enum class Format { Mpeg = 0, Original = 1 };
+  static QString fileExtension(Format format);  // ".mpg" / ".mkv"
+
+  // Recording: writes the stream into `outputPath` until asked to terminate.
+  static QStringList recordingArguments(const QString& rtspAddressWithTcp, const QString& outputPath,
+                                        Format format = Format::Mpeg);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
   static QStringList snapshotArguments(const QString& rtspAddressWithTcp, const QString& picturePath);
   // Joining the receiver's track files into one movie.

@@ -161,6 +161,18 @@ TEST(RecordConfigWindow, CheckBoxesOffStoreTheDefaultsWhateverTheFieldsSay) {
   }
 }
 
+TEST(RecordConfigWindow, TheFormatChoiceIsShownAndStored) {
+  storeBefore();
+  Common::setRecordFormat(1);
+  RecordConfig config;
+  config.doShowWindow();
+  EXPECT_EQ(config.ui().cmbFormat->currentText(), "Original quality (.mkv)");
+  fill(config, Form{});
+  config.ui().cmbFormat->setCurrentIndex(0);
+  ASSERT_TRUE(confirm(config));
+  EXPECT_EQ(Common::getRecordFormat(), 0);
+}
+
 TEST(RecordConfigWindow, ClosingStoresNothingAndReopeningShowsWhatWasTyped) {
   storeBefore();
   RecordConfig config;

@@ -36,34 +36,56 @@ Probe probe(const QString& path) {
 
 struct Kind {
   std::vector<std::string> simArgs;
-  QStringList mpgCodecs;
+  QStringList copyCodecs;  // the ".mkv" holds the camera's own; the ".mpg" always MPEG-1 + MP2
 };
 
 }  // namespace
 
-TEST(RecordingKinds, EachVideoAndAudioKindRecords) {
+// All recordings run at once, one simulator per kind, so the table costs seconds.
+TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
   const Kind kinds[] = {
-      {{"--codec", "mpeg4"}, {"video:mpeg1video", "audio:mp2"}},
-      {{"--codec", "h264"}, {"video:mpeg1video", "audio:mp2"}},
+      {{"--codec", "mpeg4"}, {"video:mpeg4", "audio:amr_nb"}},
+      {{"--codec", "h264"}, {"video:h264", "audio:amr_nb"}},
   };
-  const QString dir = recordingDir();
+  recordingDir();
+  std::vector<std::unique_ptr<CamsimProcess>> sims;
+  struct Run {
+    std::string what;
+    QStringList expected;
+    std::unique_ptr<Recorder> recorder;
+    QString path;
+  };
+  std::vector<Run> runs;
+  int slot = 1;
   for (const Kind& kind : kinds) {
-    const std::string label = kind.simArgs.empty() ? "" : kind.simArgs[1];
     CamsimOptions o;
     o.extraArgs = kind.simArgs;
-    CamsimProcess sim(o);
-    ASSERT_TRUE(sim.ready()) << sim.error();
-    storeSimulatedCamera(sim, 1, 1, QString::fromStdString("Kind-" + label));
-    Recorder recorder(1, Scheduler::mainLoop());
-    ASSERT_TRUE(recorder.start());
-    const QString path = recorder.currentFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > 0; }, 20000)) << label;
-    QTest::qWait(3000);
-    recorder.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.task()->state() == QProcess::NotRunning; }, 15000));
-    const Probe p = probe(path);
-    EXPECT_EQ(p.codecs, kind.mpgCodecs) << label;
-    EXPECT_GT(p.seconds, 2.0) << label;
-    EXPECT_LT(p.seconds, 30.0) << label;
+    sims.push_back(std::make_unique<CamsimProcess>(o));
+    ASSERT_TRUE(sims.back()->ready()) << sims.back()->error();
+    std::string label;
+    for (const auto& a : kind.simArgs) label += a + " ";
+    for (int format : {0, 1}) {
+      Common::setRecordFormat(format);
+      storeSimulatedCamera(*sims.back(), 1, slot, QString("Kind%1").arg(slot));
+      Run r{label + (format ? "copied" : "re-encoded"),
+            format ? kind.copyCodecs : QStringList{"video:mpeg1video", "audio:mp2"},
+            std::make_unique<Recorder>(slot, Scheduler::mainLoop()), {}};
+      ASSERT_TRUE(r.recorder->start());
+      r.path = r.recorder->currentFile();
+      EXPECT_TRUE(r.path.endsWith(format ? ".mkv" : ".mpg")) << r.path.toStdString();
+      runs.push_back(std::move(r));
+      ++slot;
+    }
+  }
+  for (Run& r : runs)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r.path).size() > 0; }, 20000)) << r.what;
+  QTest::qWait(3000);
+  for (Run& r : runs) r.recorder->stop();
+  for (Run& r : runs) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.recorder->task()->state() == QProcess::NotRunning; }, 15000));
+    const Probe p = probe(r.path);
+    EXPECT_EQ(p.codecs, r.expected) << r.what;
+    EXPECT_GT(p.seconds, 2.0) << r.what;
+    EXPECT_LT(p.seconds, 30.0) << r.what;
   }
 }
