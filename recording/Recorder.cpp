@@ -4,7 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "recording/SafeFileName.h"
 #include "settings/Common.h"
-#include "settings/Utils.h"
+#include "settings/StreamAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,10 +107,8 @@ bool Recorder::launchNext() {
     QFile empty(path);
     if (!empty.open(QIODevice::WriteOnly)) logLine(QStringLiteral("Cannot create %1: %2").arg(path, empty.errorString()));
   }
-  const QString address = Utils::getRtspFormatURL(Common::getURLForCamIndex(slot_), Common::getPortForCamIndex(slot_),
-                                                  Common::getUserNameForCamIndex(slot_),
-                                                  Common::getPasswordForCamIndex(slot_)) +
-                          QStringLiteral("?tcp");
+  const StreamAddress stream = streamAddressForCamIndex(slot_);
+  const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   task_ = launcher_.launch({Transcoder::recordingArguments(address, path, format)});
   taskRunning_ = true;
   currentFile_ = path;

@@ -87,7 +87,9 @@ QStringList Transcoder::recordingArguments(const QString& address, const QString
   // No decoder is named before "-i": options there apply to the input, and forcing the MPEG-4
   // and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all. ffmpeg
   // picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as before.
-  QStringList args = transportFor(address) + QStringList{QStringLiteral("-i"), address};
+  // RTP over TCP first, over UDP when the camera refuses TCP: "-rtsp_transport tcp" would fail
+  // on a camera that offers UDP only.
+  QStringList args{QStringLiteral("-rtsp_flags"), QStringLiteral("prefer_tcp"), QStringLiteral("-i"), address};
   // The copy takes the video and, where the camera sends one, the sound; a camera's data
   // tracks (event metadata) have no place in the file.
   if (format == Format::Original)

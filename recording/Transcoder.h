@@ -30,8 +30,9 @@ class Transcoder {
   enum class Format { Mpeg = 0, Original = 1 };
   static QString fileExtension(Format format);  // ".mpg" / ".mkv"
 
-  // Recording: writes the stream into `outputPath` until asked to terminate.
-  static QStringList recordingArguments(const QString& rtspAddressWithTcp, const QString& outputPath,
+  // Recording: writes the stream of `rtspAddress` (credentials included) into `outputPath`
+  // until asked to terminate.
+  static QStringList recordingArguments(const QString& rtspAddress, const QString& outputPath,
                                         Format format = Format::Mpeg);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
   static QStringList snapshotArguments(const QString& rtspAddressWithTcp, const QString& picturePath);

@@ -89,3 +89,31 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
     EXPECT_LT(p.seconds, 30.0) << r.what;
   }
 }
+
+// The recorder opens what the slot's stream address says, with the slot's credentials: a
+// camera that demands them (a password full of URL delimiters), and a stored address that wins
+// over host and port.
+TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
+  CamsimOptions o;
+  o.rtspAuth = true;
+  o.password = "p@ss:w/o%rd 1";
+  CamsimProcess sim(o);
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  recordingDir();
+  storeSimulatedCamera(sim, 1, 1, "Auth");
+  storeSimulatedCamera(sim, 1, 2, "Stored");
+  Common::setURLFoeCamIndex(2, "192.0.2.1");  // host and port lead nowhere; the stored address does
+  Common::setPortForCamIndex(2, "9");
+  Common::setStreamURLForCamIndex(2, QString::fromStdString(sim.rtspUrl(1)));
+  Common::setRecordFormat(1);
+  Recorder first(1, Scheduler::mainLoop()), second(2, Scheduler::mainLoop());
+  ASSERT_TRUE(first.start());
+  ASSERT_TRUE(second.start());
+  for (Recorder* r : {&first, &second})
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r->currentFile()).size() > 0; }, 20000))
+        << r->currentFile().toStdString();
+  for (Recorder* r : {&first, &second}) {
+    r->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
+  }
+}
