@@ -2,6 +2,7 @@
 
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
+#include "recording/RecordingFile.h"
 #include "recording/SafeFileName.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -40,7 +41,7 @@ int32_t maxFileBytes() {
 class TranscoderLauncher : public RecorderLauncher {
  public:
   std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
-    return Transcoder::launch(invocation.arguments);
+    return Transcoder::launch(invocation);
   }
 };
 
@@ -64,7 +65,7 @@ bool Recorder::start() {
   if (wanted_) return false;  // one recording per slot: the running one keeps its process
   wanted_ = true;
   failures_ = 0;
-  launchNext();
+  if (!launchNext()) restartAfterPause();
   emit recordingStarted();
   return true;
 }
@@ -98,18 +99,20 @@ void Recorder::dropObserver() {
 
 bool Recorder::launchNext() {
   const auto format = Transcoder::Format(Common::getRecordFormat());
-  const int k = Common::getMovNumForCamIndex(slot_) + 1;
-  const QString fileName =
-      safeFileName(Common::getNameCamForIndex(slot_)) + QString::asprintf("-%d", k) + Transcoder::fileExtension(format);
-  Common::setMovNumForCamIndex(slot_, k);
-  const QString path = QDir(Common::getDirectoryPath()).filePath(fileName);
-  if (!QFileInfo::exists(path)) {
-    QFile empty(path);
-    if (!empty.open(QIODevice::WriteOnly)) logLine(QStringLiteral("Cannot create %1: %2").arg(path, empty.errorString()));
+  const ClaimedFile file = claimRecordingFile(Common::getDirectoryPath(), safeFileName(Common::getNameCamForIndex(slot_)),
+                                              Common::getMovNumForCamIndex(slot_), Transcoder::fileExtension(format));
+  if (file.path.isEmpty()) {
+    logLine(QStringLiteral("Cannot create a recording file in %1: %2").arg(Common::getDirectoryPath(), file.error));
+    currentFile_.clear();
+    return false;
   }
+  // The counter follows the folder, so the next start (here or in another instance) goes on
+  // from the number just taken.
+  Common::setMovNumForCamIndex(slot_, file.number);
+  const QString path = file.path;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
-  task_ = launcher_.launch({Transcoder::recordingArguments(address, path, format)});
+  task_ = launcher_.launch(Transcoder::recordingInvocation(address, path, format));
   taskRunning_ = true;
   currentFile_ = path;
   dropObserver();
@@ -128,7 +131,7 @@ void Recorder::taskEnded(QProcess* process, int) {
   const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
   if (endedAtSizeLimit || ranLong) {
     failures_ = 0;
-    launchNext();
+    if (!launchNext()) restartAfterPause();
     return;
   }
   restartAfterPause();
@@ -147,7 +150,7 @@ void Recorder::restartAfterPause() {
   scheduler_.after(pause, this, [this, generation] {
     if (!pending_ || generation_ != generation) return;
     pending_ = false;
-    if (wanted_) launchNext();
+    if (wanted_ && !launchNext()) restartAfterPause();
   });
 }
 

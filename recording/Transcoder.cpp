@@ -16,9 +16,17 @@ namespace {
 
 // ffmpeg reads "?tcp" as part of the path, not as a transport choice: without this it would
 // set up RTP over UDP even though the address asks for TCP.
-QStringList transportFor(const QString& address) {
-  if (address.endsWith(QLatin1String("?tcp"))) return {QStringLiteral("-rtsp_transport"), QStringLiteral("tcp")};
+QList<QPair<QString, QString>> transportFor(const QString& address) {
+  if (address.endsWith(QLatin1String("?tcp"))) return {{QStringLiteral("rtsp_transport"), QStringLiteral("tcp")}};
   return {};
+}
+
+// A token of a concat script: single-quoted, a quote inside written as '\''. Line breaks
+// cannot stand in a script line; an address never holds one raw, so they are percent-encoded.
+QByteArray scriptToken(QString text) {
+  text.replace(QLatin1Char('\n'), QLatin1String("%0A")).replace(QLatin1Char('\r'), QLatin1String("%0D"));
+  text.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+  return "'" + text.toUtf8() + "'";
 }
 
 // ffmpeg ends with 255 after SIGTERM although it wrote a complete file; an end we asked for is
@@ -83,29 +91,62 @@ QString Transcoder::fileExtension(Format format) {
   return format == Format::Original ? QStringLiteral(".mkv") : QStringLiteral(".mpg");
 }
 
-QStringList Transcoder::recordingArguments(const QString& address, const QString& outputPath, Format format) {
-  // No decoder is named before "-i": options there apply to the input, and forcing the MPEG-4
-  // and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all. ffmpeg
-  // picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as before.
-  // RTP over TCP first, over UDP when the camera refuses TCP: "-rtsp_transport tcp" would fail
-  // on a camera that offers UDP only.
-  QStringList args{QStringLiteral("-rtsp_flags"), QStringLiteral("prefer_tcp"), QStringLiteral("-i"), address};
+Transcoder::Invocation Transcoder::privateInput(const QString& address,
+                                                const QList<QPair<QString, QString>>& inputOptions) {
+  Invocation in;
+  // The script may name only the protocols a camera stream uses; "-safe 0" lets it name a URL
+  // rather than a relative file name.
+  in.arguments = QStringList{QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"),
+                             QStringLiteral("0"), QStringLiteral("-protocol_whitelist"),
+                             QStringLiteral("pipe,rtsp,rtsps,rtp,srtp,udp,tcp,tls"), QStringLiteral("-i"),
+                             QStringLiteral("pipe:0")};
+  in.input = "ffconcat version 1.0\nfile " + scriptToken(address) + "\n";
+  // An option's name is read as a bare keyword (a quoted one names no option); the names
+  // are this program's own.
+  for (const auto& [name, value] : inputOptions)
+    in.input += "option " + name.toLatin1() + " " + scriptToken(value) + "\n";
+  return in;
+}
+
+Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, const QString& outputPath,
+                                                       Format format) {
+  // No decoder is named before the input: options there apply to the input, and forcing the
+  // MPEG-4 and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all.
+  // ffmpeg picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as
+  // before. RTP over TCP first, over UDP when the camera refuses TCP ("rtsp_transport tcp"
+  // would fail on a camera that offers UDP only).
+  Invocation in = privateInput(address, {{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")}});
+  // Standard input carries the address; ffmpeg must not read its key commands from it.
+  in.arguments.prepend(QStringLiteral("-nostdin"));
   // The copy takes the video and, where the camera sends one, the sound; a camera's data
   // tracks (event metadata) have no place in the file.
   if (format == Format::Original)
-    args << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
-         << QStringLiteral("-c") << QStringLiteral("copy");
-  return args << QStringLiteral("-y") << outputPath;
+    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
+                 << QStringLiteral("-c") << QStringLiteral("copy");
+  else
+    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
+                 << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                 << QStringLiteral("-c:a") << QStringLiteral("mp2");
+  // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
+  // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
+  // own existence check (which would refuse the claimed file) does not apply, and no other
+  // path is ever opened for writing.
+  const QString container = format == Format::Original ? QStringLiteral("matroska") : QStringLiteral("mpeg");
+  in.arguments << QStringLiteral("-f") << QStringLiteral("tee")
+               << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
+  return in;
 }
 
-QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {
+Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, const QString& picturePath) {
   // One picture, then a normal end: left alone, ffmpeg keeps overwriting the picture and
   // finally reports a failure. Nothing ever ends a snapshot process, so a camera that takes
   // the connection and then sends nothing must not keep it waiting for ever: five seconds of
   // silence on the socket end it (with a failure status).
-  return transportFor(address) + QStringList{QStringLiteral("-timeout"), QStringLiteral("5000000"),
-                                             QStringLiteral("-i"), address, QStringLiteral("-frames:v"),
-                                             QStringLiteral("1"), QStringLiteral("-y"), picturePath};
+  Invocation in = privateInput(address, transportFor(address) + QList<QPair<QString, QString>>{
+                                                                    {QStringLiteral("timeout"), QStringLiteral("5000000")}});
+  in.arguments.prepend(QStringLiteral("-nostdin"));
+  in.arguments << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-y") << picturePath;
+  return in;
 }
 
 QStringList Transcoder::joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output) {
@@ -121,6 +162,10 @@ QStringList Transcoder::joiningArguments(const QString& videoFile, const QString
 }
 
 std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const QString& program) {
+  return launch(Invocation{arguments, {}}, program);
+}
+
+std::shared_ptr<QProcess> Transcoder::launch(const Invocation& invocation, const QString& program) {
   auto process = std::make_shared<ChildProcess>();
   ChildProcess* raw = process.get();
   // The process keeps itself alive until its end has been delivered to every observer.
@@ -145,8 +190,11 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
   raw->setProcessChannelMode(QProcess::MergedChannels);
   QObject::connect(raw, &QProcess::readyRead, raw, [raw] { raw->keepOutputTail(raw->readAll()); });
   raw->setProgram(program);
-  raw->setArguments(arguments);
+  raw->setArguments(invocation.arguments);
   raw->start();
+  // Written once the process runs; the end of the input ends the script.
+  if (!invocation.input.isEmpty()) raw->write(invocation.input);
+  raw->closeWriteChannel();
   // The pid exists as soon as start() returns; an end request may come right after.
   if (raw->processId() > 0) raw->markStarted(raw->processId());
   return process;

@@ -96,3 +96,57 @@ TEST_F(RecorderRules, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySecondsWhat
   EXPECT_FALSE(recorder.isRecording());
   EXPECT_TRUE(launcher.launched.back()->terminateRequested());
 }
+
+TEST_F(RecorderRules, TheNumberIsClaimedInTheFolderAndAnExistingFileIsNeverReplaced) {
+  const struct {
+    const char* existing;  // files already in the folder
+    int counter;
+    const char* expected;
+  } cases[] = {
+      {"Door-5.mpg", 2, "Door-6.mpg"},      // a file above the counter: never overwritten
+      {"Door-3.mkv Door-4.txt", 1, "Door-4.mpg"},  // either extension counts, other names do not
+      {"Door-2.mpg", 7, "Door-8.mpg"},      // the counter above the files
+      {"Doorway-9.mpg Door-x.mpg", 0, "Door-1.mpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.existing);
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const QString& name : QString(c.existing).split(' ')) {
+      QFile f(file(name.toUtf8()));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("earlier recording");
+    }
+    Common::setMovNumForCamIndex(2, c.counter);
+    Recorder r(2, scheduler, launcher);
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.currentFile(), file(c.expected));
+    EXPECT_EQ(QFileInfo(file(c.expected)).size(), 0) << "claimed, empty";
+    EXPECT_EQ(Common::getMovNumForCamIndex(2), QString(c.expected).section('-', 1).section('.', 0, 0).toInt());
+    for (const QString& name : QString(c.existing).split(' ')) EXPECT_EQ(QFileInfo(file(name.toUtf8())).size(), 17);
+    EXPECT_FALSE(launcher.invocations.back().arguments.contains("-y"));
+    r.stop();
+  }
+}
+
+// Two programs on one settings folder read the same counter; the folder decides.
+TEST_F(RecorderRules, TwoRecordersOfOneSlotNeverShareAFile) {
+  Recorder other(2, scheduler, launcher);
+  ASSERT_TRUE(recorder.start());
+  ASSERT_TRUE(other.start());
+  EXPECT_NE(recorder.currentFile(), other.currentFile());
+  Transcoder::terminate(launcher.launched[0].get());
+  launcher.end(0, 0);  // the first rolls over: again a file of its own
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(recorder.currentFile(), file("Door-4.mpg"));
+}
+
+TEST_F(RecorderRules, AFolderThatCannotBeWrittenLaunchesNothingAndIsRetried) {
+  Common::setDirectoryPath(QDir(dir).filePath("missing"));
+  ASSERT_TRUE(recorder.start());
+  EXPECT_TRUE(launcher.launched.empty());
+  ASSERT_EQ(scheduler.delays(), std::vector<std::chrono::milliseconds>{1s});
+  QDir().mkpath(QDir(dir).filePath("missing"));
+  scheduler.fireNext();
+  EXPECT_EQ(launcher.launched.size(), 1u);
+}

@@ -4,6 +4,7 @@
 #include "WallFixture.h"
 #include "recording/Recorder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -96,7 +97,7 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
 TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
   CamsimOptions o;
   o.rtspAuth = true;
-  o.password = "p@ss:w/o%rd 1";
+  o.password = "p@ss:w/o%rd 1'x";
   CamsimProcess sim(o);
   ASSERT_TRUE(sim.ready()) << sim.error();
   recordingDir();
@@ -112,6 +113,17 @@ TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
   for (Recorder* r : {&first, &second})
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r->currentFile()).size() > 0; }, 20000))
         << r->currentFile().toStdString();
+  // What every local user can read of a running recorder holds no trace of the password.
+  const qint64 pid = first.task()->processId();
+  ASSERT_GT(pid, 0);
+  for (const char* what : {"cmdline", "environ"}) {
+    QFile f(QString("/proc/%1/%2").arg(pid).arg(what));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << what;
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("ss:w/o")) << what;
+    EXPECT_FALSE(text.contains("ss%3Aw%2Fo")) << what;
+    EXPECT_FALSE(text.contains("admin:")) << what;
+  }
   for (Recorder* r : {&first, &second}) {
     r->stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
