@@ -7,6 +7,7 @@
 #include "platform/WindowCloseWatch.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "search/Alert.h"
@@ -209,7 +210,7 @@ void CameraList::LoadCamInfoFromDisk() {
   scratch.setCamObjectsEx();
   for (const DataObject& d : scratch.camObjects()) {
     SearchCameraObject c;
-    c.httpport = leadingInt32(d.camPort());
+    c.httpport = leadingPort(d.camPort());
     c.ipaddr = d.camhost();
     c.macaddr = d.macaddr();
     c.model = d.modelName();
@@ -242,9 +243,10 @@ void CameraList::reloadTable() {
   const QSignalBlocker quiet(t);
   t->clear();
   for (int row = 0; row < numberOfRowsInTableView(); ++row) {
-    auto* item = new QListWidgetItem(objectValueForTableColumn(row), t);
+    // Names may come from a camera: shown without control or direction-override characters.
+    auto* item = new QListWidgetItem(displayText(objectValueForTableColumn(row)), t);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    item->setToolTip(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr);
+    item->setToolTip(displayText(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr));
   }
   t->viewport()->update();
 }
@@ -382,6 +384,7 @@ void CameraList::removeCellAtSelectedRow() {
   reloadTable();
   tableViewSelectionDidChange();
   TableSource::saveSettingsEx({}, {}, {}, {}, {}, {}, {}, {}, {}, position);
+  if (position >= 0 && position <= 36) Common::setStreamURLForCamIndex(position, {});  // goes with the camera
   logf("postion to be removed = %d", position);
 }
 
@@ -397,9 +400,10 @@ void CameraList::tableViewSelectionDidChange() {
     return;
   }
   const SearchCameraObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
-  u.camName->setText(c.sysname);
-  u.camLocation->setText(c.location);
-  u.camModel->setText(c.model);
+  // Shown, not edited here: without control or direction-override characters.
+  u.camName->setText(displayText(c.sysname));
+  u.camLocation->setText(displayText(c.location));
+  u.camModel->setText(displayText(c.model));
   u.camUrl->setText(c.ipaddr);
   u.camPort->setText(QString::number(c.httpport));
   u.camMacAddress->setText(c.macaddr);

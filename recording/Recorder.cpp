@@ -3,7 +3,6 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
 #include "recording/RecordingFile.h"
-#include "recording/SafeFileName.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
 
@@ -99,7 +98,7 @@ void Recorder::dropObserver() {
 
 bool Recorder::launchNext() {
   const auto format = Transcoder::Format(Common::getRecordFormat());
-  const ClaimedFile file = claimRecordingFile(Common::getDirectoryPath(), safeFileName(Common::getNameCamForIndex(slot_)),
+  const ClaimedFile file = claimRecordingFile(Common::getDirectoryPath(), Common::getNameCamForIndex(slot_),
                                               Common::getMovNumForCamIndex(slot_), Transcoder::fileExtension(format));
   if (file.path.isEmpty()) {
     logLine(QStringLiteral("Cannot create a recording file in %1: %2").arg(Common::getDirectoryPath(), file.error));

@@ -13,10 +13,11 @@ struct ClaimedFile {
   QString error;   // why nothing could be claimed (the system's words)
 };
 
-// `counter` is the slot's stored counter (the last number it used).
-ClaimedFile claimRecordingFile(const QString& folder, const QString& baseName, int counter, const QString& extension);
+// `counter` is the slot's stored counter (the last number it used). File names are made by
+// fileNameForCamera (the camera's part made safe and cut to fit).
+ClaimedFile claimRecordingFile(const QString& folder, const QString& cameraName, int counter, const QString& extension);
 
-// The highest k of "baseName-k.mpg" / "baseName-k.mkv" in `folder`; 0 when there is none.
-int highestRecordingNumber(const QString& folder, const QString& baseName);
+// The highest k among the camera's ".mpg" and ".mkv" files in `folder`; 0 when there is none.
+int highestRecordingNumber(const QString& folder, const QString& cameraName);
 
 }  // namespace gw

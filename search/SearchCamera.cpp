@@ -1,17 +1,22 @@
 #include "search/SearchCamera.h"
 
 #include "app/Notifications.h"
+#include "ndcp/CLogger.h"
 #include "ndcp/NDCP.h"
+#include "platform/Accessibility.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SearchCamera.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -23,20 +28,19 @@ const QString SearchCamera::kDefaultUserName = QStringLiteral("admin");
 
 namespace {
 
-// How often, and how many times, the end of a search repeats its stop request while the worker
-// has not yet reached (or left) Discovery: a stop that arrives before Discovery starts is lost,
-// because Discovery clears the stop flag when it begins.
-constexpr int kStopRetryMilliseconds = 50;
-constexpr int kStopAttempts = 600;
-
 // A fixed-width text field of a DEVICE_INFO as UTF-8; text that is not valid UTF-8 reads as "".
+// Control and bidirectional override characters are left out: the text is shown, and it may
+// become a camera's name.
 template <std::size_t N>
 QString deviceText(const char (&field)[N]) {
   const std::size_t length = strnlen(field, N);
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(QByteArrayView(field, qsizetype(length)));
-  return utf8.hasError() ? QString() : text;
+  return utf8.hasError() ? QString() : displayText(text);
 }
+
+// The discovery library's one report that its log cannot be written goes to the diagnostic log.
+void reportDiscoveryLogFailure(const std::string& line) { logLine(QString::fromStdString(line)); }
 
 const QString kHelpIpPortTitle = QStringLiteral("IP and Port");
 const QString kHelpIpPortText = QStringLiteral(
@@ -67,17 +71,17 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 
 }  // namespace
 
-SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {}
+SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
+  CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+}
 
 SearchCamera::~SearchCamera() {
   delete attachedWindowMessage_;
   delete view_.data();
   if (worker_.joinable()) {
-    // The program is going while a search runs: stop the worker and wait for it (one poll).
-    for (int i = 0; i < kStopAttempts && !workerDone_.load(); ++i) {
-      if (workerInDiscovery_.load()) DiscoveryStop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kStopRetryMilliseconds));
-    }
+    // The program is going while a search runs. The engine keeps the stop even if the worker
+    // has not reached Discovery yet, and Discovery notices it within one poll (tens of ms).
+    DiscoveryStop();
     worker_.join();
     EmptyDeviceMap();
   }
@@ -88,6 +92,7 @@ QWidget* SearchCamera::view() {
     view_ = new QWidget();
     ui_ = std::make_unique<Ui::SearchCamera>();
     ui_->setupUi(view_.data());
+    exposeStatusText(ui_->numberOfCameraSearched, tr("Number of cameras found"));
     awakeFromNib();
   }
   return view_.data();
@@ -150,18 +155,17 @@ void SearchCamera::btnSearchCameraPressed() {
   // Precise: a coarse timer of this length may fire up to 5 % early.
   QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
   status_->showDiscoveryWindow();
-  workerInDiscovery_ = false;
+  // The engine is built here, before the worker starts, so that a stop can never come before
+  // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
+  Initialize();
+  logLine(QStringLiteral("Initialize method called"));
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
 }
 
 void SearchCamera::getDiscoveredValue() {
-  Initialize();
-  logLine(QStringLiteral("Initialize method called"));
-  workerInDiscovery_ = true;
   Discovery(nullptr, nullptr, 0);
   logLine(QStringLiteral("Discovery method called"));
-  workerInDiscovery_ = false;
   workerDone_ = true;
   // Tell the main thread; the call is dropped if this controller is gone by then.
   QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
@@ -175,35 +179,11 @@ void SearchCamera::ShowDiscovery() {
 
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
-  if (workerInDiscovery_.load()) DiscoveryStop();
+  DiscoveryStop();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
-  if (workerDone_.load()) {
-    finishLoading();
-    return;
-  }
-  // Wait for the worker without blocking: it reports its end through the event loop; until
-  // then the stop request is repeated in case it reached Discovery after the first one.
-  stopAttempts_ = 0;
-  if (!stopRetry_) {
-    stopRetry_ = new QTimer(this);
-    stopRetry_->setInterval(kStopRetryMilliseconds);
-    connect(stopRetry_, &QTimer::timeout, this, &SearchCamera::stopWorker);
-  }
-  stopRetry_->start();
-}
-
-void SearchCamera::stopWorker() {
-  if (workerDone_.load()) {
-    stopRetry_->stop();
-    return;
-  }
-  if (++stopAttempts_ > kStopAttempts) {
-    stopRetry_->stop();
-    logLine(QStringLiteral("Discovery did not stop; its results are not shown"));
-    return;
-  }
-  if (workerInDiscovery_.load()) DiscoveryStop();
+  // Without waiting: a worker still inside Discovery reports its end through the event loop.
+  if (workerDone_.load()) finishLoading();
 }
 
 void SearchCamera::workerEnded() {
@@ -211,12 +191,13 @@ void SearchCamera::workerEnded() {
 }
 
 void SearchCamera::finishLoading() {
-  if (stopRetry_) stopRetry_->stop();
   loadPending_ = false;
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
   camerasList_.clear();
+  // The library keeps a bounded number of devices; one pass over them, merged by IP text.
   const int n = GetKnownDeviceCount();
   logf("Total number Of Dedected Devices are: %d", n);
+  QSet<QString> listed;
   for (int i = 1; i <= n; ++i) {
     DEVICE_INFO info;
     std::memset(&info, 0, sizeof info);
@@ -228,9 +209,9 @@ void SearchCamera::finishLoading() {
     c.ipaddr = deviceText(info.ipAddress);
     c.macaddr = deviceText(info.macText);
     c.httpport = info.httpPort;
-    const bool listed = std::any_of(camerasList_.cbegin(), camerasList_.cend(),
-                                    [&](const SearchCameraObject& o) { return o.ipaddr == c.ipaddr; });
-    if (!listed) camerasList_.append(c);
+    if (listed.contains(c.ipaddr)) continue;
+    listed.insert(c.ipaddr);
+    camerasList_.append(c);
   }
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
@@ -356,8 +337,12 @@ void SearchCamera::btnAddPressed() {
       return;
     }
   }
+  if (!isHostNameOrAddress(u.camUrl->text())) {
+    openAlert(view_->window(), alertTitle(), hostFieldRefusal());
+    return;
+  }
   SearchCameraObject c;
-  c.httpport = leadingInt32(u.camPort->text());
+  c.httpport = leadingPort(u.camPort->text());
   c.ipaddr = u.camUrl->text();
   c.macaddr = u.camMacAddress->text();
   c.model = u.camModel->text();

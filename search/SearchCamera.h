@@ -5,11 +5,12 @@
 // "AddInfoInRegID" with a SearchCameraObject.
 //
 // Threads: everything runs on the main thread except the search worker (worker_), which only
-// calls Initialize() and Discovery() of the discovery library. The main thread stops it with
-// DiscoveryStop() and reads the found cameras and ends the engine only after the worker has
-// ended and been joined; it never waits for it while it still runs, so the event loop keeps
-// going. Fields written by the worker: workerInDiscovery_ and workerDone_ (atomics); every
-// other field is the main thread's.
+// calls Discovery() of the discovery library; the main thread builds the engine (Initialize)
+// before it starts the worker. The main thread stops it with DiscoveryStop() (kept by the
+// engine even if the worker has not begun Discovery yet) and reads the found cameras and ends
+// the engine only after the worker has ended and been joined; it never waits for it while it
+// still runs, so the event loop keeps going. Field written by the worker: workerDone_
+// (atomic); every other field is the main thread's.
 #include "search/SearchCameraObject.h"
 
 #include <QList>
@@ -94,7 +95,6 @@ class SearchCamera : public QObject {
   void getDiscoveredValue();  // the worker's body
   void loadSearchCameras();
   void workerEnded();
-  void stopWorker();
   void finishLoading();
   void reloadTable();
   void showFoundCameraMode();
@@ -114,11 +114,8 @@ class SearchCamera : public QObject {
   bool isDiscoveryContinue_ = false;
 
   std::thread worker_;
-  std::atomic<bool> workerInDiscovery_{false};
   std::atomic<bool> workerDone_{false};
   bool loadPending_ = false;  // the search has ended; results wait for the worker
-  QTimer* stopRetry_ = nullptr;
-  int stopAttempts_ = 0;
 };
 
 }  // namespace gw

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace gw {
 
 namespace {
@@ -24,9 +26,9 @@ QString textOr(const QString& key, const QString& fallback) {
   return stored.isEmpty() ? fallback : stored;
 }
 
-int intOr(const QString& key, int fallback) {
+int intOr(const QString& key, int fallback, int max) {
   const QString stored = Common::storedText(key);
-  return stored.isEmpty() ? fallback : leadingInt32(stored);
+  return stored.isEmpty() ? fallback : std::clamp(leadingInt32(stored), 0, max);
 }
 
 void storeInt(const QString& key, int value) {
@@ -75,19 +77,19 @@ void Common::setApplicationSetupFlag(const QString& value) {
 QString Common::getDirectoryPath() { return textOr(QStringLiteral("DirectoryPath"), QDir::homePath()); }
 void Common::setDirectoryPath(const QString& value) { storeText(QStringLiteral("DirectoryPath"), value); }
 
-int Common::getMaxSize() { return intOr(QStringLiteral("fileMaxSize"), 50); }
+int Common::getMaxSize() { return intOr(QStringLiteral("fileMaxSize"), 50, kMaxMegabytes); }
 void Common::setMaxSize(int value) { storeInt(QStringLiteral("fileMaxSize"), value); }
 
-int Common::getReservedSpace() { return intOr(QStringLiteral("ReservedSpace"), 2000); }
+int Common::getReservedSpace() { return intOr(QStringLiteral("ReservedSpace"), 2000, kMaxMegabytes); }
 void Common::setReservedSpace(int value) { storeInt(QStringLiteral("ReservedSpace"), value); }
 
-int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60); }
+int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60, kMaxAlarmRecordTime); }
 void Common::setAlarmRecordTime(int value) { storeInt(QStringLiteral("AlarmRecordTime"), value); }
 
-int Common::getRecordFormat() { return intOr(QStringLiteral("RecordFormat"), 0) == 1 ? 1 : 0; }
+int Common::getRecordFormat() { return intOr(QStringLiteral("RecordFormat"), 0, 1) == 1 ? 1 : 0; }
 void Common::setRecordFormat(int value) { storeInt(QStringLiteral("RecordFormat"), value == 1 ? 1 : 0); }
 
-bool Common::getStopRecordingOnLowSpace() { return intOr(QStringLiteral("StopRecOnLowSpace"), 1) != 0; }
+bool Common::getStopRecordingOnLowSpace() { return intOr(QStringLiteral("StopRecOnLowSpace"), 1, 1) != 0; }
 void Common::setStopRecordingOnLowSpace(bool value) { storeInt(QStringLiteral("StopRecOnLowSpace"), value ? 1 : 0); }
 
 }  // namespace gw

@@ -46,6 +46,13 @@ class Common {
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
 
+  // Stored numbers are read clamped to ranges in which the arithmetic that uses them cannot
+  // overflow, whatever a hand-edited file holds (below 0 reads as 0):
+  static constexpr int kMaxMovNum = 999999999;         // the counter, advanced by 1 per file
+  static constexpr int kMaxMegabytes = 8388608;        // 8 TiB: times 1048576 fits 64 bits
+  static constexpr int kMaxAlarmRecordTime = 2000000;  // seconds: (that + 20) * 1000 ms fits 32 bits
+  static constexpr double kMaxRecordTime = 1000000.0;  // also fits an int when made whole
+
   // Recording counter: integer, default 1.
   static int getMovNumForCamIndex(int index);
   static void setMovNumForCamIndex(int index, int value);

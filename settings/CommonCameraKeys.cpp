@@ -5,6 +5,9 @@
 #include "settings/CredentialStore.h"
 #include "settings/PreferencesText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gw {
 
 namespace {
@@ -36,7 +39,7 @@ GW_TEXT_FAMILY(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
 
 int Common::getMovNumForCamIndex(int index) {
   const QString stored = text("MovNumCam", index);
-  return stored.isEmpty() ? 1 : leadingInt32(stored);
+  return stored.isEmpty() ? 1 : std::clamp(leadingInt32(stored), 0, kMaxMovNum);
 }
 void Common::setMovNumForCamIndex(int index, int value) {
   storeText(key("MovNumCam", index), QString::asprintf("%d", value));
@@ -52,7 +55,9 @@ void Common::setFileNameForCamIndex(int index, const QString& value) {
 
 double Common::getRecordTimeForCamIndex(int index) {
   const QString stored = text("RecTimeCam", index);
-  return stored.isEmpty() ? 5.0 : leadingDouble(stored);
+  if (stored.isEmpty()) return 5.0;
+  const double value = leadingDouble(stored);
+  return std::isfinite(value) ? std::clamp(value, 0.0, kMaxRecordTime) : 0.0;
 }
 void Common::setRecordTimeForCamIndex(int index, double value) {
   storeText(key("RecTimeCam", index), QString::asprintf("%f", value));

@@ -146,7 +146,8 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
-      options.opener = gw::StreamOpener::ffmpeg(transport);
+      options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
+                                                    : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
       movie->setMuted(i != 0);  // as on the wall: the selected camera is heard
       auto* view = new MovieView;

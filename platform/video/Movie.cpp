@@ -14,6 +14,8 @@ extern "C" {
 namespace gw {
 namespace {
 
+constexpr std::size_t kMaxFfmpegAllocation = std::size_t(64) << 20;
+
 bool isNetworkScheme(const QString& scheme) {
   return scheme == u"rtsp" || scheme == u"rtsps" || scheme == u"http" || scheme == u"https";
 }
@@ -32,6 +34,11 @@ void initialiseFfmpegOnce() {
     // FFmpeg's own warnings (missed RTP packets, damaged pictures) are part of live streaming;
     // only errors go to standard error. Our diagnostic lines say what the movie does about them.
     av_log_set_level(AV_LOG_ERROR);
+    // No single allocation above this, whatever a camera announces: a DESCRIBE answer that
+    // claims a body of 2 GB, a picture fragment that never ends. The allocation fails, the
+    // open or the read with it, and the movie connects again as after any other failure. The
+    // largest picture buffers of an 8K camera stay well below it.
+    av_max_alloc(kMaxFfmpegAllocation);
   });
 }
 

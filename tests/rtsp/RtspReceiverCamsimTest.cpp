@@ -83,8 +83,8 @@ TEST(RtspReceiverCamsim, WritesBothTracksStopsFromAnotherThreadAndJoinsThem) {
   EXPECT_TRUE(audio.read(6) == "#!AMR\n");
   EXPECT_GT(audio.size(), 1000);
 
-  // The join's output is camera 1's file name from the settings, and ffprobe reads it.
-  const QString joined = folder.path(Common::getFileNameForCamIndex(1));
+  // The join's output is camera 1's file name from the settings as Matroska, and ffprobe reads it.
+  const QString joined = folder.path(Common::getFileNameForCamIndex(1) + QStringLiteral(".mkv"));
   EXPECT_EQ(probedStreams(joined), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
 }
 
