@@ -36,8 +36,10 @@ Probe probe(const QString& path) {
 }
 
 struct Kind {
-  std::vector<std::string> simArgs;
-  QStringList copyCodecs;  // the ".mkv" holds the camera's own; the ".mpg" always MPEG-1 + MP2
+  const char* codec;
+  const char* audio;
+  const char* transport;
+  QStringList copyCodecs;  // the ".mkv" holds the camera's own; the ".mpg" MPEG-1 (+ MP2)
 };
 
 }  // namespace
@@ -45,8 +47,13 @@ struct Kind {
 // All recordings run at once, one simulator per kind, so the table costs seconds.
 TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
   const Kind kinds[] = {
-      {{"--codec", "mpeg4"}, {"video:mpeg4", "audio:amr_nb"}},
-      {{"--codec", "h264"}, {"video:h264", "audio:amr_nb"}},
+      {"mpeg4", "amr", "both", {"video:mpeg4", "audio:amr_nb"}},
+      {"h264", "aac", "both", {"video:h264", "audio:aac"}},
+      {"h265", "pcmu", "both", {"video:hevc", "audio:pcm_mulaw"}},
+      {"mjpeg", "pcma", "both", {"video:mjpeg", "audio:pcm_alaw"}},
+      {"h264", "none", "both", {"video:h264"}},
+      {"mpeg4", "amr", "udp", {"video:mpeg4", "audio:amr_nb"}},  // a camera that refuses TCP
+      {"h264", "aac", "tcp", {"video:h264", "audio:aac"}},       // ... and one that refuses UDP
   };
   recordingDir();
   std::vector<std::unique_ptr<CamsimProcess>> sims;
@@ -60,16 +67,19 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
   int slot = 1;
   for (const Kind& kind : kinds) {
     CamsimOptions o;
-    o.extraArgs = kind.simArgs;
+    o.codec = kind.codec;
+    o.audio = kind.audio;
+    o.transport = kind.transport;
     sims.push_back(std::make_unique<CamsimProcess>(o));
     ASSERT_TRUE(sims.back()->ready()) << sims.back()->error();
-    std::string label;
-    for (const auto& a : kind.simArgs) label += a + " ";
+    const std::string label = std::string(kind.codec) + " " + kind.audio + " " + kind.transport + " ";
     for (int format : {0, 1}) {
       Common::setRecordFormat(format);
       storeSimulatedCamera(*sims.back(), 1, slot, QString("Kind%1").arg(slot));
       Run r{label + (format ? "copied" : "re-encoded"),
-            format ? kind.copyCodecs : QStringList{"video:mpeg1video", "audio:mp2"},
+            format                         ? kind.copyCodecs
+            : kind.copyCodecs.size() == 1 ? QStringList{"video:mpeg1video"}
+                                           : QStringList{"video:mpeg1video", "audio:mp2"},
             std::make_unique<Recorder>(slot, Scheduler::mainLoop()), {}};
       ASSERT_TRUE(r.recorder->start());
       r.path = r.recorder->currentFile();
@@ -92,20 +102,27 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
 }
 
 // The recorder opens what the slot's stream address says, with the slot's credentials: a
-// camera that demands them (a password full of URL delimiters), and a stored address that wins
-// over host and port.
+// camera that demands them by Digest (a password full of URL and script delimiters), and a
+// stored relay address with a path that wins over host and port.
 TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
   CamsimOptions o;
   o.rtspAuth = true;
+  o.digestAuth = true;
   o.password = "p@ss:w/o%rd 1'x";
   CamsimProcess sim(o);
+  CamsimOptions relayed;
+  relayed.path = "relay/frontdoor";
+  relayed.rtspAuth = true;
+  CamsimProcess relay(relayed);
   ASSERT_TRUE(sim.ready()) << sim.error();
+  ASSERT_TRUE(relay.ready()) << relay.error();
   recordingDir();
   storeSimulatedCamera(sim, 1, 1, "Auth");
-  storeSimulatedCamera(sim, 1, 2, "Stored");
+  storeSimulatedCamera(relay, 1, 2, "Stored");
   Common::setURLFoeCamIndex(2, "192.0.2.1");  // host and port lead nowhere; the stored address does
   Common::setPortForCamIndex(2, "9");
-  Common::setStreamURLForCamIndex(2, QString::fromStdString(sim.rtspUrl(1)));
+  Common::setStreamURLForCamIndex(2, QString::fromStdString(relay.rtspUrl(1)));
+  ASSERT_TRUE(QString::fromStdString(relay.rtspUrl(1)).contains("/relay/frontdoor"));
   Common::setRecordFormat(1);
   Recorder first(1, Scheduler::mainLoop()), second(2, Scheduler::mainLoop());
   ASSERT_TRUE(first.start());
