@@ -56,6 +56,8 @@ Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher)
   NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
     taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
   });
+  watch_.setInterval(std::chrono::milliseconds(kWatchInterval));
+  connect(&watch_, &QTimer::timeout, this, &Recorder::checkNow);
 }
 
 Recorder::~Recorder() = default;
@@ -64,8 +66,9 @@ bool Recorder::start() {
   if (wanted_) return false;  // one recording per slot: the running one keeps its process
   wanted_ = true;
   failures_ = 0;
-  if (!launchNext()) restartAfterPause();
+  watch_.start();
   emit recordingStarted();
+  if (!launchNext()) restartAfterPause();
   return true;
 }
 
@@ -81,8 +84,10 @@ void Recorder::stop() {
   wanted_ = false;  // before the end request: no roll-over
   pending_ = false;  // a waiting restart is called off
   failures_ = 0;
+  watch_.stop();
   dropObserver();
   if (taskRunning_) Transcoder::terminate(task_.get());
+  setFailure(Failure::None, {});
   if (was) emit recordingStopped();
 }
 
@@ -96,48 +101,95 @@ void Recorder::dropObserver() {
   observer_.reset();
 }
 
+void Recorder::setFailure(Failure failure, const QString& reason) {
+  if (failure == failure_ && reason == failureReason_) return;
+  if (failure != Failure::None)
+    logf("Recording of camera position:%d failed: %s", slot_, qUtf8Printable(reason));
+  failure_ = failure;
+  failureReason_ = reason;
+  emit failureChanged();
+}
+
+Recorder::Failure Recorder::failureFromOutput(const QString& line) const {
+  if (line.contains(QLatin1String("No space left on device"))) return Failure::DiskFull;
+  if (line.contains(QLatin1String("Permission denied")) || line.contains(QLatin1String("Read-only file system")))
+    return Failure::Folder;
+  return Failure::Stream;
+}
+
 bool Recorder::launchNext() {
   const auto format = Transcoder::Format(Common::getRecordFormat());
-  const ClaimedFile file = claimRecordingFile(Common::getDirectoryPath(), Common::getNameCamForIndex(slot_),
+  const QString folder = Common::getDirectoryPath();
+  const ClaimedFile file = claimRecordingFile(folder, Common::getNameCamForIndex(slot_),
                                               Common::getMovNumForCamIndex(slot_), Transcoder::fileExtension(format));
   if (file.path.isEmpty()) {
-    logLine(QStringLiteral("Cannot create a recording file in %1: %2").arg(Common::getDirectoryPath(), file.error));
     currentFile_.clear();
+    setFailure(file.diskFull ? Failure::DiskFull : Failure::Folder,
+               QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.error));
     return false;
   }
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
-  const QString path = file.path;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
-  task_ = launcher_.launch(Transcoder::recordingInvocation(address, path, format));
+  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format));
   taskRunning_ = true;
-  currentFile_ = path;
+  endedForSilence_ = false;
+  hasWritten_ = false;
+  currentFile_ = file.path;
   dropObserver();
-  observer_ = std::make_unique<RecordingFileObserver>(task_, maxFileBytes(), path);
+  observer_ = std::make_unique<RecordingFileObserver>(task_, maxFileBytes(), file.path);
   startedAt_ = scheduler_.now();
   return true;
 }
 
-void Recorder::taskEnded(QProcess* process, int) {
+void Recorder::checkNow() {
+  if (!wanted_ || !taskRunning_ || currentFile_.isEmpty()) return;
+  if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
+    hasWritten_ = true;
+    failures_ = 0;
+    setFailure(Failure::None, {});  // it really writes again
+    return;
+  }
+  if (hasWritten_ || endedForSilence_ || scheduler_.now() - startedAt_ < kFirstWriteDeadline) return;
+  // Running, yet nothing in the file: the camera sends what this recorder cannot write, or
+  // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
+  auto* child = qobject_cast<ChildProcess*>(task_.get());
+  const QString said = child ? child->lastOutputLine() : QString();
+  setFailure(failureFromOutput(said),
+             said.isEmpty() ? QStringLiteral("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
+  endedForSilence_ = true;
+  Transcoder::terminate(task_.get());
+}
+
+void Recorder::taskEnded(QProcess* process, int status) {
   if (!process || process != task_.get()) return;
   taskRunning_ = false;
   if (!wanted_) return;
   dropObserver();
+  if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
   auto* child = qobject_cast<ChildProcess*>(process);
-  const bool endedAtSizeLimit = child && child->terminateRequested();
+  const bool endedAtSizeLimit = child && child->terminateRequested() && !endedForSilence_;
   const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
-  if (endedAtSizeLimit || ranLong) {
+  if (endedAtSizeLimit || (ranLong && hasWritten_)) {
     failures_ = 0;
     if (!launchNext()) restartAfterPause();
     return;
   }
+  if (!endedForSilence_) {
+    const QString said = child ? child->lastOutputLine() : QString();
+    if (process->error() == QProcess::FailedToStart)
+      setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
+    else
+      setFailure(failureFromOutput(said),
+                 said.isEmpty() ? QStringLiteral("The recorder ended with status %1").arg(status) : said);
+  }
   restartAfterPause();
 }
 
-// The recorder gave up by itself soon after it started (camera unreachable, program missing):
-// drop the empty file it leaves and try again after a pause.
+// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
+// the empty file it leaves and try again after a pause.
 void Recorder::restartAfterPause() {
   const QFileInfo file(currentFile_);
   if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);

@@ -1,7 +1,8 @@
 #pragma once
 // One wall slot's recordings: the numbered files of the slot's camera, the transcoder process
 // that writes the current one, its size watch and roll-over into the next file, the timed end
-// of an alarm recording and the pauses before a recorder that gave up is started again.
+// of an alarm recording, the pauses before a recorder that gave up is started again, and
+// whether recording really works (a failure and its reason).
 //
 // The wall asks it to start and stop and shows what it reports. Time and delayed calls come
 // from a Scheduler and processes from a RecorderLauncher, so that tests can drive both.
@@ -12,14 +13,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
 class QProcess;
 
 namespace gw {
-
-struct Notification;
 
 // Starts a recorder process; the real one runs the transcoder.
 class RecorderLauncher {
@@ -32,6 +32,19 @@ class RecorderLauncher {
 class Recorder : public QObject {
   Q_OBJECT
  public:
+  // Why recording does not work, by what the user can do about it.
+  enum class Failure {
+    None,
+    Folder,    // no file can be created in the recording folder
+    DiskFull,  // the file system is full
+    Program,   // the transcoder cannot be started
+    Stream,    // the recorder gets nothing from the camera it can write
+  };
+  // How long a new recorder may take to write its first bytes.
+  static constexpr std::chrono::seconds kFirstWriteDeadline{15};
+  // How often a running recording is looked at.
+  static constexpr std::chrono::seconds kWatchInterval{2};
+
   Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder());
   ~Recorder() override;
 
@@ -46,9 +59,15 @@ class Recorder : public QObject {
   void stop();
   // Asks the current recorder to end and waits for it at most `waitMs` (the program ends).
   void finish(int waitMs);
+  // The watch, run every kWatchInterval while recording: a recorder that has written nothing
+  // by its deadline has failed; one that writes clears a failure.
+  void checkNow();
 
-  // True from a start until a stop, also while a restart pause runs.
+  // True from a start until a stop, also while a restart pause runs or recording fails.
   bool isRecording() const { return wanted_; }
+  Failure failure() const { return failure_; }
+  // The recorder's own last words (credentials taken out), or what went wrong before it ran.
+  const QString& failureReason() const { return failureReason_; }
   const std::shared_ptr<QProcess>& task() const { return task_; }
   RecordingFileObserver* observer() const { return observer_.get(); }
   const QString& currentFile() const { return currentFile_; }
@@ -57,12 +76,16 @@ class Recorder : public QObject {
   // The recording began (from idle) or ended (back to idle).
   void recordingStarted();
   void recordingStopped();
+  // failure() or failureReason() changed.
+  void failureChanged();
 
  private:
   bool launchNext();
   void taskEnded(QProcess* process, int status);
   void restartAfterPause();
   void dropObserver();
+  void setFailure(Failure failure, const QString& reason);
+  Failure failureFromOutput(const QString& line) const;
 
   // All fields: main thread.
   const int slot_;
@@ -71,12 +94,17 @@ class Recorder : public QObject {
   bool wanted_ = false;                    // between start and stop
   std::shared_ptr<QProcess> task_;         // current or last recorder
   bool taskRunning_ = false;               // task_'s end has not been posted yet
+  bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
+  bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;
   QString currentFile_;
   Scheduler::Clock::time_point startedAt_{};
   int failures_ = 0;                       // recorders in a row that ended early by themselves
   bool pending_ = false;                   // a restart waits for its pause
   int generation_ = 0;                     // tells a stale scheduled restart from the current one
+  Failure failure_ = Failure::None;
+  QString failureReason_;
+  QTimer watch_;                           // runs checkNow() while recording
 };
 
 }  // namespace gw

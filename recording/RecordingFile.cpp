@@ -59,6 +59,7 @@ ClaimedFile claimRecordingFile(const QString& folder, const QString& cameraName,
       return claim;
     }
     if (errno != EEXIST) {
+      claim.diskFull = errno == ENOSPC || errno == EDQUOT;
       claim.error = QString::fromLocal8Bit(std::strerror(errno));
       return claim;
     }

@@ -11,6 +11,7 @@ struct ClaimedFile {
   QString path;    // empty when nothing could be claimed
   int number = 0;  // k
   QString error;   // why nothing could be claimed (the system's words)
+  bool diskFull = false;
 };
 
 // `counter` is the slot's stored counter (the last number it used). File names are made by

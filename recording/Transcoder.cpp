@@ -80,6 +80,24 @@ void ChildProcess::logOutputTail() const {
     logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), redactText(line)));
 }
 
+QString ChildProcess::lastOutputLine() const {
+  const QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                                 Qt::SkipEmptyParts);
+  // ffmpeg's closing words ("Conversion failed!") and its progress lines say nothing of the
+  // cause: the line before them does. Its "[muxer @ 0x…]" prefix means nothing to a user.
+  static const QRegularExpression noise(QStringLiteral(
+      "^(Conversion failed!|Exiting normally|frame=|size=|video:|Press \\[q\\]|\\s*Last message repeated)"));
+  static const QRegularExpression origin(QStringLiteral("^\\[[^\\]]* @ 0x[0-9a-fA-F]+\\]\\s*"));
+  QString line;
+  for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
+    if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
+  line = redactText(line.remove(origin));
+  // Outside text: no control characters on the way to a tooltip.
+  for (QChar& c : line)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');
+  return line.size() > 200 ? line.left(199) + QChar(0x2026) : line;
+}
+
 void ChildProcess::markEnded() {
   std::lock_guard<std::mutex> lock(pidMutex_);
   pid_ = 0;
@@ -173,6 +191,7 @@ std::shared_ptr<QProcess> Transcoder::launch(const Invocation& invocation, const
   auto ended = [raw, keepAlive] {
     if (!*keepAlive) return;  // a failed start also reports finished on some paths
     raw->markEnded();
+    raw->keepOutputTail(raw->readAll());  // its last words, which may not have been read yet
     std::shared_ptr<ChildProcess> self = std::move(*keepAlive);
     const int status = reportedStatus(*raw);
     if (status != 0) raw->logOutputTail();

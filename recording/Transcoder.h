@@ -72,6 +72,8 @@ class ChildProcess : public QProcess {
   void markEnded();                        // main thread
   void keepOutputTail(const QByteArray& chunk);  // main thread
   void logOutputTail() const;                    // main thread
+  // The last line the process wrote, credentials taken out and cut to a readable length.
+  QString lastOutputLine() const;                // main thread
 
  private:
   std::mutex pidMutex_;

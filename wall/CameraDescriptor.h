@@ -40,6 +40,7 @@ class CameraDescriptor : public ICameraHolderDelegate {
 
   bool isCameraSelected() const override;
   bool isCameraRecording() const override;
+  bool isCameraRecordingFailed() const override;
 
  private:
   // The views belong to the wall's window; they live as long as the process.

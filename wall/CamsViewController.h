@@ -14,10 +14,13 @@
 #include "recording/RecordingFileObserver.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QMessageBox>
 #include <QRectF>
 
 #include <array>
 #include <map>
+#include <set>
 #include <initializer_list>
 #include <utility>
 #include <memory>
@@ -152,6 +155,9 @@ class CamsViewController : public QObject,
   void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }
   // The size watch of slot n's current recording, or null.
   RecordingFileObserver* recordingObserver(int n);
+  // The message about the latest kind of recording failure, while shown, and how many were.
+  class QMessageBox* recordingAlert() const { return recordingAlert_; }
+  int recordingAlertsShown() const { return recordingAlertsShown_; }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
   void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
 
@@ -246,6 +252,10 @@ class CamsViewController : public QObject,
   // Makes slot n's recorder and ties what it reports to the tile and the record controls.
   void makeRecorder(int n, CameraDescriptor* d);
   void showRecordingState(int n);
+  void tellRecordingFailure(int n);
+  std::set<int> toldFailures_;               // kinds of recording failure the user was told of
+  QPointer<QMessageBox> recordingAlert_;
+  int recordingAlertsShown_ = 0;
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 

@@ -11,6 +11,7 @@
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace gw {
@@ -38,15 +39,56 @@ void CamsViewController::makeRecorder(int n, CameraDescriptor* d) {
     showRecordingState(n);
     enableRecordMenu();
   });
+  connect(recorder.get(), &Recorder::failureChanged, this, [this, n] { showRecordingState(n); });
   d->setRecorder(std::move(recorder));
 }
 
 void CamsViewController::showRecordingState(int n) {
   CameraDescriptor* d = descriptor(n);
   if (!d || !d->camera() || !d->recorder()) return;
-  d->camera()->setIsRecordingCam(d->recorder()->isRecording());
+  const Recorder& r = *d->recorder();
+  QTPlayerViewSubclass* view = d->camera();
+  const QString failure = r.failure() != Recorder::Failure::None ? r.failureReason() : QString();
+  view->setIsRecordingCam(r.isRecording());
+  view->setRecordingFailure(failure);
+  const QString tip = tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName());
+  view->setToolTip(failure.isEmpty() ? tip : tip + QLatin1Char('\n') + tr("Recording failed: %1").arg(failure));
+  view->setAccessibleDescription(failure.isEmpty() ? QString() : tr("Recording failed: %1").arg(failure));
   d->refreshHolder();
   if (n == selectedCamIndex_) refreshControlPanel();
+  tellRecordingFailure(n);
+}
+
+// One message per kind of failure, not one per camera or per retry: nine cameras on a full
+// disk say it once. A kind is told again only after every recorder has got over it.
+void CamsViewController::tellRecordingFailure(int n) {
+  std::set<int> active;
+  for (auto& d : cameras_)
+    if (d && d->recorder() && d->recorder()->failure() != Recorder::Failure::None)
+      active.insert(int(d->recorder()->failure()));
+  std::erase_if(toldFailures_, [&](int kind) { return !active.count(kind); });
+  CameraDescriptor* d = descriptor(n);
+  const Recorder::Failure kind = d->recorder()->failure();
+  if (kind == Recorder::Failure::None || toldFailures_.count(int(kind))) return;
+  toldFailures_.insert(int(kind));
+  QString text;
+  switch (kind) {
+    case Recorder::Failure::Folder: text = tr("Recordings cannot be written into the recording folder."); break;
+    case Recorder::Failure::DiskFull: text = tr("The disk of the recording folder is full: recording has stopped."); break;
+    case Recorder::Failure::Program: text = tr("The recorder program (ffmpeg) cannot be started."); break;
+    default: text = tr("Camera %1 (%2) cannot be recorded.").arg(n).arg(d->cameraName()); break;
+  }
+  ++recordingAlertsShown_;
+  if (recordingAlert_) recordingAlert_->close();
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Recording failed"), text, QMessageBox::Ok,
+                              window_ ? window_.get() : nullptr);
+  box->setInformativeText(d->recorder()->failureReason() + QLatin1Char('\n') +
+                          tr("Gridwatch keeps trying and says when it records again on the camera's tile."));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->setAccessibleName(tr("Recording failed"));
+  recordingAlert_ = box;
+  box->show();  // not modal: the wall goes on
 }
 
 RecordingFileObserver* CamsViewController::recordingObserver(int n) {

@@ -129,6 +129,7 @@ void ControlPanelController::setupControls() {
     u.recordMotionCheckbox->setChecked(false);
     u.recordAllCheckbox->setChecked(true);
   }
+  showRecordingFailure();
   if (!delegate_) return;
   switch (delegate_->getDisplayMode()) {
     case 0: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
@@ -136,6 +137,15 @@ void ControlPanelController::setupControls() {
     case 9: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
     default: break;
   }
+}
+
+void ControlPanelController::showRecordingFailure() {
+  auto& u = *ui_;
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
+  if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
+  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
+  u.recordStatusLablel->setAccessibleDescription(failed ? view->recordingFailure() : QString());
 }
 
 void ControlPanelController::onPlay() {
@@ -162,6 +172,7 @@ void ControlPanelController::onRecord() {
     } else {
       delegate_->onRecord();
       u.recordStatusLablel->setText(QStringLiteral("Recording"));
+      showRecordingFailure();  // a start that fails at once says so
     }
   } else if (u.recordMotionCheckbox->isChecked()) {
     if (segment != 0) {

@@ -32,6 +32,12 @@ struct ScriptedLauncher : RecorderLauncher {
   std::vector<Transcoder::Invocation> invocations;
 };
 
+void writeTo(const QString& path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write("recorded");
+}
+
 class RecorderRules : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,7 +68,8 @@ TEST_F(RecorderRules, EarlyEndsAreRetriedWithDoublingPausesAndAHealthyRunResetsT
     ASSERT_EQ(launcher.launched.size(), i + 2);
   }
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 16s, 30s, 30s}));
-  scheduler.advance(61s);  // this one ran for a minute: the next end restarts at once
+  scheduler.advance(61s);  // this one ran for a minute and wrote: the next end restarts at once
+  writeTo(recorder.currentFile());
   launcher.end(7, 1);
   EXPECT_TRUE(scheduler.calls.empty());
   EXPECT_EQ(launcher.launched.size(), 9u);
@@ -149,4 +156,36 @@ TEST_F(RecorderRules, AFolderThatCannotBeWrittenLaunchesNothingAndIsRetried) {
   QDir().mkpath(QDir(dir).filePath("missing"));
   scheduler.fireNext();
   EXPECT_EQ(launcher.launched.size(), 1u);
+}
+
+// A recorder that writes nothing, or gives up, puts the slot in a failed state with its own
+// last words (no credentials); the pauses go on; the state clears once a recorder writes.
+TEST_F(RecorderRules, FailuresCarryTheRecordersReasonAndClearWhenItWritesAgain) {
+  int changes = 0;
+  QObject::connect(&recorder, &Recorder::failureChanged, [&] { ++changes; });
+  ASSERT_TRUE(recorder.start());
+  scheduler.advance(Recorder::kFirstWriteDeadline - 1s);
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None) << "still within its deadline";
+  launcher.launched[0]->keepOutputTail("Input #0 ...\r\nrtsp://admin:s3cret@127.0.0.1:1/x: Connection refused\n");
+  scheduler.advance(2s);
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::Stream);
+  EXPECT_EQ(recorder.failureReason(), "rtsp://127.0.0.1:1/x: Connection refused");
+  EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "ended, to be tried again";
+  launcher.end(0, 0);
+  ASSERT_EQ(scheduler.calls.size(), 1u) << "a pause, not a roll-over";
+  EXPECT_EQ(launcher.launched.size(), 1u);
+
+  scheduler.fireNext();
+  launcher.launched[1]->keepOutputTail("[tee] No space left on device\n");
+  launcher.end(1, 1);
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::DiskFull);
+  scheduler.fireNext();
+  ASSERT_EQ(launcher.launched.size(), 3u);
+  writeTo(recorder.currentFile());
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+  EXPECT_TRUE(recorder.failureReason().isEmpty());
+  EXPECT_EQ(changes, 3);
 }
