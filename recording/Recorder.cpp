@@ -51,8 +51,8 @@ RecorderLauncher& RecorderLauncher::transcoder() {
   return launcher;
 }
 
-Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher)
-    : slot_(slot), scheduler_(scheduler), launcher_(launcher) {
+Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
+    : slot_(slot), scheduler_(scheduler), launcher_(launcher), freeSpace_(freeSpace) {
   NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
     taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
   });
@@ -68,7 +68,7 @@ bool Recorder::start() {
   failures_ = 0;
   watch_.start();
   emit recordingStarted();
-  if (!launchNext()) restartAfterPause();
+  launchOrWait();
   return true;
 }
 
@@ -83,6 +83,7 @@ void Recorder::stop() {
   const bool was = wanted_;
   wanted_ = false;  // before the end request: no roll-over
   pending_ = false;  // a waiting restart is called off
+  waitingForSpace_ = false;
   failures_ = 0;
   watch_.stop();
   dropObserver();
@@ -117,7 +118,31 @@ Recorder::Failure Recorder::failureFromOutput(const QString& line) const {
   return Failure::Stream;
 }
 
+void Recorder::launchOrWait() {
+  if (!launchNext() && !waitingForSpace_) restartAfterPause();
+}
+
+bool Recorder::spaceIsShort() {
+  if (!Common::getStopRecordingOnLowSpace()) return false;
+  const QString folder = Common::getDirectoryPath();
+  const qint64 available = freeSpace_.bytesAvailable(folder);
+  const qint64 reserved = qint64(Common::getReservedSpace()) * 1048576;
+  if (available < 0 || available >= reserved) return false;
+  setFailure(Failure::LowSpace, QStringLiteral("Paused: %1 MB free in %2, less than the %3 MB reserved")
+                                    .arg(available / 1048576)
+                                    .arg(folder)
+                                    .arg(Common::getReservedSpace()));
+  return true;
+}
+
 bool Recorder::launchNext() {
+  // Before every start and roll-over: no new file below the reserved space.
+  waitingForSpace_ = spaceIsShort();
+  if (waitingForSpace_) {
+    currentFile_.clear();
+    return false;
+  }
+  if (failure_ == Failure::LowSpace) setFailure(Failure::None, {});
   const auto format = Transcoder::Format(Common::getRecordFormat());
   const QString folder = Common::getDirectoryPath();
   const ClaimedFile file = claimRecordingFile(folder, Common::getNameCamForIndex(slot_),
@@ -145,7 +170,19 @@ bool Recorder::launchNext() {
 }
 
 void Recorder::checkNow() {
-  if (!wanted_ || !taskRunning_ || currentFile_.isEmpty()) return;
+  if (!wanted_) return;
+  if (waitingForSpace_) {
+    if (!taskRunning_ && !spaceIsShort()) launchOrWait();  // room again: resume
+    return;
+  }
+  if (taskRunning_ && spaceIsShort()) {
+    // Ended the way a stop ends it, so the file is complete; started again once there is room.
+    waitingForSpace_ = true;
+    dropObserver();
+    Transcoder::terminate(task_.get());
+    return;
+  }
+  if (!taskRunning_ || currentFile_.isEmpty()) return;
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
     failures_ = 0;
@@ -166,7 +203,7 @@ void Recorder::checkNow() {
 void Recorder::taskEnded(QProcess* process, int status) {
   if (!process || process != task_.get()) return;
   taskRunning_ = false;
-  if (!wanted_) return;
+  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
   auto* child = qobject_cast<ChildProcess*>(process);
@@ -174,7 +211,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
   const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
   if (endedAtSizeLimit || (ranLong && hasWritten_)) {
     failures_ = 0;
-    if (!launchNext()) restartAfterPause();
+    launchOrWait();
     return;
   }
   if (!endedForSilence_) {
@@ -201,7 +238,7 @@ void Recorder::restartAfterPause() {
   scheduler_.after(pause, this, [this, generation] {
     if (!pending_ || generation_ != generation) return;
     pending_ = false;
-    if (wanted_ && !launchNext()) restartAfterPause();
+    if (wanted_) launchOrWait();
   });
 }
 

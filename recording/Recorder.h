@@ -8,6 +8,7 @@
 // from a Scheduler and processes from a RecorderLauncher, so that tests can drive both.
 // Everything here runs on the main thread.
 #include "platform/Scheduler.h"
+#include "recording/FreeSpace.h"
 #include "recording/RecordingFileObserver.h"
 #include "recording/Transcoder.h"
 
@@ -39,13 +40,15 @@ class Recorder : public QObject {
     DiskFull,  // the file system is full
     Program,   // the transcoder cannot be started
     Stream,    // the recorder gets nothing from the camera it can write
+    LowSpace,  // paused: less free space than the reserved space (resumes by itself)
   };
   // How long a new recorder may take to write its first bytes.
   static constexpr std::chrono::seconds kFirstWriteDeadline{15};
   // How often a running recording is looked at.
   static constexpr std::chrono::seconds kWatchInterval{2};
 
-  Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder());
+  Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder(),
+           FreeSpaceSource& freeSpace = FreeSpaceSource::fileSystem());
   ~Recorder() override;
 
   int slot() const { return slot_; }
@@ -60,7 +63,9 @@ class Recorder : public QObject {
   // Asks the current recorder to end and waits for it at most `waitMs` (the program ends).
   void finish(int waitMs);
   // The watch, run every kWatchInterval while recording: a recorder that has written nothing
-  // by its deadline has failed; one that writes clears a failure.
+  // by its deadline has failed; one that writes clears a failure; below the reserved space
+  // (when that stops recordings) the recorder is ended cleanly, and started again once there
+  // is room.
   void checkNow();
 
   // True from a start until a stop, also while a restart pause runs or recording fails.
@@ -81,6 +86,8 @@ class Recorder : public QObject {
 
  private:
   bool launchNext();
+  void launchOrWait();  // launchNext, else a restart pause unless it waits for space
+  bool spaceIsShort();  // below the reserved space, when that stops recordings
   void taskEnded(QProcess* process, int status);
   void restartAfterPause();
   void dropObserver();
@@ -91,6 +98,8 @@ class Recorder : public QObject {
   const int slot_;
   Scheduler& scheduler_;
   RecorderLauncher& launcher_;
+  FreeSpaceSource& freeSpace_;
+  bool waitingForSpace_ = false;           // ended or held back until there is room
   bool wanted_ = false;                    // between start and stop
   std::shared_ptr<QProcess> task_;         // current or last recorder
   bool taskRunning_ = false;               // task_'s end has not been posted yet

@@ -76,6 +76,9 @@ void CamsViewController::tellRecordingFailure(int n) {
     case Recorder::Failure::Folder: text = tr("Recordings cannot be written into the recording folder."); break;
     case Recorder::Failure::DiskFull: text = tr("The disk of the recording folder is full: recording has stopped."); break;
     case Recorder::Failure::Program: text = tr("The recorder program (ffmpeg) cannot be started."); break;
+    case Recorder::Failure::LowSpace:
+      text = tr("Recording has paused: the disk of the recording folder has less free space than the reserved space.");
+      break;
     default: text = tr("Camera %1 (%2) cannot be recorded.").arg(n).arg(d->cameraName()); break;
   }
   ++recordingAlertsShown_;

@@ -145,7 +145,6 @@ void ControlPanelController::showRecordingFailure() {
   const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
   if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
   u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
-  u.recordStatusLablel->setAccessibleDescription(failed ? view->recordingFailure() : QString());
 }
 
 void ControlPanelController::onPlay() {

@@ -38,6 +38,11 @@ void writeTo(const QString& path) {
   f.write("recorded");
 }
 
+struct FakeFreeSpace : FreeSpaceSource {
+  qint64 bytesAvailable(const QString&) override { return megabytes * 1048576; }
+  qint64 megabytes = 100000;
+};
+
 class RecorderRules : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,12 +51,15 @@ class RecorderRules : public ::testing::Test {
     Common::setDirectoryPath(dir);
     Common::setNameForCamIndex(2, "Door");
     Common::storeText("MovNumCam2", "");
+    Common::setReservedSpace(100);
+    Common::setStopRecordingOnLowSpace(true);
   }
   QString file(const char* name) const { return QDir(dir).filePath(name); }
   QString dir;
   FakeScheduler scheduler;
   ScriptedLauncher launcher;
-  Recorder recorder{2, scheduler, launcher};
+  FakeFreeSpace space;
+  Recorder recorder{2, scheduler, launcher, space};
 };
 
 }  // namespace
@@ -188,4 +196,40 @@ TEST_F(RecorderRules, FailuresCarryTheRecordersReasonAndClearWhenItWritesAgain) 
   EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
   EXPECT_TRUE(recorder.failureReason().isEmpty());
   EXPECT_EQ(changes, 3);
+}
+
+TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenThereIsRoom) {
+  space.megabytes = 50;
+  ASSERT_TRUE(recorder.start());
+  EXPECT_TRUE(launcher.launched.empty()) << "no start below the reserved space";
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::LowSpace);
+  EXPECT_TRUE(recorder.failureReason().contains("50 MB free")) << recorder.failureReason().toStdString();
+  EXPECT_TRUE(scheduler.calls.empty()) << "no restart pauses: the watch resumes it";
+  space.megabytes = 150;
+  recorder.checkNow();
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+
+  space.megabytes = 99;  // while recording
+  recorder.checkNow();
+  EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "ended the way a stop ends it";
+  launcher.end(0, 0);
+  EXPECT_EQ(launcher.launched.size(), 1u) << "no roll-over into a new file";
+  EXPECT_TRUE(scheduler.calls.empty());
+  EXPECT_TRUE(recorder.isRecording());
+  recorder.checkNow();
+  EXPECT_EQ(launcher.launched.size(), 1u);
+  space.megabytes = 101;
+  recorder.checkNow();
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+
+  // With the box off only a full disk stops recording.
+  recorder.stop();
+  Common::setStopRecordingOnLowSpace(false);
+  space.megabytes = 1;
+  ASSERT_TRUE(recorder.start());
+  EXPECT_EQ(launcher.launched.size(), 3u);
+  recorder.checkNow();
+  EXPECT_FALSE(launcher.launched[2]->terminateRequested());
 }

@@ -46,6 +46,7 @@ class RecordingFailure : public ::testing::Test {
     dir = recordingDir();
     Common::storeText("MovNumCam1", "");
     Common::setRecordFormat(0);
+    Common::setStopRecordingOnLowSpace(false);  // only a full disk stops recording
     storeSimulatedCamera(sim, 1, 1, "Porch");
     wall.setScheduler(&scheduler);
     wall.doShowCameraViewControllerWindow();
