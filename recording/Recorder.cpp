@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
 
 #include <algorithm>
@@ -87,14 +88,37 @@ void Recorder::stop() {
   failures_ = 0;
   watch_.stop();
   dropObserver();
+  endOutgoing();
   if (taskRunning_) Transcoder::terminate(task_.get());
   setFailure(Failure::None, {});
   if (was) emit recordingStopped();
 }
 
 void Recorder::finish(int waitMs) {
+  const std::shared_ptr<QProcess> outgoing = outgoing_;
   stop();
-  if (taskRunning_ && task_->state() != QProcess::NotRunning) task_->waitForFinished(waitMs);
+  for (const auto& p : {task_, outgoing})
+    if (p && p->state() != QProcess::NotRunning) p->waitForFinished(waitMs);
+}
+
+void Recorder::endOutgoing() {
+  if (outgoing_) Transcoder::terminate(outgoing_.get());
+  outgoing_.reset();
+}
+
+// The current file is full: its recorder goes on until the next one writes.
+void Recorder::rollOver(QProcess* full) {
+  if (!wanted_ || !taskRunning_ || task_.get() != full) return;
+  endOutgoing();  // a third one never waits
+  std::shared_ptr<QProcess> previous = task_;
+  taskRunning_ = false;
+  if (!launchNext()) {
+    Transcoder::terminate(previous.get());
+    if (!waitingForSpace_) restartAfterPause();
+    return;
+  }
+  outgoing_ = std::move(previous);
+  rolledAt_ = scheduler_.now();
 }
 
 void Recorder::dropObserver() {
@@ -165,6 +189,16 @@ bool Recorder::launchNext() {
   currentFile_ = file.path;
   dropObserver();
   observer_ = std::make_unique<RecordingFileObserver>(task_, maxFileBytes(), file.path);
+  // A new file's first write is seen at once (a full file's recorder waits for it), not at
+  // the next watch; queued, since the watch may replace the observer.
+  connect(observer_->kqueue(), &QFileSystemWatcher::fileChanged, this,
+          [this] { if (!hasWritten_) checkNow(); }, Qt::QueuedConnection);
+  if (overlapAtRollOver_) {
+    // Not from inside the observer's own check: the roll-over replaces the observer.
+    QProcess* full = task_.get();
+    observer_->setLimitReached(
+        [this, full] { QMetaObject::invokeMethod(this, [this, full] { rollOver(full); }, Qt::QueuedConnection); });
+  }
   startedAt_ = scheduler_.now();
   return true;
 }
@@ -183,8 +217,11 @@ void Recorder::checkNow() {
     return;
   }
   if (!taskRunning_ || currentFile_.isEmpty()) return;
+  // The full file's recorder hands over once the next one writes (or after a bound).
+  if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
+    endOutgoing();
     failures_ = 0;
     setFailure(Failure::None, {});  // it really writes again
     return;
@@ -204,6 +241,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
   if (!process || process != task_.get()) return;
   taskRunning_ = false;
   if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  endOutgoing();
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
   auto* child = qobject_cast<ChildProcess*>(process);

@@ -60,6 +60,10 @@ class Recorder : public QObject {
   bool startAlarm();
   // Ends the recording; the current file is finalized, no next file is started.
   void stop();
+  // At the size limit the next file's recorder is started first and the full one ended only
+  // once the next has written, so no time is lost between files. Off: the full one is ended
+  // first and the next started when it has gone (the earlier behaviour, kept for measuring).
+  void setOverlapAtRollOver(bool on) { overlapAtRollOver_ = on; }
   // Asks the current recorder to end and waits for it at most `waitMs` (the program ends).
   void finish(int waitMs);
   // The watch, run every kWatchInterval while recording: a recorder that has written nothing
@@ -87,6 +91,8 @@ class Recorder : public QObject {
  private:
   bool launchNext();
   void launchOrWait();  // launchNext, else a restart pause unless it waits for space
+  void rollOver(QProcess* full);
+  void endOutgoing();
   bool spaceIsShort();  // below the reserved space, when that stops recordings
   void taskEnded(QProcess* process, int status);
   void restartAfterPause();
@@ -106,6 +112,9 @@ class Recorder : public QObject {
   bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
   bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;
+  bool overlapAtRollOver_ = true;
+  std::shared_ptr<QProcess> outgoing_;     // the full file's recorder, until the next one writes
+  Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
   Scheduler::Clock::time_point startedAt_{};
   int failures_ = 0;                       // recorders in a row that ended early by themselves

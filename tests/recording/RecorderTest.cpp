@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace gw;
@@ -232,4 +233,29 @@ TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenT
   EXPECT_EQ(launcher.launched.size(), 3u);
   recorder.checkNow();
   EXPECT_FALSE(launcher.launched[2]->terminateRequested());
+}
+
+// At the size limit the next file's recorder starts while the full one still runs; the full
+// one is ended once the next has written.
+TEST_F(RecorderRules, TheNextFilesRecorderStartsBeforeTheFullOneEnds) {
+  Common::setMaxSize(1);
+  ASSERT_TRUE(recorder.start());
+  {
+    QFile f(recorder.currentFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1048576, 'x'));
+  }
+  recorder.observer()->pathWatcher();  // the size check after that write
+  QCoreApplication::processEvents();
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  EXPECT_FALSE(launcher.launched[0]->terminateRequested()) << "the full file keeps recording";
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+  recorder.checkNow();
+  EXPECT_FALSE(launcher.launched[0]->terminateRequested()) << "until the next one writes";
+  writeTo(recorder.currentFile());
+  recorder.checkNow();
+  EXPECT_TRUE(launcher.launched[0]->terminateRequested());
+  launcher.end(0, 0);
+  EXPECT_EQ(launcher.launched.size(), 2u) << "its end starts nothing";
+  EXPECT_FALSE(launcher.launched[1]->terminateRequested());
 }
