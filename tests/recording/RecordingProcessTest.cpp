@@ -84,9 +84,12 @@ TEST_F(Recording, AtTheSizeLimitRecordingContinuesInTheNextFile) {
   Common::setMaxSize(1);
   ASSERT_TRUE(wall.ConnectCamByIndex(1));
   wall.startRecordForCamIndex(1);
+  const std::shared_ptr<QProcess> full = wall.descriptor(1)->task();
   const QString first = QDir(dir).filePath("Gate-2.mpg");
   const QString second = QDir(dir).filePath("Gate-3.mpg");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(second); }, 60000));
+  EXPECT_TRUE(processRunning(full)) << "the full file's recorder goes on until the next one writes";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(full); }, 30000));
   EXPECT_GE(fileSize(first), 1048576) << QDir(dir).entryList(QDir::Files).join(' ').toStdString() << " in " << dir.toStdString();
   EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
   EXPECT_TRUE(wall.recordingObserver(1));
