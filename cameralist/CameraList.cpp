@@ -62,6 +62,9 @@ class CloseFilter : public QObject {
 CameraList::CameraList() {
   camsViewController_ = std::make_unique<CamsViewController>();
   camsViewController_->setController_camList(this);
+  NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
+    passwordAnswered(note.userInfo.toString());
+  });
 }
 
 CameraList::~CameraList() {
@@ -220,8 +223,22 @@ void CameraList::LoadCamInfoFromDisk() {
     c.passwd = d.camPassword();
     c.imageName = d.imageName();
     c.camPosition = d.displayPosition();
+    if (!Common::isPasswordKnown(c.camPosition)) passwordsBeforeAnswer_.insert(c.camPosition, c.passwd);
     appendRow(c);
   }
+}
+
+// The list was read before the keyring answered for a slot: its row holds what was known then
+// and takes the keyring's answer now, unless the user has changed it meanwhile.
+void CameraList::passwordAnswered(const QString& key) {
+  if (!key.startsWith(QLatin1String("PasswordCam"))) return;
+  const int slot = key.mid(11).toInt();
+  const auto before = passwordsBeforeAnswer_.constFind(slot);
+  if (before == passwordsBeforeAnswer_.constEnd() || !Common::isPasswordKnown(slot)) return;
+  const QString stale = *before;
+  passwordsBeforeAnswer_.remove(slot);
+  for (auto& c : nsMutaryOfSerchedAndAddedCamera_)
+    if (c.camPosition == slot && c.passwd == stale) c.passwd = Common::getPasswordForCamIndex(slot);
 }
 
 QString CameraList::picturePath(const QString& imageName) {
@@ -266,6 +283,9 @@ void CameraList::commitListToStore() {
   for (const auto& c : nsMutaryOfSerchedAndAddedCamera_) {
     TableSource::saveSettingsEx(c.sysname, c.ipaddr, QString::asprintf("%d", c.httpport), c.location, c.model,
                                 c.macaddr, c.imageName, c.userName, c.passwd, c.camPosition);
+    // A camera added with a stream address of its own (an ONVIF profile's) keeps it in its slot.
+    if (!c.streamURL.isEmpty() && c.camPosition >= 0 && c.camPosition <= 36)
+      Common::setStreamURLForCamIndex(c.camPosition, c.streamURL);
   }
 }
 

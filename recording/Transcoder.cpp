@@ -1,5 +1,6 @@
 #include "recording/Transcoder.h"
 
+#include "platform/ChildLifetime.h"
 #include "platform/NotificationCenter.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ResourceFolder.h"
@@ -55,7 +56,8 @@ QString redactText(const QString& line) {
 }  // namespace
 
 void ChildProcess::requestTerminate() {
-  terminateRequested_ = true;
+  // Once: ffmpeg cuts its output short at a second SIGTERM.
+  if (terminateRequested_.exchange(true)) return;
   std::lock_guard<std::mutex> lock(pidMutex_);
   if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
 }
@@ -210,6 +212,7 @@ std::shared_ptr<QProcess> Transcoder::launch(const Invocation& invocation, const
   QObject::connect(raw, &QProcess::readyRead, raw, [raw] { raw->keepOutputTail(raw->readAll()); });
   raw->setProgram(program);
   raw->setArguments(invocation.arguments);
+  bindToProgramLifetime(*raw);
   raw->start();
   // Written once the process runs; the end of the input ends the script.
   if (!invocation.input.isEmpty()) raw->write(invocation.input);

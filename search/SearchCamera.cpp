@@ -10,6 +10,8 @@
 #include "platform/NotificationCenter.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
+#include "onvif/WsDiscovery.h"
+#include "search/OnvifProfileChooser.h"
 #include "settings/Common.h"
 #include "settings/HostName.h"
 #include "settings/PreferencesText.h"
@@ -76,6 +78,7 @@ SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusControlle
 }
 
 SearchCamera::~SearchCamera() {
+  joinOnvifSearch();
   delete attachedWindowMessage_;
   delete view_.data();
   if (worker_.joinable()) {
@@ -106,7 +109,8 @@ const Ui::SearchCamera& SearchCamera::ui() {
 const QStringList& SearchCamera::columnIdentifiers() {
   static const QStringList ids = {QStringLiteral("modelCell"),     QStringLiteral("sysNameCell"),
                                   QStringLiteral("locationCell"),  QStringLiteral("ipAddressCell"),
-                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell")};
+                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell"),
+                                  QStringLiteral("protocolCell")};
   return ids;
 }
 
@@ -126,9 +130,10 @@ void SearchCamera::awakeFromNib() {
   QTableWidget* t = u.camerasListView;
   t->setColumnCount(int(columnIdentifiers().size()));
   t->setHorizontalHeaderLabels({tr("Model"), tr("Name"), tr("Location"), tr("IP Address"), tr("Port"),
-                                tr("MAC Address")});
+                                tr("MAC Address"), tr("Found By")});
   t->horizontalHeader()->setStretchLastSection(true);
   t->verticalHeader()->hide();
+  buildOnvifChooser();
   connect(u.btnSearchCamera, &QPushButton::clicked, this, &SearchCamera::btnSearchCameraPressed);
   connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
   connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
@@ -145,7 +150,7 @@ void SearchCamera::awakeFromNib() {
 
 void SearchCamera::btnSearchCameraPressed() {
   view();
-  if (isDiscoveryContinue_ || worker_.joinable()) {
+  if (isDiscoveryContinue_ || worker_.joinable() || onvifWorker_.joinable()) {
     logLine(QStringLiteral("Searching Continue"));
     return;
   }
@@ -161,6 +166,7 @@ void SearchCamera::btnSearchCameraPressed() {
   logLine(QStringLiteral("Initialize method called"));
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
+  startOnvifSearch();
 }
 
 void SearchCamera::getDiscoveredValue() {
@@ -180,6 +186,7 @@ void SearchCamera::ShowDiscovery() {
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
   DiscoveryStop();
+  stopOnvifSearch();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
   // Without waiting: a worker still inside Discovery reports its end through the event loop.
@@ -191,6 +198,7 @@ void SearchCamera::workerEnded() {
 }
 
 void SearchCamera::finishLoading() {
+  if (!onvifDone_.load()) return;  // the ONVIF worker reports its end too
   loadPending_ = false;
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
   camerasList_.clear();
@@ -213,6 +221,7 @@ void SearchCamera::finishLoading() {
     listed.insert(c.ipaddr);
     camerasList_.append(c);
   }
+  mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
   EmptyDeviceMap();
@@ -230,6 +239,7 @@ QString SearchCamera::objectValueForTableColumn(const QString& columnId, int row
   if (columnId == QLatin1String("ipAddressCell")) return c.ipaddr;
   if (columnId == QLatin1String("httpPortCell")) return QString::asprintf("%d", c.httpport);
   if (columnId == QLatin1String("macAddressCell")) return c.macaddr;
+  if (columnId == QLatin1String("protocolCell")) return c.protocol;
   return {};
 }
 
@@ -288,6 +298,7 @@ void SearchCamera::tableViewSelectionDidChange() {
   u.camPort->setText(QString::number(camInfoObj_.httpport));
   u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
   u.camMacAddress->setText(camInfoObj_.macaddr);
+  onvifChooser_->reset(camInfoObj_.onvifService);
   u.userName->setFocus();
 }
 
@@ -301,6 +312,7 @@ void SearchCamera::btnAddCameraManual() {
     u.camerasListView->clearSelection();
   }
   showManualMode();
+  onvifChooser_->reset({});
   u.camName->setFocus();
 }
 
@@ -351,6 +363,7 @@ void SearchCamera::btnAddPressed() {
   c.userName = u.userName->text();
   c.passwd = u.password->text();
   c.imageName = imageNameForModel(u.camModel->text());
+  if (!applyOnvifChoice(c)) return;
   NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
   setFieldsEmpty();
   u.camerasListView->clearSelection();

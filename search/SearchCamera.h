@@ -10,7 +10,10 @@
 // engine even if the worker has not begun Discovery yet) and reads the found cameras and ends
 // the engine only after the worker has ended and been joined; it never waits for it while it
 // still runs, so the event loop keeps going. Field written by the worker: workerDone_
-// (atomic); every other field is the main thread's.
+// (atomic); every other field is the main thread's. An ONVIF search (WS-Discovery) runs beside
+// it on a worker of its own (onvifWorker_), which alone touches onvifSearch_ until onvifDone_
+// (atomic) is set; the main thread stops it at the same moment and reads its devices only after
+// joining it.
 #include "search/SearchCameraObject.h"
 
 #include <QList>
@@ -37,6 +40,10 @@ namespace gw {
 
 class AttachedMessageWindow;
 class DiscoveryStatusController;
+class OnvifProfileChooser;
+namespace onvif {
+class WsDiscovery;
+}
 
 class SearchCamera : public QObject {
   Q_OBJECT
@@ -80,11 +87,13 @@ class SearchCamera : public QObject {
 
   bool isDiscoveryContinue() const { return isDiscoveryContinue_; }
   // True from the press of the search button until its results are in the table.
-  bool isSearching() const { return isDiscoveryContinue_ || worker_.joinable(); }
+  bool isSearching() const { return isDiscoveryContinue_ || worker_.joinable() || onvifWorker_.joinable(); }
   const QList<SearchCameraObject>& camerasList() const { return camerasList_; }
   const SearchCameraObject& camInfoObj() const { return camInfoObj_; }
   DiscoveryStatusController* cameraDiscoveryStatusController() const { return status_.get(); }
   AttachedMessageWindow* attachedWindowMessage() const { return attachedWindowMessage_; }
+  // The ONVIF profile chooser of the detail fields (shown for cameras that answered ONVIF).
+  OnvifProfileChooser* onvifChooser() { view(); return onvifChooser_; }
 
  signals:
   // The table has been filled with the results of a search.
@@ -101,6 +110,15 @@ class SearchCamera : public QObject {
   void showManualMode();
   int selectedRow() const;
   void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
+  // ONVIF beside NDCP (SearchCameraOnvif.cpp).
+  void buildOnvifChooser();
+  void startOnvifSearch();
+  void stopOnvifSearch();
+  void joinOnvifSearch();
+  void mergeOnvifDevices();
+  void readOnvifProfiles();
+  void showOnvifProfile();
+  bool applyOnvifChoice(SearchCameraObject& camera);
 
   // The panel that shows the controls becomes their parent and may delete them first.
   QPointer<QWidget> view_;
@@ -116,6 +134,11 @@ class SearchCamera : public QObject {
   std::thread worker_;
   std::atomic<bool> workerDone_{false};
   bool loadPending_ = false;  // the search has ended; results wait for the worker
+
+  std::unique_ptr<onvif::WsDiscovery> onvifSearch_;
+  std::thread onvifWorker_;
+  std::atomic<bool> onvifDone_{true};
+  OnvifProfileChooser* onvifChooser_ = nullptr;  // in the detail fields, owned by view_
 };
 
 }  // namespace gw

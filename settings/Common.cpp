@@ -1,5 +1,6 @@
 #include "settings/Common.h"
 
+#include "platform/NotificationCenter.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/PreferencesText.h"
 
@@ -59,8 +60,15 @@ void Common::syncPreferences() { preferences().sync(); }
 
 CredentialStore& Common::credentialStore() {
   if (overrideStore) return *overrideStore;
-  static KeychainCredentialStore keyring;
-  return keyring;
+  static KeychainCredentialStore* keyring = [] {
+    // Lives until the process ends: its jobs report after main() has long stopped caring.
+    auto* store = new KeychainCredentialStore;
+    QObject::connect(store, &CredentialStore::answered, [](const QString& key) {
+      NotificationCenter::defaultCenter().post(CredentialAnsweredNotification, nullptr, key);
+    });
+    return store;
+  }();
+  return *keyring;
 }
 
 void Common::setCredentialStore(CredentialStore* store) { overrideStore = store; }

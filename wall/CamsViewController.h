@@ -146,6 +146,7 @@ class CamsViewController : public QObject,
   void stopRecord();
   void stopRecordAll();
   void startAlarmRecording(int n) override;
+  void alarmStreamLost(int n) override;  // tells the user, without stopping anything
   void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
@@ -256,6 +257,7 @@ class CamsViewController : public QObject,
   std::set<int> toldFailures_;               // kinds of recording failure the user was told of
   QPointer<QMessageBox> recordingAlert_;
   int recordingAlertsShown_ = 0;
+  std::array<bool, 9> pendingConnect_{};  // slot n - 1 connects once the keyring has answered
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 

@@ -67,11 +67,25 @@ bool CamsViewController::ConnectCamByIndex(int n) {
     }
     return false;
   }
+  if (!d || !d->camera()) return false;  // the tiles do not exist before the window loads
+  // The address carries the password: until the keyring has answered for the slot (at start-up,
+  // a few milliseconds), the slot connects when the answer comes.
+  if (!Common::getUserNameForCamIndex(n).isEmpty() && !Common::isPasswordKnown(n)) {
+    const bool waiting = pendingConnect_[size_t(n - 1)];
+    pendingConnect_[size_t(n - 1)] = true;
+    if (!waiting)
+      Common::whenPasswordKnown(n, this, [this, n] {
+        if (!pendingConnect_[size_t(n - 1)]) return;  // disconnected meanwhile
+        pendingConnect_[size_t(n - 1)] = false;
+        ConnectCamByIndex(n);
+      });
+    return true;
+  }
+  pendingConnect_[size_t(n - 1)] = false;
   // The stored stream address, or the camera's own path on the slot's host and port.
   const StreamAddress address = streamAddressForCamIndex(n);
   const QUrl url(address.url);
   if (!Movie::canInitWithURL(url)) return false;
-  if (!d || !d->camera()) return false;  // the tiles do not exist before the window loads
   std::shared_ptr<Movie> movie = Movie::movieWithURL(url, liveOptions(address));
   d->setMovie(movie);
   d->camera()->setMovie(movie);
@@ -101,6 +115,7 @@ void CamsViewController::ConnectAll() {
 
 void CamsViewController::disConnectCamByIndex(int n) {
   CameraDescriptor* d = descriptor(n);
+  if (n >= 1 && n <= 9) pendingConnect_[size_t(n - 1)] = false;
   if (!d || !d->camera() || !d->movie()) return;
   d->movie()->pause();
   d->camera()->setMovie(nullptr);

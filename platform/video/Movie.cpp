@@ -78,6 +78,13 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
     QMetaObject::invokeMethod(this, [this, state, epoch] { onWorkerState(state, epoch); },
                               Qt::QueuedConnection);
   };
+  callbacks.credentialsRefused = [this](bool refused, std::uint64_t epoch) {
+    QMetaObject::invokeMethod(this, [this, refused, epoch] {
+      if (epoch != epoch_ || refused == credentialsRefused_) return;
+      credentialsRefused_ = refused;
+      emit stateChanged(state_);  // the view shows the notice with the state
+    }, Qt::QueuedConnection);
+  };
   worker_ = std::make_unique<MovieWorker>(ffmpegAddress(url), std::move(options), slot_,
                                           std::move(callbacks));
   worker_->setSound(muted_, volume_);
@@ -87,7 +94,10 @@ Movie::~Movie() { worker_.reset(); }
 
 void Movie::onWorkerState(MovieState state, std::uint64_t epoch) {
   if (epoch != epoch_ || state_ == State::Stopped) return;  // a report from before pause()
-  if (state == State::Playing) hadVideo_ = true;
+  if (state == State::Playing) {
+    hadVideo_ = true;
+    credentialsRefused_ = false;
+  }
   setState(state);
 }
 

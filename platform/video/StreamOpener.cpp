@@ -76,7 +76,8 @@ struct RedirectGuard {
 class FfmpegStreamOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt) override {
+                            const AVIOInterruptCB& interrupt, bool& refused) override {
+    refused = false;
     ff::FormatContextPtr context(avformat_alloc_context());
     if (!context) return nullptr;
     const std::string address = addressWithCredentials(url, access);
@@ -115,6 +116,7 @@ class FfmpegStreamOpener final : public StreamOpener {
     if (opened < 0 && (opened == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
       return nullptr;
     if (opened < 0) {
+      refused = opened == AVERROR_HTTP_UNAUTHORIZED || opened == AVERROR_HTTP_FORBIDDEN;
       logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(errorText(opened)));
       return nullptr;
     }

@@ -31,9 +31,11 @@ class StreamOpener {
 
   // Opens `url` (which carries no user information) and reads enough of it to know its
   // streams. Every blocking step polls `interrupt`, so a stop or a deadline ends it. Returns
-  // null on failure (and logs why, without credentials). Called on the movie's worker thread.
+  // null on failure (and logs why, without credentials), with `refused` set when the camera
+  // turned the credentials down (or asked for some and had none). Called on the movie's worker
+  // thread.
   virtual ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                                    const AVIOInterruptCB& interrupt) = 0;
+                                    const AVIOInterruptCB& interrupt, bool& refused) = 0;
 
   // libavformat with the low-delay options and bounds of StreamOpener.cpp.
   static std::shared_ptr<StreamOpener> ffmpeg();

@@ -56,10 +56,11 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
+  bool refused = false;
   input_ = host_.options.opener->open(url_, host_.options.access,
-                                      AVIOInterruptCB{&StreamSession::interrupted, this});
+                                      AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
   if (host_.quit()) return End::Quit;
-  if (!input_) return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
+  if (!input_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
 
   videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoIndex_ < 0) return End::NoVideo;

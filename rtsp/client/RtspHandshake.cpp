@@ -9,12 +9,6 @@ namespace {
 constexpr int kMaxIgnoredAnswers = 32;
 constexpr std::size_t kMaxSessionId = 256;
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // The identifier of a Session header: what comes before its parameters (";timeout=60").
 std::optional<std::string> sessionIdOf(std::string_view value) {
   const std::string_view id = trimmed(value.substr(0, value.find(';')));

@@ -13,12 +13,6 @@ bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // Where the head ends (the index just past the blank line) and how long the head is without it.
 std::optional<std::pair<std::size_t, std::size_t>> headEnd(std::string_view b) {
   for (std::size_t i = 0; i < b.size(); ++i) {
@@ -30,6 +24,12 @@ std::optional<std::pair<std::size_t, std::size_t>> headEnd(std::string_view b) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
 
 const std::string* RtspResponse::header(std::string_view name) const {
   for (const auto& [n, v] : headers)

@@ -49,6 +49,9 @@ class RtspResponseReader {
   std::string error_;
 };
 
+// `s` without the blanks, tabs and carriage return around it.
+std::string_view trimmed(std::string_view s);
+
 // Parses a head without its blank line: status line and header lines. nullopt (with `why`)
 // when it is not an RTSP answer.
 std::optional<RtspResponse> parseResponseHead(std::string_view head, std::string& why);

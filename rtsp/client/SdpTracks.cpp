@@ -1,5 +1,7 @@
 #include "rtsp/client/SdpTracks.h"
 
+#include "rtsp/client/RtspResponse.h"
+
 #include <cctype>
 
 namespace gw::rtsp {
@@ -7,12 +9,6 @@ namespace gw::rtsp {
 namespace {
 
 constexpr std::size_t kMaxUrl = 2048;
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 bool usableOnRequestLine(std::string_view url) {
   if (url.empty() || url.size() > kMaxUrl) return false;

@@ -1,11 +1,8 @@
 #pragma once
-// Text that came from a camera, made safe to print on a terminal: every control byte (C0, DEL),
-// every C1 control written as UTF-8, every byte that is not part of valid UTF-8, and the
-// backslash itself are written as \xNN (the backslash as \\); valid UTF-8 text passes as it is.
-// A camera can then neither move the cursor, retitle the window nor clear the screen.
-//
-// The one function the direct RTSP clients escape through; kept small so that a shared
-// project-wide escaping function can take its place.
+// Camera text made safe to print on a terminal, as the direct RTSP clients print it: the
+// program's shared escaping (platform/TerminalText.h: controls, C1 and bidirectional marks,
+// bytes that are not UTF-8, and the backslash become visible escapes), with the few layout
+// characters the clients' own output is made of let through.
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,7 @@
 #include "rtsp/receiver/ReceiverSession.h"
 #include "settings/Common.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -135,23 +136,32 @@ void rtspReceiver::launchJoin() {
         Qt::QueuedConnection);
     return;
   }
+  const bool outputExisted = QFileInfo::exists(plan.output);
   joinProcess_ = Transcoder::launch(plan.arguments);
   logLine(QStringLiteral("rtspReceiver: joining %1 into %2").arg(plan.inputs.join(QStringLiteral(", ")), plan.output));
-  finishJoin(joinProcess_, plan);
+  finishJoin(joinProcess_, plan, outputExisted);
   emit joinStarted();
 }
 
-void rtspReceiver::finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan) {
+void rtspReceiver::finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan,
+                              bool outputExisted) {
   QProcess* raw = process.get();
   auto reported = std::make_shared<bool>(false);
-  auto report = [this, raw, plan, reported] {
+  auto report = [this, raw, plan, reported, outputExisted] {
     if (*reported) return;
     *reported = true;
     const bool ok = raw->error() != QProcess::FailedToStart && raw->exitStatus() == QProcess::NormalExit &&
                     raw->exitCode() == 0;
     const QString files = plan.inputs.join(QStringLiteral(", "));
-    emit joinFinished(ok, ok ? QStringLiteral("joined %1 into %2").arg(files, plan.output)
-                             : QStringLiteral("the join into %1 failed; the track files stay: %2").arg(plan.output, files));
+    if (ok) {
+      emit joinFinished(true, QStringLiteral("joined %1 into %2").arg(files, plan.output));
+      return;
+    }
+    const QString why = raw->error() == QProcess::FailedToStart ? QStringLiteral("ffmpeg could not be started")
+                        : outputExisted ? QStringLiteral("%1 exists already and is not written over").arg(plan.output)
+                                        : QStringLiteral("ffmpeg ended with status %1").arg(raw->exitCode());
+    emit joinFinished(false, QStringLiteral("the join into %1 failed (%2); the track files stay: %3")
+                                 .arg(plan.output, why, files));
   };
   // Connected after the transcoder's own handlers, so its bookkeeping of the end comes first.
   connect(raw, &QProcess::finished, this, report);

@@ -82,7 +82,7 @@ class rtspReceiver : public QObject {
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
   void launchJoin();
-  void finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan);
+  void finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan, bool outputExisted);
   static void onSignal(int signal);
 
   // Owner thread.

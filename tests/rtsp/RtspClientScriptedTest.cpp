@@ -252,8 +252,8 @@ TEST(RtspProbeCommand, EscapesCameraTextAndNeverPrintsThePassword) {
     EXPECT_FALSE(text.contains("Zq9-secret"));
     EXPECT_FALSE(text.contains(QByteArray("admin:Zq9-secret").toBase64()));
   }
-  EXPECT_TRUE(out.contains("<< X-Name: \\x1B[2J\\xFF\\xFE caf\xc3\xa9")) << out.constData();
-  EXPECT_TRUE(out.contains("realm=\"\\x1B]0;owned\\x07\"")) << out.constData();
+  EXPECT_TRUE(out.contains("<< X-Name: \\x1b[2J\\xff\\xfe caf\xc3\xa9")) << out.constData();
+  EXPECT_TRUE(out.contains("realm=\"\\x1b]0;owned\\x07\"")) << out.constData();
   EXPECT_TRUE(out.contains(">> Authorization: Basic (hidden)")) << out.constData();
 }
 

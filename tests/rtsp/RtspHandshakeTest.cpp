@@ -251,26 +251,11 @@ TEST(RtspCredentials, DigestAsTheStandardComputesItAndPreferredOverBasic) {
   EXPECT_FALSE(RtspCredentials({}, QStringLiteral("pw")).accept({"Basic realm=\"r\""}));
 }
 
-TEST(EscapedForTerminal, ControlsAndBrokenUtf8BecomeVisibleText) {
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"Camera 1", "Camera 1"},
-      {"\x1b]0;owned\a", "\\x1B]0;owned\\x07"},
-      {"a\x1b[2Jb\bc", "a\\x1B[2Jb\\x08c"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},  // UTF-8 stays
-      {"\xff\xfe", "\\xFF\\xFE"},
-      {"\xc0\xaf", "\\xC0\\xAF"},                // overlong '/'
-      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},          // C1 CSI
-      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},        // a surrogate
-      {"\xe2\x82", "\\xE2\\x82"},                 // cut short
-      {"back\\slash\x7f", "back\\\\slash\\x7F"},
-      {std::string("nul\0x", 5), "nul\\x00x"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(escapedForTerminal(c.in), c.out) << c.in;
-  EXPECT_EQ(escapedForTerminal("a\tb\r\n", "\t"), "a\tb\\x0D\\x0A");
-  EXPECT_EQ(escapedLines("RTSP/1.0 200 OK\r\nX: a\rb\x1b\r\n\tc\n"), "RTSP/1.0 200 OK\nX: a\\x0Db\\x1B\n\tc\n");
+// The shared escaping is tested with it; here what the RTSP clients add: tabs and line ends.
+TEST(EscapedForTerminal, CameraTextKeepsOnlyTheLayoutTheClientsAskFor) {
+  EXPECT_EQ(escapedForTerminal("\x1b]0;owned\a\xff caf\xc3\xa9"), "\\x1b]0;owned\\x07\\xff caf\xc3\xa9");
+  EXPECT_EQ(escapedForTerminal("a\tb\x1b\t\r\n", "\t"), "a\tb\\x1b\t\\x0d\\x0a");
+  EXPECT_EQ(escapedLines("RTSP/1.0 200 OK\r\nX: a\rb\x1b\r\n\tc\n"), "RTSP/1.0 200 OK\nX: a\\x0db\\x1b\n\tc\n");
 }
 
 TEST(RedactedText, TakesCredentialsOutOfUrlsAndAuthorization) {

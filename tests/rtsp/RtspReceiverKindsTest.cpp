@@ -5,7 +5,6 @@
 #include "ReceiverTestSupport.h"
 #include "settings/Common.h"
 
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +19,6 @@ struct Kind {
   bool digest;
   QStringList streams;  // codec_type,codec_name of the joined file, in order
 };
-
-QStringList probedStreams(const QString& file) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=codec_type,codec_name"), QStringLiteral("-of"),
-                                          QStringLiteral("csv=p=0"), file});
-  if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
-  return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 class RtspReceiverKinds : public ::testing::TestWithParam<Kind> {};
 
@@ -59,7 +49,8 @@ TEST_P(RtspReceiverKinds, EveryTrackPlaysAndJoinsIntoMatroska) {
   receiver.stopPlaying();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000)) << output.text();
   EXPECT_TRUE(ok) << message.toStdString() << "\n" << output.text();
-  EXPECT_EQ(probedStreams(folder.path(Common::getFileNameForCamIndex(1) + QStringLiteral(".mkv"))), kind.streams)
+  EXPECT_EQ(probedStreams(folder.path(Common::getFileNameForCamIndex(1) + QStringLiteral(".mkv")),
+                          QStringLiteral("codec_type,codec_name")), kind.streams)
       << message.toStdString();
   EXPECT_FALSE(output.contains("Frame cut"));
   EXPECT_EQ(output.contains("(461 Unsupported Transport); setting the session up again with RTP over TCP"),

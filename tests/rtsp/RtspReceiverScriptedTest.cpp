@@ -4,6 +4,7 @@
 #include "ReceiverTestSupport.h"
 #include "ScriptedRtspServer.h"
 #include "rtsp/receiver/TrackFiles.h"
+#include "rtsp/receiver/TrackHeaders.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -108,7 +109,7 @@ TEST(RtspReceiverScripted, NamesFromTheSdpStayInsideThePrefixFolderAndSilentUdpF
   const std::string text = output.text();
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\xff'), std::string::npos);
-  EXPECT_NE(text.find("s=\\x1B]0;owned\\x07\\xFF\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("s=\\x1b]0;owned\\x07\\xff\r\n"), std::string::npos) << text;
   EXPECT_EQ(output.count("\a"), 1);
   EXPECT_EQ(output.count("]\a\n"), 1);
 }
@@ -159,6 +160,61 @@ TEST(RtspReceiverScripted, ATcpOnlyCameraIsSetUpOverTcpAndA300KBKeyFrameArrivesW
   EXPECT_EQ(output.count("Frame cut"), 1) << output.text();
   EXPECT_TRUE(output.contains("Frame cut on \"video/MP4V-ES\": 1048576 bytes beyond the file sink's buffer of 4194304 bytes"))
       << output.text();
+}
+
+// AAC in LATM (configuration out of band): the frames are written raw, each behind its ADTS
+// header, so that a player reads the file as it is.
+TEST(RtspReceiverScripted, LatmAacIsWrittenAsAdts) {
+  WorkingFolder folder;
+  // StreamMuxConfig of AAC LC, 16 kHz, mono.
+  ScriptedCamera camera("v=0\r\ns=x\r\nt=0 0\r\nm=audio 0 RTP/AVP 96\r\na=rtpmap:96 MP4A-LATM/16000/1\r\n"
+                        "a=fmtp:96 cpresent=0;config=400028103fc0\r\na=control:stream=0\r\n",
+                        true);
+  ReceiverOutput output;
+  rtspReceiver receiver;
+  receiver.setStreamUrl(camera.server.url());
+  receiver.setFileName(QStringLiteral("latm"));
+  ReceiverRun run(receiver, output);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return camera.plays == 1; }, 10000)) << output.text();
+  for (int i = 0; i < 10; ++i) camera.sendRtp(96, true, QByteArray("\x05" "abcde", 6), 1024u * unsigned(i));
+  ASSERT_TRUE(output.waitFor("Data packets have begun arriving", 10000)) << output.text();
+  QTest::qWait(300);
+  bool joinOver = false;
+  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&] { joinOver = true; });
+  receiver.stopPlaying();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return joinOver; }, 30000)) << output.text();
+  const QStringList files = filesUnder(folder.path({})).filter(QStringLiteral("latmaudio-MP4A-LATM-"));
+  ASSERT_EQ(files.size(), 1);
+  QFile aac(folder.path(files.first()));
+  ASSERT_TRUE(aac.open(QIODevice::ReadOnly));
+  // ADTS: AAC LC (profile 1), 16 kHz (index 8), one channel, 7 + 5 bytes.
+  EXPECT_EQ(aac.readAll(), QByteArray::fromHex("fff16040019ffc").append("abcde").repeated(10));
+}
+
+TEST(TrackHeaders, AdtsFieldsFromTheAudioSpecificConfig) {
+  const struct {
+    const char* config;
+    std::optional<rtsp::AdtsConfig> adts;
+  } cases[] = {
+      {"1408", rtsp::AdtsConfig{1, 8, 1}},            // AAC LC, 16 kHz, mono
+      {"1210", rtsp::AdtsConfig{1, 4, 2}},            // AAC LC, 44.1 kHz, stereo
+      {"2b920800", rtsp::AdtsConfig{1, 7, 2}},        // HE-AAC (SBR) over an AAC LC core at 22.05 kHz
+      {"1788", std::nullopt},                         // an explicit sampling rate (index 15)
+      {"3a08", std::nullopt},                         // ER AAC (object type 7): not in ADTS
+      {"14", std::nullopt},                           // cut short
+  };
+  for (const auto& c : cases) {
+    const QByteArray asc = QByteArray::fromHex(c.config);
+    const auto adts = rtsp::adtsConfigFrom(reinterpret_cast<const uint8_t*>(asc.constData()), unsigned(asc.size()));
+    ASSERT_EQ(adts.has_value(), c.adts.has_value()) << c.config;
+    if (adts) {
+      EXPECT_EQ(adts->profile, c.adts->profile) << c.config;
+      EXPECT_EQ(adts->samplingIndex, c.adts->samplingIndex) << c.config;
+      EXPECT_EQ(adts->channelConfiguration, c.adts->channelConfiguration) << c.config;
+    }
+  }
+  EXPECT_FALSE(rtsp::adtsHeader({1, 8, 1}, 8185).has_value());  // past the 13-bit length
+  EXPECT_TRUE(rtsp::adtsHeader({1, 8, 1}, 8184).has_value());
 }
 
 TEST(TrackFiles, NamesFromTheWhitelistCreatedNewAndNeverThroughALink) {

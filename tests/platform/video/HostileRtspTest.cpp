@@ -2,16 +2,50 @@
 // allocate it, and a camera that redirects elsewhere must not receive another host's
 // credentials. The credentials themselves reach the camera that asked, intact.
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "LoopbackPeers.h"
 #include "platform/video/Movie.h"
+#include "platform/video/MovieView.h"
 
 namespace gw {
 namespace {
 
 using test::ScriptedRtspServer;
+
+// Everything written to standard error (the diagnostic log, FFmpeg's own messages) while it
+// lives goes to a file instead, read by text().
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray text() {
+    restore();
+    file_.seek(0);
+    return file_.readAll();
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
 
 QByteArray cseq(const QByteArray& request) {
   const auto match = QRegularExpression(QStringLiteral("CSeq:\\s*(\\d+)"),
@@ -69,9 +103,16 @@ TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   MovieOptions options = quickRetry();
   options.access.userName = "front door";
   options.access.password = "p@ss:w/rd% 100";
-  const auto movie = Movie::movieWithURL(address(camera), options);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 2 && camera.connections() >= 2; },
-                              20000));
+  StderrCapture log;
+  {
+    const auto movie = Movie::movieWithURL(address(camera), options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 2 && camera.connections() >= 2; },
+                                20000));
+  }
+  const QByteArray logged = log.text();
+  EXPECT_TRUE(logged.contains("not followed")) << logged.toStdString();
+  for (const char* secret : {"p@ss", "p%40ss", "ZnJvbnQgZG9vcjpwQHNz"})  // plain, encoded, base64
+    EXPECT_FALSE(logged.contains(secret)) << logged.toStdString();
 
   const QByteArray expected = "Authorization: Basic " + QByteArray("front door:p@ss:w/rd% 100").toBase64();
   bool answered = false;
@@ -86,6 +127,23 @@ TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   for (const QByteArray& request : elsewhere.requests())
     EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
   EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
+  ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    if (request.startsWith("OPTIONS")) return {options(request)};
+    return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n")};
+  });
+  MovieOptions options = quickRetry();
+  options.access.userName = "admin";
+  options.access.password = "wrong";
+  MovieView view;
+  view.setMovie(Movie::movieWithURL(address(camera), options));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->credentialsRefused(); }, 10000));
+  EXPECT_EQ(view.stateText(), QStringLiteral("Wrong user name or password"));
+  EXPECT_EQ(view.movie()->state(), MovieState::Connecting);  // and it keeps trying
+  const auto attempts = view.movie()->stats().attempts;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
 }
 
 }  // namespace
