@@ -2,6 +2,8 @@
 #include "WallFixture.h"
 
 #include "recording/RecordingFileObserver.h"
+#include "ui_ControlPanel.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QFileInfo>
@@ -63,6 +65,7 @@ TEST_F(Recording, FirstRecordingGrowsWhileRunningAndStopsIntoAPlayableFile) {
   EXPECT_EQ(Common::getMovNumForCamIndex(1), 2);
   EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
   EXPECT_TRUE(wall.ui().stopRecordMenu->isEnabled());
+  EXPECT_EQ(wall.controlPanel()->ui().recordStatusLablel->text(), "Recording") << "however it was started";
   ASSERT_TRUE(wall.recordingObserver(1));
   EXPECT_EQ(wall.recordingObserver(1)->maxFileSize(), 50 * 1048576);
   // The file grows while the recorder runs, not only at its end.
@@ -71,6 +74,7 @@ TEST_F(Recording, FirstRecordingGrowsWhileRunningAndStopsIntoAPlayableFile) {
 
   wall.stopRecordCamByIndex(1);
   EXPECT_FALSE(wall.descriptor(1)->camera()->isRecordingCam());
+  EXPECT_EQ(wall.controlPanel()->ui().recordStatusLablel->text(), "Not recording");
   EXPECT_EQ(wall.recordingObserver(1), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.statuses.empty(); }, 15000));
   QTest::qWait(300);
