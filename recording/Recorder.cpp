@@ -113,8 +113,9 @@ void Recorder::rollOver(QProcess* full) {
   std::shared_ptr<QProcess> previous = task_;
   taskRunning_ = false;
   if (!launchNext()) {
+    // No next file (space, folder): the full one ends, and its end goes the usual way.
+    taskRunning_ = true;
     Transcoder::terminate(previous.get());
-    if (!waitingForSpace_) restartAfterPause();
     return;
   }
   outgoing_ = std::move(previous);
