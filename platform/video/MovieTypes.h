@@ -28,7 +28,7 @@ struct MovieOptions {
   std::chrono::milliseconds firstPause{std::chrono::seconds(1)};
   std::chrono::milliseconds maxPause{std::chrono::seconds(30)};
   std::shared_ptr<Clock> clock = Clock::steady();
-  std::shared_ptr<StreamOpener> opener = StreamOpener::ffmpeg();
+  std::shared_ptr<StreamOpener> opener = StreamOpener::lowLatency();
 };
 
 // Counters of a movie's worker, readable from any thread (each value on its own is exact; a

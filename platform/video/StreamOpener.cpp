@@ -68,6 +68,12 @@ class FfmpegStreamOpener final : public StreamOpener {
 
 }  // namespace
 
+std::unique_ptr<StreamSource> StreamOpener::openSource(const std::string& url,
+                                                       const AVIOInterruptCB& interrupt) {
+  ff::FormatContextPtr input = open(url, interrupt);
+  return input ? formatSource(std::move(input)) : nullptr;
+}
+
 std::shared_ptr<StreamOpener> StreamOpener::ffmpeg(const std::string& rtspTransport) {
   static const auto tcp = std::make_shared<FfmpegStreamOpener>("tcp");
   if (rtspTransport == "tcp") return tcp;

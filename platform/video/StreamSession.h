@@ -11,6 +11,7 @@
 #include "platform/video/FfmpegHandles.h"
 #include "platform/video/FrameSlot.h"
 #include "platform/video/MovieTypes.h"
+#include "platform/video/StreamSource.h"
 
 namespace gw {
 
@@ -50,20 +51,19 @@ class StreamSession {
   void decodeVideo(const AVPacket& packet);
   void showPicture(const AVFrame& frame);
   void pace(const AVFrame& frame);
+  AudioTrack* audioTrack();
 
   std::string url_;
   SessionHost& host_;
   Clock::TimePoint deadline_{};  // blocking FFmpeg calls give up after this
   bool deadlinePassed_ = false;
 
-  ff::FormatContextPtr input_;
+  std::unique_ptr<StreamSource> source_;
   ff::CodecContextPtr video_;
   ff::SwsContextPtr scaler_;
   ff::FramePtr frame_ = ff::makeFrame();
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;
-  int videoIndex_ = -1;
-  int audioIndex_ = -1;
   int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
   int maxLowres_ = 0;            // what the decoder can do (0: full size only)
   int wantedLowres_ = 0;         // what the view's current size calls for

@@ -20,9 +20,11 @@ std::string launchDescription(const MediaSettings& s) {
       "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! ";
   if (s.codec == VideoCodec::Mpeg4) {
     // No B-frames: every frame leaves the encoder as soon as it is coded. A key frame every
-    // second lets a new client start within a second.
+    // second lets a new client start within a second. max-ptime=0: each picture leaves in
+    // packets of its own at once; by default the payloader held small pictures back to fill
+    // a packet with two or three of them.
     video += "avenc_mpeg4 name=venc bitrate=" + std::to_string(s.bitrateKbps * 1000) + " gop-size=" + fps +
-             " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1";
+             " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1 max-ptime=0";
   } else {
     video += "x264enc tune=zerolatency speed-preset=ultrafast threads=1 bitrate=" +
              std::to_string(s.bitrateKbps) + " key-int-max=" + fps +
