@@ -3,11 +3,12 @@
 
 JOBS        ?= $(shell nproc)
 TEST_BUILD  ?= build/test
+TSAN_BUILD  ?= build/tsan
 DEMO_BUILD  ?= build/demo
 PREFIX      ?= /usr/local
 CMAKE_GEN   ?= -G Ninja
 
-.PHONY: all deps test demo build-test build-demo install fuzz bench clean
+.PHONY: all deps test tsan demo build-test build-tsan build-demo install fuzz bench clean
 
 all: build-demo
 
@@ -20,6 +21,14 @@ build-test: deps
 
 test: build-test
 	scripts/run-tests $(TEST_BUILD)
+
+# ThreadSanitizer build of the tests that start threads (see scripts/run-tsan).
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGRIDWATCH_SANITIZE_THREAD=ON -DGRIDWATCH_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+tsan: build-tsan
+	scripts/run-tsan $(TSAN_BUILD)
 
 build-demo: deps
 	cmake -S . -B $(DEMO_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)

@@ -1,5 +1,7 @@
 #include "platform/SegmentedControl.h"
 
+#include "platform/Accessibility.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ void SegmentedControl::setSegments(const QStringList& labels, const QStringList&
     auto* b = new QPushButton(labels[i], this);
     b->setCheckable(true);
     b->setToolTip(toolTips.value(i));
-    b->setAccessibleName(labels[i]);
+    b->setAccessibleName(withoutMnemonic(labels[i]));
     group_->addButton(b, i);
     layout()->addWidget(b);
   }

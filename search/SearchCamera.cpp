@@ -2,6 +2,7 @@
 
 #include "app/Notifications.h"
 #include "ndcp/NDCP.h"
+#include "platform/Accessibility.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
@@ -88,6 +89,7 @@ QWidget* SearchCamera::view() {
     view_ = new QWidget();
     ui_ = std::make_unique<Ui::SearchCamera>();
     ui_->setupUi(view_.data());
+    exposeStatusText(ui_->numberOfCameraSearched, tr("Number of cameras found"));
     awakeFromNib();
   }
   return view_.data();

@@ -2,6 +2,7 @@
 // slot: not connected, connected, recording, alarm on.
 #include "wall/CamsViewController.h"
 
+#include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
 #include "platform/video/Movie.h"
 #include "ui_CamViewScreen.h"
@@ -19,6 +20,9 @@ void CamsViewController::setButtonImage(QPushButton* button, const char* image) 
   if (!button) return;
   button->setIcon(QIcon(resourceImage(image)));
   button->setProperty("imageName", QString::fromLatin1(image));
+  // The "_Clicked" images are the wall's look of a button that is on (the armed alarm, the
+  // current layout); a screen reader hears it as checked.
+  setShownOn(button, QByteArray(image).contains("_Clicked"));
 }
 
 void CamsViewController::disableAllButtons() {

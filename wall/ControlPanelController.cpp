@@ -1,5 +1,6 @@
 #include "wall/ControlPanelController.h"
 
+#include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
 #include "ui_ControlPanel.h"
 #include "wall/CameraDescriptor.h"
@@ -18,6 +19,9 @@ ControlPanelController::ControlPanelController()
       ui_(std::make_unique<Ui::ControlPanel>()) {
   ui_->setupUi(panel_.get());
   auto& u = *ui_;
+  exposeStatusText(u.activeViewValue, tr("Selected camera"));
+  exposeStatusText(u.statusLabel, tr("Connection status"));
+  exposeStatusText(u.recordStatusLablel, tr("Recording status"));
   u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
                             {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
   connect(u.playButton, &QPushButton::clicked, this, &ControlPanelController::onPlay);

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Transports, CamsimTransports,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Decoded frames, full size and scaled to a wall tile, carry a send timestamp that the stamp
-// tool reads back as less than a second old.
+// tool reads back as the wall clock of a few moments ago. The bound is what tells a current
+// stamp from a wrong clock or a frozen strip, not a latency figure (bench/ measures that):
+// with the whole suite running at once ffmpeg's backlog alone has reached 1.1 s.
 TEST_F(CamsimRtsp, DecodedFramesCarryACurrentSendTimestamp) {
   const auto dir = std::filesystem::temp_directory_path() / ("camsim-stamp-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -89,7 +91,7 @@ TEST_F(CamsimRtsp, DecodedFramesCarryACurrentSendTimestamp) {
     const std::int64_t written = std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     ASSERT_EQ(runProgram({GRIDWATCH_CAMSIM_STAMP, picture}, 10s, &output), 0) << picture << output;
     const std::int64_t stamp = std::strtoll(output.c_str(), nullptr, 10);
-    EXPECT_LT(std::llabs(written - stamp), 1000) << picture << ": " << output;
+    EXPECT_LT(std::llabs(written - stamp), 3000) << picture << ": " << output;
   }
   std::filesystem::remove_all(dir);
 }

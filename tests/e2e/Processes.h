@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -45,6 +46,14 @@ struct RunResult {
 };
 // Runs a command to its end, at most `timeout`, collecting its standard output.
 RunResult run(const std::vector<std::string>& argv, const Env& env, std::chrono::milliseconds timeout);
+
+// The test's environment variable, "" when unset.
+std::string env(const char* name);
+// Polls `done` every `every` until it holds or `timeout` passes.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds every = std::chrono::milliseconds(100));
+std::string readFile(const std::string& path);
+std::string tail(const std::string& text, size_t bytes = 4000);
 
 // A private X server: Xvfb -displayfd, its screen 1280 × 800 × 24.
 class XvfbServer {

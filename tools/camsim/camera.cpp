@@ -16,8 +16,13 @@ void requireCredentials(GstRTSPServer* server, GstRTSPMediaFactory* factory,
   GObjectPtr<GstRTSPAuth> auth(gst_rtsp_auth_new());
   GstRTSPToken* token =
       gst_rtsp_token_new(GST_RTSP_TOKEN_MEDIA_FACTORY_ROLE, G_TYPE_STRING, "user", nullptr);
-  GCharPtr basic(gst_rtsp_auth_make_basic(config.user.c_str(), config.password.c_str()));
-  gst_rtsp_auth_add_basic(auth.get(), basic.get(), token);
+  if (config.rtspAuth == RtspAuth::Digest) {
+    gst_rtsp_auth_set_supported_methods(auth.get(), GST_RTSP_AUTH_DIGEST);
+    gst_rtsp_auth_add_digest(auth.get(), config.user.c_str(), config.password.c_str(), token);
+  } else {
+    GCharPtr basic(gst_rtsp_auth_make_basic(config.user.c_str(), config.password.c_str()));
+    gst_rtsp_auth_add_basic(auth.get(), basic.get(), token);
+  }
   gst_rtsp_token_unref(token);
   gst_rtsp_auth_set_realm(auth.get(), config.media.cameraName.c_str());
   gst_rtsp_server_set_auth(server, auth.get());
@@ -29,7 +34,7 @@ void requireCredentials(GstRTSPServer* server, GstRTSPMediaFactory* factory,
 }  // namespace
 
 Camera::Camera(const CameraConfig& config)
-    : config_(config), http_(config.media.cameraName, config.user, config.password) {}
+    : config_(config), http_(config.media.cameraName, config.user, config.password, config.streamPath) {}
 
 std::unique_ptr<Camera> Camera::open(const CameraConfig& config, PortListener::OpenError* error,
                                      std::string* message) {
@@ -48,7 +53,7 @@ std::unique_ptr<Camera> Camera::open(const CameraConfig& config, PortListener::O
   gst_rtsp_thread_pool_set_max_threads(pool.get(), 0);
   camera->mounts_.reset(gst_rtsp_server_get_mount_points(camera->server_.get()));
   camera->factory_ = createMediaFactory(config.media);
-  if (config.rtspAuth) requireCredentials(camera->server_.get(), camera->factory_.get(), config);
+  if (config.rtspAuth != RtspAuth::Off) requireCredentials(camera->server_.get(), camera->factory_.get(), config);
   camera->startStream();
   return camera;
 }
@@ -58,7 +63,7 @@ Camera::~Camera() {
   listener_.reset();
   http_.closeAll();
   closeRtspClients();
-  if (mounts_) gst_rtsp_mount_points_remove_factory(mounts_.get(), kStreamPath);
+  if (mounts_) gst_rtsp_mount_points_remove_factory(mounts_.get(), mountPath().c_str());
 }
 
 void Camera::acceptRtsp(GObjectPtr<GSocket> socket, std::string received) {
@@ -83,14 +88,14 @@ void Camera::setMotionPeriod(int periodMs) {
 void Camera::stopStream() {
   if (!streaming_) return;
   streaming_ = false;
-  gst_rtsp_mount_points_remove_factory(mounts_.get(), kStreamPath);
+  gst_rtsp_mount_points_remove_factory(mounts_.get(), mountPath().c_str());
   closeRtspClients();
 }
 
 void Camera::startStream() {
   if (streaming_) return;
   streaming_ = true;
-  gst_rtsp_mount_points_add_factory(mounts_.get(), kStreamPath,
+  gst_rtsp_mount_points_add_factory(mounts_.get(), mountPath().c_str(),
                                     static_cast<GstRTSPMediaFactory*>(g_object_ref(factory_.get())));
 }
 

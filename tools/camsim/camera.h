@@ -16,7 +16,10 @@
 
 namespace gridwatch::camsim {
 
-inline constexpr const char* kStreamPath = "/live_mpeg4.sdp";
+inline constexpr const char* kDefaultStreamPath = "/live_mpeg4.sdp";
+
+// Whether RTSP demands the camera's credentials, and how it challenges.
+enum class RtspAuth { Off, Basic, Digest };
 
 struct CameraConfig {
   int index = 1;  // 1 ... N
@@ -24,7 +27,10 @@ struct CameraConfig {
   int port = 0;
   std::string user;
   std::string password;
-  bool rtspAuth = false;  // demand the credentials on RTSP too
+  RtspAuth rtspAuth = RtspAuth::Off;
+  // The presentation's address after host and port, with a query if the camera's has one
+  // ("/cam/realmonitor?channel=1"); the query is not needed to reach it.
+  std::string streamPath = kDefaultStreamPath;
   MediaSettings media;    // media.cameraName is the camera's name
 };
 
@@ -35,6 +41,8 @@ class Camera {
   ~Camera();
 
   const CameraConfig& config() const { return config_; }
+  // Where the presentation is mounted: streamPath without its query.
+  std::string mountPath() const { return config_.streamPath.substr(0, config_.streamPath.find('?')); }
   int port() const { return listener_->port(); }
 
   // Sends a motion event now; returns the number of event streams that got it.

@@ -13,8 +13,12 @@ std::string htmlEscaped(const std::string& text) {
 
 }  // namespace
 
-HttpEndpoint::HttpEndpoint(std::string cameraName, std::string user, std::string password)
-    : name_(std::move(cameraName)), user_(std::move(user)), password_(std::move(password)) {
+HttpEndpoint::HttpEndpoint(std::string cameraName, std::string user, std::string password,
+                           std::string streamPath)
+    : name_(std::move(cameraName)),
+      user_(std::move(user)),
+      password_(std::move(password)),
+      streamPath_(std::move(streamPath)) {
   keepAlive_ = addTimeout(1000, [this] {
     connections_.forEachOpen([this](HttpConnection& c) {
       if (c.streaming()) sendByte(c, 0);
@@ -81,8 +85,8 @@ void HttpEndpoint::handle(HttpConnection& connection, const HttpRequest& request
     const std::string name = htmlEscaped(name_);
     connection.respond(200, "text/html; charset=utf-8",
                        "<!DOCTYPE html>\n<html><head><title>" + name + "</title></head><body><h1>" +
-                           name + "</h1><p>Live stream: /live_mpeg4.sdp (RTSP)</p>"
-                                  "<p>Motion events: /stream.arm</p></body></html>\n");
+                           name + "</h1><p>Live stream: " + htmlEscaped(streamPath_) +
+                           " (RTSP)</p><p>Motion events: /stream.arm</p></body></html>\n");
     return;
   }
   connection.respond(404, "text/plain", "not found\n");

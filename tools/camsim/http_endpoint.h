@@ -21,7 +21,9 @@ struct ArmBehaviour {
 
 class HttpEndpoint {
  public:
-  HttpEndpoint(std::string cameraName, std::string user, std::string password);
+  // streamPath is the RTSP presentation's, as named on the page.
+  HttpEndpoint(std::string cameraName, std::string user, std::string password,
+               std::string streamPath);
 
   void accept(GObjectPtr<GSocket> socket, std::string received);
   void setArmBehaviour(const ArmBehaviour& behaviour) { behaviour_ = behaviour; }
@@ -38,6 +40,7 @@ class HttpEndpoint {
   std::string name_;
   std::string user_;
   std::string password_;
+  std::string streamPath_;
   ArmBehaviour behaviour_;
   HttpConnectionSet connections_;
   SourceHandle keepAlive_;

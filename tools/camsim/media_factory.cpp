@@ -11,30 +11,63 @@ namespace gridwatch::camsim {
 
 namespace {
 
-std::string launchDescription(const MediaSettings& s) {
-  const std::string fps = std::to_string(s.fps);
-  std::string video =
-      "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
-      std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" + fps +
-      "/1 ! clockoverlay name=overlay halignment=left valignment=top shaded-background=true "
-      "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! ";
-  if (s.codec == VideoCodec::Mpeg4) {
-    // No B-frames: every frame leaves the encoder as soon as it is coded. A key frame every
-    // second lets a new client start within a second. max-ptime=0: each picture leaves in
-    // packets of its own at once; by default the payloader held small pictures back to fill
-    // a packet with two or three of them.
-    video += "avenc_mpeg4 name=venc bitrate=" + std::to_string(s.bitrateKbps * 1000) + " gop-size=" + fps +
+std::string videoEncoder(const MediaSettings& s) {
+  const std::string gop = std::to_string(s.gop > 0 ? s.gop : s.fps);
+  const std::string kbps = std::to_string(s.bitrateKbps);
+  // As cameras do: no B-frames and no look-ahead, so every frame leaves the encoder as soon
+  // as it is coded, and a fixed key-frame interval (no extra key frames at scene cuts). The
+  // parameter sets go out in-band before every key frame, so a client may join at any one.
+  switch (s.codec) {
+    case VideoCodec::Mpeg4:
+      // max-ptime=0: each picture leaves in packets of its own at once; by default the
+      // payloader held small pictures back to fill a packet with two or three of them.
+      return "avenc_mpeg4 name=venc bitrate=" + kbps + "000 gop-size=" + gop +
              " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1 max-ptime=0";
-  } else {
-    video += "x264enc tune=zerolatency speed-preset=ultrafast threads=1 bitrate=" +
-             std::to_string(s.bitrateKbps) + " key-int-max=" + fps +
-             " ! rtph264pay name=pay0 pt=96 config-interval=1";
+    case VideoCodec::H264:
+      return "x264enc name=venc tune=zerolatency speed-preset=ultrafast threads=1 bframes=0 "
+             "option-string=scenecut=0 bitrate=" + kbps + " key-int-max=" + gop +
+             " ! rtph264pay name=pay0 pt=96 config-interval=-1";
+    case VideoCodec::H265:
+      // One thread, no pool: x265 would otherwise start a worker per core for each camera.
+      return "x265enc name=venc tune=zerolatency speed-preset=ultrafast log-level=error "
+             "option-string=bframes=0:scenecut=0:pools=none:frame-threads=1 bitrate=" + kbps +
+             " key-int-max=" + gop + " ! rtph265pay name=pay0 pt=96 config-interval=-1";
+    case VideoCodec::Mjpeg:
+      // Every picture is a key frame; the quality sets the size, not a bit rate.
+      return "jpegenc name=venc quality=80 ! rtpjpegpay name=pay0 pt=26";
   }
-  // 160 samples are one 20 ms AMR frame.
-  const std::string audio = "audiotestsrc name=asrc is-live=true wave=sine volume=0.3 "
-                            "samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! amrnbenc "
-                            "! rtpamrpay name=pay1 pt=97";
-  return "( " + video + " " + audio + " )";
+  return {};
+}
+
+std::string audioBranch(AudioCodec codec) {
+  const std::string tone = "audiotestsrc name=asrc is-live=true wave=sine volume=0.3 ";
+  // 160 samples are one 20 ms frame at 8 kHz.
+  const std::string narrow = "samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! ";
+  switch (codec) {
+    case AudioCodec::Amr:
+      return tone + narrow + "amrnbenc ! rtpamrpay name=pay1 pt=97";
+    case AudioCodec::Aac:
+      // 1024 samples are one AAC frame.
+      return tone + "samplesperbuffer=1024 ! audio/x-raw,rate=16000,channels=1 ! "
+                    "voaacenc bitrate=32000 ! rtpmp4gpay name=pay1 pt=97";
+    case AudioCodec::Pcmu:
+      return tone + narrow + "mulawenc ! rtppcmupay name=pay1 pt=0";
+    case AudioCodec::Pcma:
+      return tone + narrow + "alawenc ! rtppcmapay name=pay1 pt=8";
+    case AudioCodec::None:
+      return {};
+  }
+  return {};
+}
+
+std::string launchDescription(const MediaSettings& s) {
+  const std::string video =
+      "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
+      std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" +
+      std::to_string(s.fps) +
+      "/1 ! clockoverlay name=overlay halignment=left valignment=top shaded-background=true "
+      "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! " + videoEncoder(s);
+  return "( " + video + " " + audioBranch(s.audio) + " )";
 }
 
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
@@ -145,13 +178,15 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
     g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
   addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);
   addPadProbe(bin, "pay0", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
-  const auto input = std::make_shared<EncoderInput>();
-  gst_segment_init(&input->segment, GST_FORMAT_TIME);
-  const auto types = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
-  addPadProbe(bin, "venc", "sink", types, noteEncoderInput, new SharedEncoderInput(input),
-              deleteSharedEncoderInput);
-  addPadProbe(bin, "venc", "src", types, restoreEncoderOutput, new SharedEncoderInput(input),
-              deleteSharedEncoderInput);
+  if (settings->codec == VideoCodec::Mpeg4) {
+    const auto input = std::make_shared<EncoderInput>();
+    gst_segment_init(&input->segment, GST_FORMAT_TIME);
+    const auto types = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
+    addPadProbe(bin, "venc", "sink", types, noteEncoderInput, new SharedEncoderInput(input),
+                deleteSharedEncoderInput);
+    addPadProbe(bin, "venc", "src", types, restoreEncoderOutput, new SharedEncoderInput(input),
+                deleteSharedEncoderInput);
+  }
   addPadProbe(bin, "pay1", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
 }
 
@@ -172,9 +207,12 @@ GObjectPtr<GstRTSPMediaFactory> createMediaFactory(const MediaSettings& settings
   GObjectPtr<GstRTSPMediaFactory> factory(gst_rtsp_media_factory_new());
   gst_rtsp_media_factory_set_launch(factory.get(), launchDescription(settings).c_str());
   gst_rtsp_media_factory_set_shared(factory.get(), TRUE);
-  gst_rtsp_media_factory_set_protocols(factory.get(),
-                                       GstRTSPLowerTrans(GST_RTSP_LOWER_TRANS_UDP |
-                                                         GST_RTSP_LOWER_TRANS_TCP));
+  auto protocols = GstRTSPLowerTrans(0);
+  if (settings.transport != Transport::Tcp)
+    protocols = GstRTSPLowerTrans(protocols | GST_RTSP_LOWER_TRANS_UDP);
+  if (settings.transport != Transport::Udp)
+    protocols = GstRTSPLowerTrans(protocols | GST_RTSP_LOWER_TRANS_TCP);
+  gst_rtsp_media_factory_set_protocols(factory.get(), protocols);
   g_signal_connect_data(factory.get(), "media-configure", G_CALLBACK(configureMedia),
                         new MediaSettings(settings), deleteSettings, GConnectFlags(0));
   return factory;

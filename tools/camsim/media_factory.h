@@ -1,6 +1,7 @@
-// The live presentation of one simulated camera, as served at /live_mpeg4.sdp: track 0 video
-// (MPEG-4 Part 2, or H.264 on request) with the camera's name, a clock and the send-timestamp
-// strip on every frame, track 1 AMR-NB audio (8 kHz, a tone). One pipeline per camera is
+// The live presentation of one simulated camera, as served at /live_mpeg4.sdp (or --path):
+// track 0 video (MPEG-4 Part 2 by default; H.264, H.265 or Motion JPEG on request) with the
+// camera's name, a clock and the send-timestamp strip on every frame, track 1 audio (AMR-NB
+// by default; AAC, G.711 µ-law or A-law, or no audio track). One pipeline per camera is
 // shared by all its clients.
 #pragma once
 
@@ -13,7 +14,10 @@
 
 namespace gridwatch::camsim {
 
-enum class VideoCodec { Mpeg4, H264 };
+enum class VideoCodec { Mpeg4, H264, H265, Mjpeg };
+enum class AudioCodec { Amr, Aac, Pcmu, Pcma, None };
+// Which RTP transports SETUP accepts; the other is refused with 461, as a camera does.
+enum class Transport { Both, Tcp, Udp };
 
 struct MediaSettings {
   std::string cameraName;
@@ -22,6 +26,9 @@ struct MediaSettings {
   int fps = 25;
   int bitrateKbps = 1000;
   VideoCodec codec = VideoCodec::Mpeg4;
+  AudioCodec audio = AudioCodec::Amr;
+  Transport transport = Transport::Both;
+  int gop = 0;  // frames from one key frame to the next; 0: one second (fps)
   // A videotestsrc pattern name. "solid-color" (the default) fills the picture with
   // `background`, which costs the encoder least; "smpte" and the others draw test patterns.
   std::string pattern = "solid-color";

@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "glib_handles.h"
 
@@ -27,6 +30,126 @@ std::string taken(gchar*& text, const std::string& fallback) {
   return value;
 }
 
+// Looks `name` up in a table of (name, value); false when it is not there.
+template <typename T, std::size_t N>
+bool lookUp(const std::string& name, const std::pair<const char*, T> (&table)[N], T& value) {
+  for (const auto& [key, v] : table)
+    if (name == key) {
+      value = v;
+      return true;
+    }
+  return false;
+}
+
+template <typename T, std::size_t N>
+bool choose(const std::string& name, const std::pair<const char*, T> (&table)[N], T& value,
+            const char* option, std::string& error) {
+  if (lookUp(name, table, value)) return true;
+  error = std::string(option) + " must be one of";
+  for (std::size_t i = 0; i < N; ++i) error += std::string(i ? ", " : " ") + table[i].first;
+  return false;
+}
+
+constexpr std::pair<const char*, VideoCodec> kCodecs[] = {
+    {"mpeg4", VideoCodec::Mpeg4}, {"h264", VideoCodec::H264}, {"h265", VideoCodec::H265},
+    {"mjpeg", VideoCodec::Mjpeg}};
+constexpr std::pair<const char*, AudioCodec> kAudio[] = {
+    {"amr", AudioCodec::Amr}, {"aac", AudioCodec::Aac}, {"pcmu", AudioCodec::Pcmu},
+    {"pcma", AudioCodec::Pcma}, {"none", AudioCodec::None}};
+constexpr std::pair<const char*, RtspAuth> kAuth[] = {
+    {"off", RtspAuth::Off}, {"basic", RtspAuth::Basic}, {"digest", RtspAuth::Digest}};
+constexpr std::pair<const char*, Transport> kTransports[] = {
+    {"both", Transport::Both}, {"tcp", Transport::Tcp}, {"udp", Transport::Udp}};
+
+// "--rtsp-auth" alone has always meant Basic; "--rtsp-auth digest" names the scheme. GLib's
+// parser cannot take an optional value after a blank, so both are turned into "--rtsp-auth=X".
+std::vector<std::string> withAuthJoined(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--rtsp-auth") continue;
+    RtspAuth ignored;
+    if (i + 1 < args.size() && lookUp(args[i + 1], kAuth, ignored)) {
+      args[i] += "=" + args[i + 1];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    } else {
+      args[i] += "=basic";
+    }
+  }
+  return args;
+}
+
+// "1920x1080", "1920x1080@30", or one of the usual camera sizes.
+bool parseSize(const std::string& text, Options& options, std::string& error) {
+  constexpr struct {
+    const char* name;
+    int width, height, fps;
+  } kSizes[] = {{"vga", 640, 480, 25},       {"720p25", 1280, 720, 25}, {"720p30", 1280, 720, 30},
+                {"1080p25", 1920, 1080, 25}, {"1080p30", 1920, 1080, 30}};
+  for (const auto& size : kSizes)
+    if (text == size.name) {
+      options.width = size.width;
+      options.height = size.height;
+      options.fps = size.fps;
+      return true;
+    }
+  int width = 0, height = 0, fps = options.fps, used = 0;
+  const int fields = std::sscanf(text.c_str(), "%dx%d%n@%d%n", &width, &height, &used, &fps, &used);
+  if (fields < 2 || used != static_cast<int>(text.size())) {
+    error = "--size must be WIDTHxHEIGHT, WIDTHxHEIGHT@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30";
+    return false;
+  }
+  options.width = width;
+  options.height = height;
+  options.fps = fps;
+  return true;
+}
+
+// The password from a file, so that it need not stand on a command line (which every local
+// user can read). One line; its line end is not part of it.
+bool readPasswordFile(const std::string& path, std::string& password, std::string& error) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* gerror = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &gerror)) {
+    error = std::string("--password-file: ") + gerror->message;
+    g_error_free(gerror);
+    return false;
+  }
+  std::string text(contents, length);
+  g_free(contents);
+  if (text.ends_with('\n')) text.pop_back();
+  if (text.ends_with('\r')) text.pop_back();
+  if (text.empty() || text.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) {
+    error = "--password-file must hold one non-empty line";
+    return false;
+  }
+  password = std::move(text);
+  return true;
+}
+
+// A path of URL-safe segments, optionally with a query of names and values.
+bool validPath(std::string& path, std::string& error) {
+  while (path.starts_with('/')) path.erase(0, 1);
+  const auto query = path.find('?');
+  const std::string segments = path.substr(0, query);
+  constexpr const char* kSafe =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  bool ok = !segments.empty() && path.size() <= 200 &&
+            segments.find_first_not_of(std::string(kSafe) + "/") == std::string::npos &&
+            (query == std::string::npos ||
+             path.find_first_not_of(std::string(kSafe) + "=&", query + 1) == std::string::npos);
+  for (std::size_t begin = 0; ok && begin <= segments.size();) {
+    const auto end = std::min(segments.find('/', begin), segments.size());
+    const std::string segment = segments.substr(begin, end - begin);
+    ok = !segment.empty() && segment != "." && segment != "..";
+    begin = end + 1;
+  }
+  if (!ok)
+    error = "--path must be segments of letters, digits and -._~ joined by /, optionally with "
+            "a ?query of such names and values joined by = and &";
+  return ok;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGroup*> extraGroups,
@@ -34,10 +157,15 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   gchar* host = nullptr;
   gchar* user = nullptr;
   gchar* password = nullptr;
+  gchar* passwordFile = nullptr;
   gchar* codec = nullptr;
+  gchar* audio = nullptr;
+  gchar* rtspAuth = nullptr;
+  gchar* transport = nullptr;
+  gchar* path = nullptr;
+  gchar* size = nullptr;
   gchar* pattern = nullptr;
   gchar* prefix = nullptr;
-  gboolean rtspAuth = options.rtspAuth;
   GOptionEntry entries[] = {
       {"cameras", 'n', 0, G_OPTION_ARG_INT, &options.cameras, "Number of cameras (default 1)", "N"},
       {"host", 0, 0, G_OPTION_ARG_STRING, &host, "Address to listen on (default 127.0.0.1)", "ADDR"},
@@ -45,14 +173,25 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Port of camera 1; camera k listens on P + k - 1 (default 8554)", "P"},
       {"user", 0, 0, G_OPTION_ARG_STRING, &user, "User name (default admin)", "U"},
       {"password", 0, 0, G_OPTION_ARG_STRING, &password, "Password (default admin)", "W"},
-      {"rtsp-auth", 0, 0, G_OPTION_ARG_NONE, &rtspAuth,
-       "Demand the credentials on RTSP as well (Basic)", nullptr},
+      {"password-file", 0, 0, G_OPTION_ARG_FILENAME, &passwordFile,
+       "Read the password from the first line of F instead", "F"},
+      {"rtsp-auth", 0, 0, G_OPTION_ARG_STRING, &rtspAuth,
+       "Demand the credentials on RTSP as well: basic (also when given alone) or digest", "[SCHEME]"},
+      {"transport", 0, 0, G_OPTION_ARG_STRING, &transport,
+       "RTP transports served: both (default), tcp or udp; the other is refused with 461", "T"},
+      {"path", 0, 0, G_OPTION_ARG_STRING, &path,
+       "Stream path after host:port/ (default live_mpeg4.sdp), e.g. cam/1/main", "P"},
       {"width", 0, 0, G_OPTION_ARG_INT, &options.width, "Picture width (default 640)", "W"},
       {"height", 0, 0, G_OPTION_ARG_INT, &options.height, "Picture height (default 480)", "H"},
       {"fps", 0, 0, G_OPTION_ARG_INT, &options.fps, "Frames per second (default 25)", "F"},
+      {"size", 0, 0, G_OPTION_ARG_STRING, &size,
+       "Picture size and rate at once: WxH, WxH@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30", "S"},
       {"bitrate", 0, 0, G_OPTION_ARG_INT, &options.bitrateKbps,
        "Video bit rate in kbit/s (default 1000)", "KBPS"},
-      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "mpeg4 (default) or h264", "CODEC"},
+      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "Video: mpeg4 (default), h264, h265 or mjpeg", "CODEC"},
+      {"audio", 0, 0, G_OPTION_ARG_STRING, &audio, "Audio: amr (default), aac, pcmu, pcma or none", "CODEC"},
+      {"gop", 0, 0, G_OPTION_ARG_INT, &options.gop,
+       "Frames from one key frame to the next (default: one second's worth)", "N"},
       {"pattern", 0, 0, G_OPTION_ARG_STRING, &pattern,
        "Background: a videotestsrc pattern such as smpte (default solid-color, a colour per camera)", "NAME"},
       {"name-prefix", 0, 0, G_OPTION_ARG_STRING, &prefix,
@@ -66,36 +205,54 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   g_option_context_add_main_entries(context.get(), entries, nullptr);
   for (GOptionGroup* group : extraGroups) g_option_context_add_group(context.get(), group);
   GError* gerror = nullptr;
-  const bool parsed = g_option_context_parse(context.get(), &argc, &argv, &gerror);
+  std::vector<std::string> args = withAuthJoined(argc, argv);
+  std::vector<char*> argPointers;
+  for (auto& arg : args) argPointers.push_back(arg.data());
+  int argCount = static_cast<int>(argPointers.size());
+  char** argValues = argPointers.data();
+  const bool parsed = g_option_context_parse(context.get(), &argCount, &argValues, &gerror);
   options.host = taken(host, options.host);
   options.user = taken(user, options.user);
+  const bool passwordGiven = password != nullptr;
   options.password = taken(password, options.password);
+  const std::string passwordPath = taken(passwordFile, "");
   const std::string codecName = taken(codec, "mpeg4");
+  const std::string audioName = taken(audio, "amr");
+  const std::string authName = taken(rtspAuth, "off");
+  const std::string transportName = taken(transport, "both");
+  options.path = taken(path, options.path);
+  const std::string sizeText = taken(size, "");
   options.pattern = taken(pattern, options.pattern);
   options.namePrefix = taken(prefix, options.namePrefix);
-  options.rtspAuth = rtspAuth;
   if (!parsed) {
     error = gerror->message;
     g_error_free(gerror);
     return false;
   }
-  if (argc > 1) {
-    error = std::string("unexpected argument: ") + argv[1];
+  if (argCount > 1) {
+    error = std::string("unexpected argument: ") + argValues[1];
     return false;
   }
-  if (codecName == "mpeg4") {
-    options.codec = VideoCodec::Mpeg4;
-  } else if (codecName == "h264") {
-    options.codec = VideoCodec::H264;
-  } else {
-    error = "--codec must be mpeg4 or h264";
+  if (passwordGiven && !passwordPath.empty()) {
+    error = "--password and --password-file exclude each other";
     return false;
   }
+  if (!passwordPath.empty() && !readPasswordFile(passwordPath, options.password, error)) return false;
+  if (!choose(codecName, kCodecs, options.codec, "--codec", error) ||
+      !choose(audioName, kAudio, options.audio, "--audio", error) ||
+      !choose(authName, kAuth, options.rtspAuth, "--rtsp-auth", error) ||
+      !choose(transportName, kTransports, options.transport, "--transport", error) ||
+      !validPath(options.path, error) || (!sizeText.empty() && !parseSize(sizeText, options, error)))
+    return false;
   return inRange(options.cameras, 1, 64, "--cameras", error) &&
          inRange(options.basePort, 1, 65535 - options.cameras + 1, "--base-port", error) &&
          inRange(options.width, 64, 4096, "--width", error) &&
          inRange(options.height, 48, 4096, "--height", error) &&
          inRange(options.fps, 1, 60, "--fps", error) &&
+         inRange(options.gop, 0, 1000, "--gop", error) &&
+         // RTP's JPEG header counts the picture in blocks of 8 in one byte each.
+         (options.codec != VideoCodec::Mjpeg || (inRange(options.width, 64, 2040, "--width with mjpeg", error) &&
+                                                 inRange(options.height, 48, 2040, "--height with mjpeg", error))) &&
          inRange(options.bitrateKbps, 50, 50000, "--bitrate", error) &&
          inRange(options.controlPort, -1, 65535, "--control-port", error);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera.h"
 #include "media_factory.h"
 
 namespace gridwatch::camsim {
@@ -17,12 +18,16 @@ struct Options {
   int basePort = 8554;
   std::string user = "admin";
   std::string password = "admin";
-  bool rtspAuth = false;
+  RtspAuth rtspAuth = RtspAuth::Off;
   int width = 640;
   int height = 480;
   int fps = 25;
   int bitrateKbps = 1000;
   VideoCodec codec = VideoCodec::Mpeg4;
+  AudioCodec audio = AudioCodec::Amr;
+  Transport transport = Transport::Both;
+  int gop = 0;                         // 0: a key frame every second
+  std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port

@@ -14,12 +14,16 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
     config.user = options.user;
     config.password = options.password;
     config.rtspAuth = options.rtspAuth;
+    config.streamPath = "/" + options.path;
     config.media.cameraName = options.namePrefix + " " + std::to_string(k);
     config.media.width = options.width;
     config.media.height = options.height;
     config.media.fps = options.fps;
     config.media.bitrateKbps = options.bitrateKbps;
     config.media.codec = options.codec;
+    config.media.audio = options.audio;
+    config.media.transport = options.transport;
+    config.media.gop = options.gop;
     config.media.pattern = options.pattern;
     // Dark, distinct colours, so that tiles are told apart at a glance and the strip's white
     // and black cells stand out.
@@ -66,7 +70,7 @@ void Simulator::printReadyLines(std::FILE* to) const {
                  "camsim: camera %d ready host=%s port=%d name=\"%s\" rtsp=rtsp://%s:%d%s "
                  "arm=http://%s:%d/stream.arm\n",
                  c.index, c.host.c_str(), camera->port(), c.media.cameraName.c_str(),
-                 c.host.c_str(), camera->port(), kStreamPath, c.host.c_str(), camera->port());
+                 c.host.c_str(), camera->port(), c.streamPath.c_str(), c.host.c_str(), camera->port());
   }
   if (control_) std::fprintf(to, "camsim: control ready host=127.0.0.1 port=%d\n", control_->port());
   std::fprintf(to, "camsim: ready cameras=%zu\n", cameras_.size());

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -92,10 +93,43 @@ std::optional<std::string> httpRequest(int port, const std::string& request, int
   return answer.substr(headEnd + 4);
 }
 
+// Every byte but the unreserved ones as %XX, as the user part of an address needs it.
+std::string percentEncoded(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A file only this user can read, holding `password`; its path, or empty on failure.
+std::string writePasswordFile(const std::string& password) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/camsim-password-XXXXXX";
+  const int fd = ::mkstemp(path.data());  // mode 0600
+  if (fd < 0) return {};
+  const bool written = ::write(fd, password.data(), password.size()) ==
+                       static_cast<ssize_t>(password.size());
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  return path;
+}
+
 }  // namespace
 
 CamsimProcess::CamsimProcess(CamsimOptions options) : options_(std::move(options)) {
   if (options_.program.empty()) options_.program = defaultProgram();
+  while (options_.path.starts_with('/')) options_.path.erase(0, 1);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pick(kLowestPort, kHighestPort - options_.cameras);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -113,17 +147,27 @@ CamsimProcess::CamsimProcess(CamsimOptions options) : options_(std::move(options
 CamsimProcess::~CamsimProcess() { terminate(); }
 
 CamsimProcess::Start CamsimProcess::startOnce(int basePort) {
+  passwordFile_ = writePasswordFile(options_.password);
+  if (passwordFile_.empty()) {
+    error_ = std::string("cannot write the password file: ") + std::strerror(errno);
+    return Start::Failed;
+  }
   std::vector<std::string> args = {options_.program,
                                    "--cameras", std::to_string(options_.cameras),
                                    "--host", "127.0.0.1",
                                    "--base-port", std::to_string(basePort),
                                    "--user", options_.user,
-                                   "--password", options_.password,
+                                   "--password-file", passwordFile_,
                                    "--width", std::to_string(options_.width),
                                    "--height", std::to_string(options_.height),
                                    "--fps", std::to_string(options_.fps),
+                                   "--codec", options_.codec,
+                                   "--audio", options_.audio,
+                                   "--transport", options_.transport,
+                                   "--gop", std::to_string(options_.gop),
+                                   "--path", options_.path,
                                    "--control-port", "0"};
-  if (options_.rtspAuth) args.push_back("--rtsp-auth");
+  if (options_.rtspAuth) args.insert(args.end(), {"--rtsp-auth", options_.digestAuth ? "digest" : "basic"});
   args.insert(args.end(), options_.extraArgs.begin(), options_.extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -132,6 +176,7 @@ CamsimProcess::Start CamsimProcess::startOnce(int basePort) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
+    ::unlink(passwordFile_.c_str());
     return Start::Failed;
   }
   // fork rather than posix_spawn: the child asks to be sent SIGTERM when the test process dies
@@ -151,13 +196,18 @@ CamsimProcess::Start CamsimProcess::startOnce(int basePort) {
   ::close(pipeFds[1]);
   if (pid < 0) {
     ::close(pipeFds[0]);
+    ::unlink(passwordFile_.c_str());
     error_ = "cannot start " + options_.program + ": " + std::strerror(errno);
     return Start::Failed;
   }
   pid_ = pid;
   stdoutFd_ = pipeFds[0];
   ports_.assign(static_cast<std::size_t>(options_.cameras), 0);
-  if (readReadyLines()) {
+  const bool ready = readReadyLines();
+  // Read at start-up; ready or not, the simulator needs it no more.
+  ::unlink(passwordFile_.c_str());
+  passwordFile_.clear();
+  if (ready) {
     ready_ = true;
     return Start::Ready;
   }
@@ -240,15 +290,15 @@ std::string CamsimProcess::cameraName(int camera) const { return "Camera " + std
 
 std::string CamsimProcess::rtspUrl(int camera, bool withCredentials, bool tcpSuffix) const {
   std::string url = "rtsp://";
-  if (withCredentials) url += options_.user + ":" + options_.password + "@";
-  url += host() + ":" + std::to_string(port(camera)) + "/live_mpeg4.sdp";
-  if (tcpSuffix) url += "?tcp";
+  if (withCredentials) url += percentEncoded(options_.user) + ":" + percentEncoded(options_.password) + "@";
+  url += host() + ":" + std::to_string(port(camera)) + "/" + options_.path;
+  if (tcpSuffix) url += options_.path.find('?') == std::string::npos ? "?tcp" : "&tcp";
   return url;
 }
 
 std::string CamsimProcess::armUrl(int camera, bool withCredentials) const {
   std::string url = "http://";
-  if (withCredentials) url += options_.user + ":" + options_.password + "@";
+  if (withCredentials) url += percentEncoded(options_.user) + ":" + percentEncoded(options_.password) + "@";
   return url + host() + ":" + std::to_string(port(camera)) + "/stream.arm";
 }
 

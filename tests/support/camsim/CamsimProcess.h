@@ -6,6 +6,20 @@
 //   std::string url = cams.rtspUrl(1);            // rtsp://127.0.0.1:P/live_mpeg4.sdp
 //   cams.triggerMotion(1);                         // a byte 1 on camera 1's /stream.arm streams
 //
+// The kind of stream every camera of the process serves is chosen by the options; give them
+// in the order they are declared (designated initialisers):
+//
+//   CamsimProcess h264({.codec = "h264", .audio = "aac", .gop = 50});
+//   CamsimProcess fullHd({.width = 1920, .height = 1080, .fps = 30, .codec = "h264"});
+//   CamsimProcess locked({.user = "joe", .password = "p@ss:w/rd% x", .rtspAuth = true,
+//                         .digestAuth = true});
+//   CamsimProcess relay({.transport = "udp", .path = "cam/1/main"});
+//   locked.rtspUrl(1, true);    // rtsp://joe:p%40ss%3Aw%2Frd%25%20x@127.0.0.1:P/live_mpeg4.sdp
+//
+// A value the simulator does not know leaves ready() false, the reason in error(). The
+// password reaches the simulator in a file (mode 0600, removed once it is ready), never on its
+// command line.
+//
 // The destructor ends the process by its pid: SIGTERM, then SIGKILL after a bounded wait.
 #pragma once
 
@@ -23,10 +37,16 @@ struct CamsimOptions {
   int cameras = 1;
   std::string user = "admin";
   std::string password = "admin";
-  bool rtspAuth = false;  // cameras demand the credentials on RTSP too
-  int width = 640;
+  bool rtspAuth = false;    // cameras demand the credentials on RTSP too
+  bool digestAuth = false;  // with rtspAuth: challenge with Digest instead of Basic
+  int width = 640;          // up to 1920 x 1080
   int height = 480;
   int fps = 25;
+  std::string codec = "mpeg4";          // video: mpeg4, h264, h265, mjpeg
+  std::string audio = "amr";            // audio: amr, aac, pcmu, pcma, none
+  std::string transport = "both";       // RTP transports: both, tcp, udp (the other gets 461)
+  int gop = 0;                          // frames between key frames; 0: one second's worth
+  std::string path = "live_mpeg4.sdp";  // stream path after "host:port/", a query allowed
   std::vector<std::string> extraArgs{};  // passed on as they are
   std::chrono::milliseconds readyTimeout{30000};
   // Empty: $GRIDWATCH_CAMSIM if set, else the simulator built with the tests.
@@ -57,7 +77,7 @@ class CamsimProcess {
   int port(int camera) const;  // camera 1 ... N
   int controlPort() const { return controlPort_; }
   std::string cameraName(int camera) const;  // "Camera k"
-  // "rtsp://[user:password@]127.0.0.1:P/live_mpeg4.sdp[?tcp]"
+  // "rtsp://[user:password@]127.0.0.1:P/<path>[?tcp]", user and password percent-encoded
   std::string rtspUrl(int camera, bool withCredentials = false, bool tcpSuffix = false) const;
   // "http://[user:password@]127.0.0.1:P/stream.arm"
   std::string armUrl(int camera, bool withCredentials = true) const;
@@ -93,6 +113,7 @@ class CamsimProcess {
   CamsimOptions options_;
   pid_t pid_ = -1;
   int stdoutFd_ = -1;
+  std::string passwordFile_;  // while the simulator starts
   std::vector<int> ports_;
   int controlPort_ = 0;
   bool ready_ = false;

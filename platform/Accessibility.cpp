@@ -1,0 +1,141 @@
+#include "platform/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace gw {
+namespace {
+
+constexpr char kShownOn[] = "gwShownOn";
+
+QString& productName() {
+  static QString name;
+  return name;
+}
+
+class NamedApplication final : public QAccessibleApplication {
+ public:
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && !productName().isEmpty()) return productName();
+    return QAccessibleApplication::text(t);
+  }
+};
+
+// A button whose every accessibility action is a click.
+class ClickedButton final : public QAccessibleWidget {
+ public:
+  explicit ClickedButton(QAbstractButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+
+  QAccessible::Role role() const override {
+    const QAbstractButton* b = button();
+    if (qobject_cast<const QRadioButton*>(b)) return QAccessible::RadioButton;
+    if (qobject_cast<const QCheckBox*>(b)) return QAccessible::CheckBox;
+    if (!b->isCheckable()) return QAccessible::Button;
+    // Segments of one bar: exactly one is on, as with radio buttons.
+    return b->group() && b->group()->exclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State st = QAccessibleWidget::state();
+    const QAbstractButton* b = button();
+    st.pressed = b->isDown();
+    if (const auto* push = qobject_cast<const QPushButton*>(b)) st.defaultButton = push->isDefault();
+    if (const QVariant on = b->property(kShownOn); on.isValid()) {
+      st.checkable = true;
+      st.checked = on.toBool();
+    } else if (b->isCheckable()) {
+      st.checkable = true;
+      st.checked = b->isChecked();
+      if (const auto* box = qobject_cast<const QCheckBox*>(b))
+        st.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
+    }
+    return st;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name) return s;
+    return withoutMnemonic(s.isEmpty() ? button()->text() : s);
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << (button()->isCheckable() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& name) override {
+    if (name == toggleAction() || name == pressAction()) {
+      if (widget()->isEnabled()) button()->click();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+  // Only for the object's own class, so that each object is looked at once.
+  if (!object || className != QLatin1String(object->metaObject()->className())) return nullptr;
+  if (object == qApp) return new NamedApplication;
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+    const auto* push = qobject_cast<QPushButton*>(b);
+    const bool ours = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) || (push && !push->menu());
+    return ours ? new ClickedButton(b) : nullptr;
+  }
+  if (widget->isWindow() && widget->metaObject() == &QWidget::staticMetaObject)
+    return new QAccessibleWidget(widget, widget->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
+  return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility(const QString& applicationName) {
+  productName() = applicationName;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(factory);
+}
+
+void exposeStatusText(QLabel* label, const QString& about) {
+  label->setAccessibleName(QString());
+  label->setAccessibleDescription(about);
+}
+
+void setShownOn(QAbstractButton* button, bool on) {
+  const QVariant before = button->property(kShownOn);
+  if (before.isValid() && before.toBool() == on) return;
+  button->setProperty(kShownOn, on);
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(button, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+QString withoutMnemonic(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) out += text[++i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace gw

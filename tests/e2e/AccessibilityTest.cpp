@@ -1,0 +1,127 @@
+// The control panel driven as a screen reader drives it: the real program on its own X server,
+// its controls found by name on the accessibility bus and worked through their accessibility
+// actions only (no mouse, no keys), against the camera simulator and the real recorder.
+#include "Processes.h"
+
+#include "CamsimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace gw::e2e;
+using gridwatch::testing::CamsimProcess;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kApplication = "Gridwatch";
+
+class ScreenReaderSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = env("HOME");
+    ASSERT_TRUE(cams_.ready()) << cams_.error();
+    const std::string dir = env("XDG_CONFIG_HOME") + "/gridwatch";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/gridwatch.ini") << "[General]\nappSetupFlag=SET\nNameCam1=Door\nURLCam1=127.0.0.1\nPortCam1="
+                                          << cams_.port(1) << "\n";
+
+    xvfb_ = std::make_unique<XvfbServer>(home_ + "/xvfb.log");
+    ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
+    bus_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+        Env{{"DISPLAY", xvfb_->display()}}, "", home_ + "/atspi.err");
+    Env programEnv{{"DISPLAY", xvfb_->display()},
+                   {"QT_QPA_PLATFORM", "xcb"},
+                   {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
+    if (env("LSAN_OPTIONS").empty())
+      programEnv["LSAN_OPTIONS"] = "suppressions=" + env("GRIDWATCH_SOURCE_DIR") + "/tests/support/lsan.supp";
+    program_ = std::make_unique<ChildProcess>(std::vector<std::string>{env("GW_PROGRAM")}, programEnv,
+                                              home_ + "/gridwatch.out", home_ + "/gridwatch.err");
+    ASSERT_TRUE(waitFor([&] { return find("Continuous recording").status == 0; }, 60s))
+        << "the control panel never appeared on the accessibility bus; program log:\n"
+        << tail(readFile(home_ + "/gridwatch.err"));
+  }
+
+  void TearDown() override {
+    if (program_) program_->terminate();
+  }
+
+  RunResult atspi(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/python3", env("GRIDWATCH_SOURCE_DIR") + "/tests/e2e/atspi.py", kApplication});
+    return run(args, Env{{"DISPLAY", xvfb_->display()}}, 20s);
+  }
+  RunResult find(const std::string& name) { return atspi({"find", name}); }
+  bool act(const std::string& name, const std::string& action) { return atspi({"act", name, action}).status == 0; }
+  // Whether the control reports the checked state ("role<TAB>state,state<TAB>description").
+  bool checked(const std::string& name) {
+    const std::string found = find(name).out;
+    const size_t from = found.find('\t'), to = found.find('\t', from + 1);
+    if (from == std::string::npos || to == std::string::npos) return false;
+    const std::string states = "," + found.substr(from + 1, to - from - 1) + ",";
+    return states.find(",checked,") != std::string::npos;
+  }
+  // The text a status label shows, found by what it is about.
+  std::string status(const std::string& about) {
+    std::string out = atspi({"described", about}).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  bool statusBecomes(const std::string& about, const std::string& text, std::chrono::milliseconds timeout = 20s) {
+    return waitFor([&] { return status(about) == text; }, timeout, 250ms);
+  }
+
+  std::uintmax_t recordedBytes() {
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home_))
+      if (entry.path().extension() == ".mpg") total += entry.file_size();
+    return total;
+  }
+
+  CamsimProcess cams_{{.cameras = 1}};
+  std::string home_;
+  std::unique_ptr<XvfbServer> xvfb_;
+  std::unique_ptr<ChildProcess> bus_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActionsAlone) {
+  const std::string applications = atspi({"app-name"}).out;
+  EXPECT_NE(applications.find(std::string(kApplication) + "\n"), std::string::npos) << applications;
+  ASSERT_TRUE(statusBecomes("Connection status", "Camera is connected", 30s)) << status("Connection status");
+  EXPECT_EQ(find("radio button/Record").status, 0) << "names carry no mnemonic";
+
+  // The record-type boxes: exactly one is on, however they are toggled.
+  ASSERT_TRUE(act("Recording on motion", "Toggle"));
+  EXPECT_TRUE(waitFor([&] { return checked("Recording on motion") && !checked("Continuous recording"); }, 5s));
+  ASSERT_TRUE(act("Recording on motion", "Toggle"));
+  EXPECT_TRUE(checked("Recording on motion")) << "the box that is on stays on";
+
+  // Record in motion mode arms the alarm; Stop disarms it.
+  ASSERT_TRUE(act("radio button/Record", "Toggle"));
+  EXPECT_TRUE(statusBecomes("Recording status", "Alarm")) << status("Recording status");
+  EXPECT_TRUE(checked("radio button/Record"));
+  EXPECT_TRUE(waitFor([&] { return checked("push button/Motion alarm"); }, 5s)) << "the wall's alarm button reads as on";
+  ASSERT_TRUE(act("radio button/Stop", "Toggle"));
+  EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
+  EXPECT_TRUE(waitFor([&] { return !checked("push button/Motion alarm"); }, 5s));
+
+  // Continuous mode: Record starts the recorder, whose file grows; Stop ends it.
+  ASSERT_TRUE(act("Continuous recording", "Toggle"));
+  EXPECT_TRUE(waitFor([&] { return checked("Continuous recording") && !checked("Recording on motion"); }, 5s));
+  ASSERT_TRUE(act("radio button/Record", "Toggle"));
+  EXPECT_TRUE(statusBecomes("Recording status", "Recording")) << status("Recording status");
+  EXPECT_TRUE(waitFor([&] { return recordedBytes() > 0; }, 30s, 500ms)) << "no recording was written";
+  ASSERT_TRUE(act("radio button/Stop", "Toggle"));
+  EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
+
+  EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
+}
+
+}  // namespace
