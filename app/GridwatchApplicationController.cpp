@@ -211,6 +211,16 @@ void GridwatchApplicationController::QuitApp() {
 
 void GridwatchApplicationController::alertDidEnd(int returnCode) {
   if (returnCode != kAlertFirstButtonReturn) return;
+  quitWithoutAsking();
+}
+
+void GridwatchApplicationController::quitWithoutAsking() {
+  if (quitAlert_) {
+    QMessageBox* alert = quitAlert_;
+    quitAlert_ = nullptr;
+    alert->disconnect(this);
+    alert->close();
+  }
   SetAppFlag();
   if (cameraList_) cameraList_->CloseSheet();
   QApplication::quit();

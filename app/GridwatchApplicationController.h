@@ -56,6 +56,8 @@ class GridwatchApplicationController : public QObject {
 
   // The quit alert's end: 1000 is its first button, "Quit".
   void alertDidEnd(int returnCode);
+  // Quits as the quit alert's Quit button does, without asking (SIGTERM, SIGINT, SIGHUP).
+  void quitWithoutAsking();
   static constexpr int kAlertFirstButtonReturn = 1000;
 
  private:

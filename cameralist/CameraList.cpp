@@ -7,6 +7,7 @@
 #include "platform/WindowCloseWatch.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "search/Alert.h"
@@ -61,6 +62,9 @@ class CloseFilter : public QObject {
 CameraList::CameraList() {
   camsViewController_ = std::make_unique<CamsViewController>();
   camsViewController_->setController_camList(this);
+  NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
+    passwordAnswered(note.userInfo.toString());
+  });
 }
 
 CameraList::~CameraList() {
@@ -209,7 +213,7 @@ void CameraList::LoadCamInfoFromDisk() {
   scratch.setCamObjectsEx();
   for (const DataObject& d : scratch.camObjects()) {
     SearchCameraObject c;
-    c.httpport = leadingInt32(d.camPort());
+    c.httpport = leadingPort(d.camPort());
     c.ipaddr = d.camhost();
     c.macaddr = d.macaddr();
     c.model = d.modelName();
@@ -219,8 +223,22 @@ void CameraList::LoadCamInfoFromDisk() {
     c.passwd = d.camPassword();
     c.imageName = d.imageName();
     c.camPosition = d.displayPosition();
+    if (!Common::isPasswordKnown(c.camPosition)) passwordsBeforeAnswer_.insert(c.camPosition, c.passwd);
     appendRow(c);
   }
+}
+
+// The list was read before the keyring answered for a slot: its row holds what was known then
+// and takes the keyring's answer now, unless the user has changed it meanwhile.
+void CameraList::passwordAnswered(const QString& key) {
+  if (!key.startsWith(QLatin1String("PasswordCam"))) return;
+  const int slot = key.mid(11).toInt();
+  const auto before = passwordsBeforeAnswer_.constFind(slot);
+  if (before == passwordsBeforeAnswer_.constEnd() || !Common::isPasswordKnown(slot)) return;
+  const QString stale = *before;
+  passwordsBeforeAnswer_.remove(slot);
+  for (auto& c : nsMutaryOfSerchedAndAddedCamera_)
+    if (c.camPosition == slot && c.passwd == stale) c.passwd = Common::getPasswordForCamIndex(slot);
 }
 
 QString CameraList::picturePath(const QString& imageName) {
@@ -242,9 +260,10 @@ void CameraList::reloadTable() {
   const QSignalBlocker quiet(t);
   t->clear();
   for (int row = 0; row < numberOfRowsInTableView(); ++row) {
-    auto* item = new QListWidgetItem(objectValueForTableColumn(row), t);
+    // Names may come from a camera: shown without control or direction-override characters.
+    auto* item = new QListWidgetItem(displayText(objectValueForTableColumn(row)), t);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    item->setToolTip(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr);
+    item->setToolTip(displayText(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr));
   }
   t->viewport()->update();
 }
@@ -264,6 +283,9 @@ void CameraList::commitListToStore() {
   for (const auto& c : nsMutaryOfSerchedAndAddedCamera_) {
     TableSource::saveSettingsEx(c.sysname, c.ipaddr, QString::asprintf("%d", c.httpport), c.location, c.model,
                                 c.macaddr, c.imageName, c.userName, c.passwd, c.camPosition);
+    // A camera added with a stream address of its own (an ONVIF profile's) keeps it in its slot.
+    if (!c.streamURL.isEmpty() && c.camPosition >= 0 && c.camPosition <= 36)
+      Common::setStreamURLForCamIndex(c.camPosition, c.streamURL);
   }
 }
 
@@ -382,6 +404,7 @@ void CameraList::removeCellAtSelectedRow() {
   reloadTable();
   tableViewSelectionDidChange();
   TableSource::saveSettingsEx({}, {}, {}, {}, {}, {}, {}, {}, {}, position);
+  if (position >= 0 && position <= 36) Common::setStreamURLForCamIndex(position, {});  // goes with the camera
   logf("postion to be removed = %d", position);
 }
 
@@ -397,9 +420,10 @@ void CameraList::tableViewSelectionDidChange() {
     return;
   }
   const SearchCameraObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
-  u.camName->setText(c.sysname);
-  u.camLocation->setText(c.location);
-  u.camModel->setText(c.model);
+  // Shown, not edited here: without control or direction-override characters.
+  u.camName->setText(displayText(c.sysname));
+  u.camLocation->setText(displayText(c.location));
+  u.camModel->setText(displayText(c.model));
   u.camUrl->setText(c.ipaddr);
   u.camPort->setText(QString::number(c.httpport));
   u.camMacAddress->setText(c.macaddr);

@@ -9,6 +9,7 @@
 #include "cameralist/MyData.h"
 #include "search/SearchCameraObject.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -105,6 +106,7 @@ class CameraList : public QObject {
   void wireActions();
   void LoadCamInfoFromDisk();
   void commitListToStore();
+  void passwordAnswered(const QString& key);
   void reloadTable();
   void appendRow(const SearchCameraObject& camera);
   int selectedRow() const;
@@ -126,6 +128,7 @@ class CameraList : public QObject {
   QList<MyData> nsMutaryOfMyData_;
   QList<SearchCameraObject> nsMutaryOfSerchedAndAddedCamera_;
   bool isVisible_ = false;
+  QHash<int, QString> passwordsBeforeAnswer_;  // slot -> the row's password read before the keyring answered
 };
 
 }  // namespace gw

@@ -3,6 +3,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/Scheduler.h"
 #include "recording/MLogger.h"
+#include "recording/MotionChunk.h"
 #include "settings/Common.h"
 
 #include <QNetworkAccessManager>
@@ -68,9 +69,12 @@ void MotionDetectionClient::ConnectToServer() {
   const QString hostAndPort = url.host() + (url.port() >= 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
   for (const auto& [name, value] : requestHeaders(hostAndPort)) request.setRawHeader(name, value);
   QNetworkReply* reply = network_->get(request);
+  // A camera that sends faster than the main thread reads waits in the socket, not in memory.
+  reply->setReadBufferSize(kReadBufferBytes);
   con_ = reply;
   connectionOpen_ = true;
   responseSeen_ = false;
+  streaming_ = false;
   auto head = [this, reply] {
     if (reply != con_ || responseSeen_ || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
     responseSeen_ = true;
@@ -79,7 +83,7 @@ void MotionDetectionClient::ConnectToServer() {
   connect(reply, &QNetworkReply::metaDataChanged, this, head);
   connect(reply, &QNetworkReply::readyRead, this, [this, reply, head] {
     head();
-    if (reply == con_) didReceiveData(reply->readAll());
+    readAvailable(reply);
   });
   connect(reply, &QNetworkReply::finished, this, [this, reply, head] {
     head();
@@ -87,20 +91,52 @@ void MotionDetectionClient::ConnectToServer() {
   });
 }
 
+// In pieces of at most the read buffer's size: what is read is scanned and let go.
+void MotionDetectionClient::readAvailable(QNetworkReply* reply) {
+  static char buffer[kReadBufferBytes];
+  while (reply == con_ && connectionOpen_ && reply->bytesAvailable() > 0) {
+    const qint64 n = reply->read(buffer, kReadBufferBytes);
+    if (n <= 0) break;
+    didReceiveData(QByteArray::fromRawData(buffer, qsizetype(n)));
+  }
+}
+
 void MotionDetectionClient::onFinished(QNetworkReply* reply) {
   reply->deleteLater();
   if (reply != con_ || !connectionOpen_) return;
+  readAvailable(reply);
+  if (reply != con_ || !connectionOpen_) return;  // closed while the rest was read
   connectionOpen_ = false;
-  if (reply->bytesAvailable() > 0) didReceiveData(reply->readAll());
-  if (responseSeen_)
-    connectionDidFinishLoading();
-  else
+  if (!responseSeen_)
     didFailWithError(reply->errorString());
+  else if (streaming_)
+    streamLost();
+  else
+    connectionDidFinishLoading();
+}
+
+// A camera that reboots, or a network that drops, ends a stream that was answered with 200: the
+// alarm would be off without a word. It is asked again, with the pauses of a failed connection.
+void MotionDetectionClient::streamLost() {
+  connectionDidFinishLoading();
+  isRecord_ = false;
+  if (scheduler_->now() - streamSince_ >= kHealthyStream) {
+    retryPause_ = kFirstRetryPause;
+    lossTold_ = false;
+  }
+  if (!lossTold_) {
+    lossTold_ = true;
+    logf("Motion stream of camera position:%d ended; reconnecting.", index_);
+    MLogger::writeLogFile(QStringLiteral("Motion detection stream lost for camera position:%1; reconnecting").arg(index_));
+    if (controller_) controller_->alarmStreamLost(index_);
+  }
+  retryAfterPause();
 }
 
 void MotionDetectionClient::close() {
   const bool hadConnection = con_ && connectionOpen_;
   cancelConnection();
+  lossTold_ = false;  // switched off: the next switch-on starts afresh
   if (hadConnection) MLogger::writeLogFile(QStringLiteral("Motion Detection has stopped for camera position:%1").arg(index_));
 }
 
@@ -118,21 +154,23 @@ void MotionDetectionClient::didReceiveResponse() {
                               .arg(con_ ? headerText(con_) : QString()));
     return;
   }
-  retryPause_ = kFirstRetryPause;
+  streaming_ = true;
+  streamSince_ = scheduler_->now();
   MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index_));
   isRecord_ = true;
 }
 
 void MotionDetectionClient::didReceiveData(const QByteArray& chunk) {
-  if (!chunk.contains('\x01')) return;  // one event per chunk, however many bytes of value 1
+  // One event per chunk, however many bytes of value 1; none while disarmed.
+  if (!isRecord_ || !chunkHoldsMotion(chunk.constData(), size_t(chunk.size()))) return;
   logLine(QStringLiteral("Motion detected"));
   const QString message = QStringLiteral("Motion Detected at camera position:%1").arg(index_);
   logLine(message);
   MLogger::writeLogFile(message);
-  if (!isRecord_) return;
-  if (controller_) controller_->startAlarmRecording(index_);
   isRecord_ = false;
-  const auto rearm = std::chrono::seconds(Common::getAlarmRecordTime());
+  if (controller_) controller_->startAlarmRecording(index_);
+  // At least a second: an alarm time of 0 must not let a storm of motion through.
+  const auto rearm = std::chrono::seconds(std::max(1, Common::getAlarmRecordTime()));
   QPointer<MotionDetectionClient> self(this);
   scheduler_->after(std::chrono::duration_cast<std::chrono::milliseconds>(rearm), this, [self] {
     if (self) self->setIsRecordValue();
@@ -143,8 +181,12 @@ void MotionDetectionClient::didFailWithError(const QString& description) {
   logLine(QStringLiteral(" Connection failed with the server"));
   logLine(redactUrl(description));
   MLogger::writeLogFile(QStringLiteral("Connection failed for the camera position:%1").arg(index_));
-  // Try again after a pause rather than at once, so an unreachable camera neither spins nor
-  // floods the log.
+  retryAfterPause();
+}
+
+// Try again after a pause rather than at once, so an unreachable camera neither spins nor floods
+// the log.
+void MotionDetectionClient::retryAfterPause() {
   const auto pause = retryPause_;
   retryPause_ = std::min<std::chrono::milliseconds>(kLongestRetryPause, retryPause_ * 2);
   retryPending_ = true;

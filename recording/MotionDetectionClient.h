@@ -1,10 +1,17 @@
 #pragma once
 // Watches one slot's motion-event stream: an HTTP GET to the camera's "/stream.arm" that stays
 // open; a received chunk holding a byte of value 1 is a motion event. A motion event while
-// armed starts an alarm recording of the slot and disarms the client for the alarm time.
+// armed is written to the motion log, starts an alarm recording of the slot and disarms the
+// client for the alarm time; while disarmed, motion is neither logged nor acted on, so a camera
+// that sends motion without pause costs one log entry per alarm time.
 //
-// Main thread only. A connection that fails (no answer at all) is tried again after a pause that
-// doubles from one second to half a minute and starts short again after a status-200 answer.
+// Whatever the camera sends, the client holds at most kReadBufferBytes of it: the HTTP layer
+// stops reading the socket until the client has taken what it holds.
+//
+// Main thread only. A connection that fails (no answer at all), and a status-200 stream that ends
+// or breaks, are tried again after a pause that doubles from one second to half a minute; the
+// pauses start short again once a stream has stayed up for kHealthyStream. A lost stream is
+// written to the motion log, and told to the wall, once until a stream stays up again.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,11 +30,16 @@ class IMotionAlarmTarget {
  public:
   virtual ~IMotionAlarmTarget() = default;
   virtual void startAlarmRecording(int slot) = 0;
+  // The slot's status-200 event stream ended or broke; the client reconnects by itself.
+  virtual void alarmStreamLost(int /*slot*/) {}
 };
 
 class MotionDetectionClient : public QObject {
   Q_OBJECT
  public:
+  static constexpr qint64 kReadBufferBytes = 64 * 1024;
+  static constexpr std::chrono::seconds kHealthyStream{60};
+
   explicit MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler = nullptr);
   ~MotionDetectionClient() override;
 
@@ -61,6 +73,9 @@ class MotionDetectionClient : public QObject {
  private:
   void cancelConnection();
   void onFinished(QNetworkReply* reply);
+  void readAvailable(QNetworkReply* reply);
+  void streamLost();
+  void retryAfterPause();
 
   QString hostName_;
   int index_ = 0;
@@ -68,6 +83,9 @@ class MotionDetectionClient : public QObject {
   QPointer<QNetworkReply> con_;
   bool connectionOpen_ = false;   // con_ is live: not finished, not cancelled
   bool responseSeen_ = false;     // the current connection delivered its head
+  bool streaming_ = false;        // ... and it was a status-200 answer
+  bool lossTold_ = false;         // a lost stream was logged and told; cleared by a healthy one
+  std::chrono::steady_clock::time_point streamSince_{};
   bool isRecord_ = false;
   QNetworkAccessManager* network_;
   Scheduler* scheduler_;

@@ -1,5 +1,6 @@
 #include "recording/Transcoder.h"
 
+#include "platform/ChildLifetime.h"
 #include "platform/NotificationCenter.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ResourceFolder.h"
@@ -133,6 +134,7 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
   QObject::connect(raw, &QProcess::readyRead, raw, [raw] { raw->keepOutputTail(raw->readAll()); });
   raw->setProgram(program);
   raw->setArguments(arguments);
+  bindToProgramLifetime(*raw);
   raw->start();
   // The pid exists as soon as start() returns; an end request may come right after.
   if (raw->processId() > 0) raw->markStarted(raw->processId());

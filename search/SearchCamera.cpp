@@ -1,18 +1,24 @@
 #include "search/SearchCamera.h"
 
 #include "app/Notifications.h"
+#include "ndcp/CLogger.h"
 #include "ndcp/NDCP.h"
 #include "platform/Accessibility.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
+#include "onvif/WsDiscovery.h"
+#include "search/OnvifProfileChooser.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SearchCamera.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -24,20 +30,19 @@ const QString SearchCamera::kDefaultUserName = QStringLiteral("admin");
 
 namespace {
 
-// How often, and how many times, the end of a search repeats its stop request while the worker
-// has not yet reached (or left) Discovery: a stop that arrives before Discovery starts is lost,
-// because Discovery clears the stop flag when it begins.
-constexpr int kStopRetryMilliseconds = 50;
-constexpr int kStopAttempts = 600;
-
 // A fixed-width text field of a DEVICE_INFO as UTF-8; text that is not valid UTF-8 reads as "".
+// Control and bidirectional override characters are left out: the text is shown, and it may
+// become a camera's name.
 template <std::size_t N>
 QString deviceText(const char (&field)[N]) {
   const std::size_t length = strnlen(field, N);
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(QByteArrayView(field, qsizetype(length)));
-  return utf8.hasError() ? QString() : text;
+  return utf8.hasError() ? QString() : displayText(text);
 }
+
+// The discovery library's one report that its log cannot be written goes to the diagnostic log.
+void reportDiscoveryLogFailure(const std::string& line) { logLine(QString::fromStdString(line)); }
 
 const QString kHelpIpPortTitle = QStringLiteral("IP and Port");
 const QString kHelpIpPortText = QStringLiteral(
@@ -68,17 +73,18 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 
 }  // namespace
 
-SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {}
+SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
+  CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+}
 
 SearchCamera::~SearchCamera() {
+  joinOnvifSearch();
   delete attachedWindowMessage_;
   delete view_.data();
   if (worker_.joinable()) {
-    // The program is going while a search runs: stop the worker and wait for it (one poll).
-    for (int i = 0; i < kStopAttempts && !workerDone_.load(); ++i) {
-      if (workerInDiscovery_.load()) DiscoveryStop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kStopRetryMilliseconds));
-    }
+    // The program is going while a search runs. The engine keeps the stop even if the worker
+    // has not reached Discovery yet, and Discovery notices it within one poll (tens of ms).
+    DiscoveryStop();
     worker_.join();
     EmptyDeviceMap();
   }
@@ -103,7 +109,8 @@ const Ui::SearchCamera& SearchCamera::ui() {
 const QStringList& SearchCamera::columnIdentifiers() {
   static const QStringList ids = {QStringLiteral("modelCell"),     QStringLiteral("sysNameCell"),
                                   QStringLiteral("locationCell"),  QStringLiteral("ipAddressCell"),
-                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell")};
+                                  QStringLiteral("httpPortCell"),  QStringLiteral("macAddressCell"),
+                                  QStringLiteral("protocolCell")};
   return ids;
 }
 
@@ -123,9 +130,10 @@ void SearchCamera::awakeFromNib() {
   QTableWidget* t = u.camerasListView;
   t->setColumnCount(int(columnIdentifiers().size()));
   t->setHorizontalHeaderLabels({tr("Model"), tr("Name"), tr("Location"), tr("IP Address"), tr("Port"),
-                                tr("MAC Address")});
+                                tr("MAC Address"), tr("Found By")});
   t->horizontalHeader()->setStretchLastSection(true);
   t->verticalHeader()->hide();
+  buildOnvifChooser();
   connect(u.btnSearchCamera, &QPushButton::clicked, this, &SearchCamera::btnSearchCameraPressed);
   connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
   connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
@@ -142,7 +150,7 @@ void SearchCamera::awakeFromNib() {
 
 void SearchCamera::btnSearchCameraPressed() {
   view();
-  if (isDiscoveryContinue_ || worker_.joinable()) {
+  if (isDiscoveryContinue_ || worker_.joinable() || onvifWorker_.joinable()) {
     logLine(QStringLiteral("Searching Continue"));
     return;
   }
@@ -152,18 +160,18 @@ void SearchCamera::btnSearchCameraPressed() {
   // Precise: a coarse timer of this length may fire up to 5 % early.
   QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
   status_->showDiscoveryWindow();
-  workerInDiscovery_ = false;
+  // The engine is built here, before the worker starts, so that a stop can never come before
+  // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
+  Initialize();
+  logLine(QStringLiteral("Initialize method called"));
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
+  startOnvifSearch();
 }
 
 void SearchCamera::getDiscoveredValue() {
-  Initialize();
-  logLine(QStringLiteral("Initialize method called"));
-  workerInDiscovery_ = true;
   Discovery(nullptr, nullptr, 0);
   logLine(QStringLiteral("Discovery method called"));
-  workerInDiscovery_ = false;
   workerDone_ = true;
   // Tell the main thread; the call is dropped if this controller is gone by then.
   QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
@@ -177,35 +185,12 @@ void SearchCamera::ShowDiscovery() {
 
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
-  if (workerInDiscovery_.load()) DiscoveryStop();
+  DiscoveryStop();
+  stopOnvifSearch();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
-  if (workerDone_.load()) {
-    finishLoading();
-    return;
-  }
-  // Wait for the worker without blocking: it reports its end through the event loop; until
-  // then the stop request is repeated in case it reached Discovery after the first one.
-  stopAttempts_ = 0;
-  if (!stopRetry_) {
-    stopRetry_ = new QTimer(this);
-    stopRetry_->setInterval(kStopRetryMilliseconds);
-    connect(stopRetry_, &QTimer::timeout, this, &SearchCamera::stopWorker);
-  }
-  stopRetry_->start();
-}
-
-void SearchCamera::stopWorker() {
-  if (workerDone_.load()) {
-    stopRetry_->stop();
-    return;
-  }
-  if (++stopAttempts_ > kStopAttempts) {
-    stopRetry_->stop();
-    logLine(QStringLiteral("Discovery did not stop; its results are not shown"));
-    return;
-  }
-  if (workerInDiscovery_.load()) DiscoveryStop();
+  // Without waiting: a worker still inside Discovery reports its end through the event loop.
+  if (workerDone_.load()) finishLoading();
 }
 
 void SearchCamera::workerEnded() {
@@ -213,12 +198,14 @@ void SearchCamera::workerEnded() {
 }
 
 void SearchCamera::finishLoading() {
-  if (stopRetry_) stopRetry_->stop();
+  if (!onvifDone_.load()) return;  // the ONVIF worker reports its end too
   loadPending_ = false;
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
   camerasList_.clear();
+  // The library keeps a bounded number of devices; one pass over them, merged by IP text.
   const int n = GetKnownDeviceCount();
   logf("Total number Of Dedected Devices are: %d", n);
+  QSet<QString> listed;
   for (int i = 1; i <= n; ++i) {
     DEVICE_INFO info;
     std::memset(&info, 0, sizeof info);
@@ -230,10 +217,11 @@ void SearchCamera::finishLoading() {
     c.ipaddr = deviceText(info.ipAddress);
     c.macaddr = deviceText(info.macText);
     c.httpport = info.httpPort;
-    const bool listed = std::any_of(camerasList_.cbegin(), camerasList_.cend(),
-                                    [&](const SearchCameraObject& o) { return o.ipaddr == c.ipaddr; });
-    if (!listed) camerasList_.append(c);
+    if (listed.contains(c.ipaddr)) continue;
+    listed.insert(c.ipaddr);
+    camerasList_.append(c);
   }
+  mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
   EmptyDeviceMap();
@@ -251,6 +239,7 @@ QString SearchCamera::objectValueForTableColumn(const QString& columnId, int row
   if (columnId == QLatin1String("ipAddressCell")) return c.ipaddr;
   if (columnId == QLatin1String("httpPortCell")) return QString::asprintf("%d", c.httpport);
   if (columnId == QLatin1String("macAddressCell")) return c.macaddr;
+  if (columnId == QLatin1String("protocolCell")) return c.protocol;
   return {};
 }
 
@@ -309,6 +298,7 @@ void SearchCamera::tableViewSelectionDidChange() {
   u.camPort->setText(QString::number(camInfoObj_.httpport));
   u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
   u.camMacAddress->setText(camInfoObj_.macaddr);
+  onvifChooser_->reset(camInfoObj_.onvifService);
   u.userName->setFocus();
 }
 
@@ -322,6 +312,7 @@ void SearchCamera::btnAddCameraManual() {
     u.camerasListView->clearSelection();
   }
   showManualMode();
+  onvifChooser_->reset({});
   u.camName->setFocus();
 }
 
@@ -358,8 +349,12 @@ void SearchCamera::btnAddPressed() {
       return;
     }
   }
+  if (!isHostNameOrAddress(u.camUrl->text())) {
+    openAlert(view_->window(), alertTitle(), hostFieldRefusal());
+    return;
+  }
   SearchCameraObject c;
-  c.httpport = leadingInt32(u.camPort->text());
+  c.httpport = leadingPort(u.camPort->text());
   c.ipaddr = u.camUrl->text();
   c.macaddr = u.camMacAddress->text();
   c.model = u.camModel->text();
@@ -368,6 +363,7 @@ void SearchCamera::btnAddPressed() {
   c.userName = u.userName->text();
   c.passwd = u.password->text();
   c.imageName = imageNameForModel(u.camModel->text());
+  if (!applyOnvifChoice(c)) return;
   NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
   setFieldsEmpty();
   u.camerasListView->clearSelection();

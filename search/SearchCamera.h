@@ -5,11 +5,15 @@
 // "AddInfoInRegID" with a SearchCameraObject.
 //
 // Threads: everything runs on the main thread except the search worker (worker_), which only
-// calls Initialize() and Discovery() of the discovery library. The main thread stops it with
-// DiscoveryStop() and reads the found cameras and ends the engine only after the worker has
-// ended and been joined; it never waits for it while it still runs, so the event loop keeps
-// going. Fields written by the worker: workerInDiscovery_ and workerDone_ (atomics); every
-// other field is the main thread's.
+// calls Discovery() of the discovery library; the main thread builds the engine (Initialize)
+// before it starts the worker. The main thread stops it with DiscoveryStop() (kept by the
+// engine even if the worker has not begun Discovery yet) and reads the found cameras and ends
+// the engine only after the worker has ended and been joined; it never waits for it while it
+// still runs, so the event loop keeps going. Field written by the worker: workerDone_
+// (atomic); every other field is the main thread's. An ONVIF search (WS-Discovery) runs beside
+// it on a worker of its own (onvifWorker_), which alone touches onvifSearch_ until onvifDone_
+// (atomic) is set; the main thread stops it at the same moment and reads its devices only after
+// joining it.
 #include "search/SearchCameraObject.h"
 
 #include <QList>
@@ -36,6 +40,10 @@ namespace gw {
 
 class AttachedMessageWindow;
 class DiscoveryStatusController;
+class OnvifProfileChooser;
+namespace onvif {
+class WsDiscovery;
+}
 
 class SearchCamera : public QObject {
   Q_OBJECT
@@ -79,11 +87,13 @@ class SearchCamera : public QObject {
 
   bool isDiscoveryContinue() const { return isDiscoveryContinue_; }
   // True from the press of the search button until its results are in the table.
-  bool isSearching() const { return isDiscoveryContinue_ || worker_.joinable(); }
+  bool isSearching() const { return isDiscoveryContinue_ || worker_.joinable() || onvifWorker_.joinable(); }
   const QList<SearchCameraObject>& camerasList() const { return camerasList_; }
   const SearchCameraObject& camInfoObj() const { return camInfoObj_; }
   DiscoveryStatusController* cameraDiscoveryStatusController() const { return status_.get(); }
   AttachedMessageWindow* attachedWindowMessage() const { return attachedWindowMessage_; }
+  // The ONVIF profile chooser of the detail fields (shown for cameras that answered ONVIF).
+  OnvifProfileChooser* onvifChooser() { view(); return onvifChooser_; }
 
  signals:
   // The table has been filled with the results of a search.
@@ -94,13 +104,21 @@ class SearchCamera : public QObject {
   void getDiscoveredValue();  // the worker's body
   void loadSearchCameras();
   void workerEnded();
-  void stopWorker();
   void finishLoading();
   void reloadTable();
   void showFoundCameraMode();
   void showManualMode();
   int selectedRow() const;
   void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
+  // ONVIF beside NDCP (SearchCameraOnvif.cpp).
+  void buildOnvifChooser();
+  void startOnvifSearch();
+  void stopOnvifSearch();
+  void joinOnvifSearch();
+  void mergeOnvifDevices();
+  void readOnvifProfiles();
+  void showOnvifProfile();
+  bool applyOnvifChoice(SearchCameraObject& camera);
 
   // The panel that shows the controls becomes their parent and may delete them first.
   QPointer<QWidget> view_;
@@ -114,11 +132,13 @@ class SearchCamera : public QObject {
   bool isDiscoveryContinue_ = false;
 
   std::thread worker_;
-  std::atomic<bool> workerInDiscovery_{false};
   std::atomic<bool> workerDone_{false};
   bool loadPending_ = false;  // the search has ended; results wait for the worker
-  QTimer* stopRetry_ = nullptr;
-  int stopAttempts_ = 0;
+
+  std::unique_ptr<onvif::WsDiscovery> onvifSearch_;
+  std::thread onvifWorker_;
+  std::atomic<bool> onvifDone_{true};
+  OnvifProfileChooser* onvifChooser_ = nullptr;  // in the detail fields, owned by view_
 };
 
 }  // namespace gw

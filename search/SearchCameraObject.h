@@ -18,6 +18,9 @@ struct SearchCameraObject {
   QString passwd;
   QString imageName;    // picture name without extension
   int camPosition = 0;  // slot in the settings store; not set by the search window
+  QString protocol;      // how the camera answered the search: "NDCP", "ONVIF" or "NDCP, ONVIF"
+  QString onvifService;  // the camera's ONVIF device service address, when it answered ONVIF
+  QString streamURL;     // the full stream address chosen (no credentials); "": the default path
 };
 
 }  // namespace gw

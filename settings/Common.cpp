@@ -1,10 +1,13 @@
 #include "settings/Common.h"
 
+#include "platform/NotificationCenter.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/PreferencesText.h"
 
 #include <QDir>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace gw {
 
@@ -24,9 +27,9 @@ QString textOr(const QString& key, const QString& fallback) {
   return stored.isEmpty() ? fallback : stored;
 }
 
-int intOr(const QString& key, int fallback) {
+int intOr(const QString& key, int fallback, int max) {
   const QString stored = Common::storedText(key);
-  return stored.isEmpty() ? fallback : leadingInt32(stored);
+  return stored.isEmpty() ? fallback : std::clamp(leadingInt32(stored), 0, max);
 }
 
 void storeInt(const QString& key, int value) {
@@ -57,8 +60,15 @@ void Common::syncPreferences() { preferences().sync(); }
 
 CredentialStore& Common::credentialStore() {
   if (overrideStore) return *overrideStore;
-  static KeychainCredentialStore keyring;
-  return keyring;
+  static KeychainCredentialStore* keyring = [] {
+    // Lives until the process ends: its jobs report after main() has long stopped caring.
+    auto* store = new KeychainCredentialStore;
+    QObject::connect(store, &CredentialStore::answered, [](const QString& key) {
+      NotificationCenter::defaultCenter().post(CredentialAnsweredNotification, nullptr, key);
+    });
+    return store;
+  }();
+  return *keyring;
 }
 
 void Common::setCredentialStore(CredentialStore* store) { overrideStore = store; }
@@ -75,13 +85,13 @@ void Common::setApplicationSetupFlag(const QString& value) {
 QString Common::getDirectoryPath() { return textOr(QStringLiteral("DirectoryPath"), QDir::homePath()); }
 void Common::setDirectoryPath(const QString& value) { storeText(QStringLiteral("DirectoryPath"), value); }
 
-int Common::getMaxSize() { return intOr(QStringLiteral("fileMaxSize"), 50); }
+int Common::getMaxSize() { return intOr(QStringLiteral("fileMaxSize"), 50, kMaxMegabytes); }
 void Common::setMaxSize(int value) { storeInt(QStringLiteral("fileMaxSize"), value); }
 
-int Common::getReservedSpace() { return intOr(QStringLiteral("ReservedSpace"), 2000); }
+int Common::getReservedSpace() { return intOr(QStringLiteral("ReservedSpace"), 2000, kMaxMegabytes); }
 void Common::setReservedSpace(int value) { storeInt(QStringLiteral("ReservedSpace"), value); }
 
-int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60); }
+int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60, kMaxAlarmRecordTime); }
 void Common::setAlarmRecordTime(int value) { storeInt(QStringLiteral("AlarmRecordTime"), value); }
 
 }  // namespace gw

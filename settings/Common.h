@@ -3,11 +3,14 @@
 // class-level calls. Every value is stored as text; absent or empty values read as fixed
 // defaults. Camera passwords go to the credential store, never into the preferences file.
 //
-// All calls are main-thread calls (the credential store may run a short local event loop
-// while it waits for the keyring).
+// All calls are main-thread calls; none of them waits (the keyring answers asynchronously,
+// see getPasswordForCamIndex and whenPasswordKnown).
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace gw {
 
@@ -17,6 +20,9 @@ class CredentialStore;
 // memory for this session only.
 inline const QString CredentialStoreUnavailableNotification =
     QStringLiteral("CredentialStoreUnavailable");
+// Posted when the credential store's answer for a key has come (userInfo: the key,
+// "PasswordCam" + n for slot n), so holders of a value read before it can refresh it.
+inline const QString CredentialAnsweredNotification = QStringLiteral("CredentialAnswered");
 
 class Common {
  public:
@@ -31,8 +37,20 @@ class Common {
   static void setPortForCamIndex(int index, const QString& value);
   static QString getUserNameForCamIndex(int index);
   static void setUserNameForCamIndex(int index, const QString& value);
+  // The slot's password as known now. Until the keyring has answered for the slot (normally a
+  // few milliseconds after the first question; at most KeychainCredentialStore::kAnswerBoundMs)
+  // this is an old clear-text copy from the preferences, or "": whoever needs the real password
+  // waits with whenPasswordKnown. Writing back the value handed out before the answer, as the
+  // camera list does at start-up, changes nothing.
   static QString getPasswordForCamIndex(int index);
   static void setPasswordForCamIndex(int index, const QString& value);
+  // True once getPasswordForCamIndex(index) gives the keyring's answer (or the session's own
+  // password, when no keyring answers).
+  static bool isPasswordKnown(int index);
+  // Calls `then` on the main thread once isPasswordKnown(index): at once when it already is,
+  // else when the keyring answers or gives up (never later than the bound). Not called when
+  // `context` is destroyed first.
+  static void whenPasswordKnown(int index, QObject* context, std::function<void()> then);
   static QString getModelNameForCamIndex(int index);
   static void setModelNameForCamIndex(int index, const QString& value);
   static QString getLocNameForCamIndex(int index);
@@ -45,6 +63,13 @@ class Common {
   // another path than the default; empty means host and port with the default path.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
+
+  // Stored numbers are read clamped to ranges in which the arithmetic that uses them cannot
+  // overflow, whatever a hand-edited file holds (below 0 reads as 0):
+  static constexpr int kMaxMovNum = 999999999;         // the counter, advanced by 1 per file
+  static constexpr int kMaxMegabytes = 8388608;        // 8 TiB: times 1048576 fits 64 bits
+  static constexpr int kMaxAlarmRecordTime = 2000000;  // seconds: (that + 20) * 1000 ms fits 32 bits
+  static constexpr double kMaxRecordTime = 1000000.0;  // also fits an int when made whole
 
   // Recording counter: integer, default 1.
   static int getMovNumForCamIndex(int index);

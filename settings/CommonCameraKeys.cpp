@@ -5,6 +5,13 @@
 #include "settings/CredentialStore.h"
 #include "settings/PreferencesText.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace gw {
 
 namespace {
@@ -36,7 +43,7 @@ GW_TEXT_FAMILY(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
 
 int Common::getMovNumForCamIndex(int index) {
   const QString stored = text("MovNumCam", index);
-  return stored.isEmpty() ? 1 : leadingInt32(stored);
+  return stored.isEmpty() ? 1 : std::clamp(leadingInt32(stored), 0, kMaxMovNum);
 }
 void Common::setMovNumForCamIndex(int index, int value) {
   storeText(key("MovNumCam", index), QString::asprintf("%d", value));
@@ -52,34 +59,101 @@ void Common::setFileNameForCamIndex(int index, const QString& value) {
 
 double Common::getRecordTimeForCamIndex(int index) {
   const QString stored = text("RecTimeCam", index);
-  return stored.isEmpty() ? 5.0 : leadingDouble(stored);
+  if (stored.isEmpty()) return 5.0;
+  const double value = leadingDouble(stored);
+  return std::isfinite(value) ? std::clamp(value, 0.0, kMaxRecordTime) : 0.0;
 }
 void Common::setRecordTimeForCamIndex(int index, double value) {
   storeText(key("RecTimeCam", index), QString::asprintf("%f", value));
 }
 
 // Passwords live in the credential store under the key name. A value found only in the
-// preferences (from an older store) moves to the credential store on first read.
+// preferences (from an older store) moves to the credential store, and its clear-text copy is
+// removed only once the credential store has confirmed that it kept it: a keyring that is
+// missing or failing must not cost the user the password at the next start.
+namespace {
+
+// What getPasswordForCamIndex handed out for a key the store had not answered for yet.
+QHash<QString, QString>& handedOutBeforeAnswer() {
+  static QHash<QString, QString> values;
+  return values;
+}
+
+QSet<QString>& moving() {
+  static QSet<QString> keys;
+  return keys;
+}
+
+void moveToCredentialStore(const QString& k, const QString& legacy) {
+  if (moving().contains(k)) return;
+  moving().insert(k);
+  Common::credentialStore().write(k, legacy, [k, legacy](bool kept) {
+    moving().remove(k);
+    if (kept && Common::storedText(k) == legacy) Common::removeStoredKey(k);
+  });
+}
+
+}  // namespace
+
 QString Common::getPasswordForCamIndex(int index) {
   const QString k = key("PasswordCam", index);
   CredentialStore& store = credentialStore();
-  if (const auto secret = store.read(k)) return *secret;
+  const std::optional<QString> secret = store.read(k);  // asks the keyring when nobody has yet
+  if (secret) return *secret;
   const QString legacy = storedText(k);
-  if (legacy.isEmpty()) return QString("");
-  // Only drop the old copy once the credential store has really kept it; otherwise the
-  // password would be lost at the next start.
-  if (store.write(k, legacy)) removeStoredKey(k);
-  return legacy;
+  const QString now = legacy.isEmpty() ? QString("") : legacy;
+  if (!store.known(k)) {
+    handedOutBeforeAnswer().insert(k, now);
+    // Once the keyring has answered that it has no entry, the old copy moves there.
+    if (!legacy.isEmpty() && !moving().contains(k)) whenPasswordKnown(index, nullptr, [index] { (void)getPasswordForCamIndex(index); });
+    return now;
+  }
+  if (!legacy.isEmpty()) moveToCredentialStore(k, legacy);
+  return now;
 }
 
 void Common::setPasswordForCamIndex(int index, const QString& value) {
   const QString k = key("PasswordCam", index);
-  // An older clear-text copy must not outlive a change: it would come back after a delete.
-  if (!storedText(k).isNull()) removeStoredKey(k);
+  CredentialStore& store = credentialStore();
+  const auto handedOut = handedOutBeforeAnswer().constFind(k);
+  if (handedOut != handedOutBeforeAnswer().constEnd()) {
+    // Before the answer, writing back what was handed out is no change; it must neither delete
+    // nor overwrite what the keyring holds.
+    if (!store.known(k) && *handedOut == value) return;
+    handedOutBeforeAnswer().remove(k);
+  }
+  const QString legacy = storedText(k);
+  if (!legacy.isNull()) {
+    if (value == legacy && !value.isEmpty()) {  // the same password: it moves, as on a read
+      moveToCredentialStore(k, legacy);
+      return;
+    }
+    // An older clear-text copy must not outlive a change: it would come back after a delete.
+    removeStoredKey(k);
+  }
   if (value.isEmpty())
-    credentialStore().remove(k);
+    store.remove(k);
   else
-    credentialStore().write(k, value);
+    store.write(k, value);
+}
+
+bool Common::isPasswordKnown(int index) { return credentialStore().known(key("PasswordCam", index)); }
+
+void Common::whenPasswordKnown(int index, QObject* context, std::function<void()> then) {
+  const QString k = key("PasswordCam", index);
+  CredentialStore& store = credentialStore();
+  (void)store.read(k);  // the question, if nobody asked it yet
+  if (store.known(k)) {
+    then();
+    return;
+  }
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(&store, &CredentialStore::answered, context ? context : &store,
+                                 [k, connection, then = std::move(then)](const QString& answeredKey) {
+                                   if (answeredKey != k) return;
+                                   QObject::disconnect(*connection);
+                                   then();
+                                 });
 }
 
 }  // namespace gw

@@ -8,9 +8,9 @@ std::optional<QString> MemoryCredentialStore::read(const QString& key) {
   return *it;
 }
 
-bool MemoryCredentialStore::write(const QString& key, const QString& value) {
+void MemoryCredentialStore::write(const QString& key, const QString& value, Kept kept) {
   entries_.insert(key, value);
-  return false;
+  if (kept) kept(false);
 }
 
 void MemoryCredentialStore::remove(const QString& key) { entries_.remove(key); }

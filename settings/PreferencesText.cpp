@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 
 namespace gw {
@@ -28,6 +29,8 @@ int32_t leadingInt32(const QString& text) {
   }
   return int32_t(negative ? -value : value);
 }
+
+int leadingPort(const QString& text) { return std::clamp(leadingInt32(text), 0, 65535); }
 
 double leadingDouble(const QString& text) {
   qsizetype i = 0;

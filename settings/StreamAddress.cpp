@@ -18,6 +18,14 @@ StreamAddress streamAddressForCamIndex(int index) {
   return address;
 }
 
+void whenStreamAddressKnown(int index, QObject* context, std::function<void(const StreamAddress&)> then) {
+  if (Common::getUserNameForCamIndex(index).isEmpty()) {
+    then(streamAddressForCamIndex(index));
+    return;
+  }
+  Common::whenPasswordKnown(index, context, [index, then = std::move(then)] { then(streamAddressForCamIndex(index)); });
+}
+
 QString urlWithCredentials(const QString& url, const QString& userName, const QString& password) {
   if (userName.isEmpty() || password.isEmpty()) return url;
   QUrl parsed(url, QUrl::StrictMode);

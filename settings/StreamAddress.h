@@ -4,6 +4,10 @@
 // at the last moment, percent-encoded, for the library or process that needs them there.
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace gw {
 
 struct StreamAddress {
@@ -17,7 +21,18 @@ struct StreamAddress {
 // The slot's stored stream address when it has one, else the camera's default path on the
 // slot's host and port ("rtsp://host:port/live_mpeg4.sdp"). User information written into a
 // stored address is never used as the address; the slot's user name and password are.
+//
+// Never waits: until the keyring has answered for the slot, the password is what
+// Common::getPasswordForCamIndex gives before the answer (an old clear-text copy, or empty).
+// Whatever opens the stream should take it from whenStreamAddressKnown instead.
 StreamAddress streamAddressForCamIndex(int index);
+
+// Calls `then` with streamAddressForCamIndex(index) once the slot's password is known: at once
+// when it is (or the slot has no user name), else when the keyring answers or gives up
+// (KeychainCredentialStore::kAnswerBoundMs at most; then the user has been told once that
+// passwords are kept for this session only). On the main thread; not called once `context` is
+// gone. A recording, snapshot or connection started before the answer goes on from here.
+void whenStreamAddressKnown(int index, QObject* context, std::function<void(const StreamAddress&)> then);
 
 // `url` with "user:password@" put in front of the host, both percent-encoded so that "@", ":",
 // "/", "%" and spaces survive; `url` unchanged when either is empty. The result holds a secret:

@@ -3,6 +3,7 @@
 #include "wall/CamsViewController.h"
 
 #include "app/Notifications.h"
+#include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
@@ -86,7 +87,8 @@ void CamsViewController::awakeFromNib() {
     d->setCamera(view);
     d->setPlaceHolder(holder);
     const QString name = Common::getNameCamForIndex(n);
-    d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : name);
+    // Shown on the tile and the control panel: without control or direction-override characters.
+    d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
     view->setToolTip(tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName()));
     cameras_[size_t(n - 1)] = std::move(d);
   }

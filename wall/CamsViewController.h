@@ -143,6 +143,7 @@ class CamsViewController : public QObject,
   void stopRecord();
   void stopRecordAll();
   void startAlarmRecording(int n) override;
+  void alarmStreamLost(int n) override;  // tells the user, without stopping anything
   void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
@@ -255,6 +256,7 @@ class CamsViewController : public QObject,
   void recorderEnded(int n, CameraDescriptor* d, QProcess* process);
   std::map<QString, std::unique_ptr<RecordingFileObserver>> recordingObservers_;
   std::array<RecorderRestart, 9> restarts_;
+  std::array<bool, 9> pendingConnect_{};  // slot n - 1 connects once the keyring has answered
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 

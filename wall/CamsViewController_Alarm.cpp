@@ -7,6 +7,7 @@
 #include "ui_CamViewScreen.h"
 #include "wall/QTPlayerViewSubclass.h"
 
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 
 namespace gw {
@@ -37,12 +38,32 @@ void CamsViewController::enableAlarmCamByIndex(int n) {
     if (!network_) network_ = new QNetworkAccessManager(this);
     d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
   }
-  MotionDetectionClient& client = *d->mdClient();
-  client.setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
+  std::shared_ptr<MotionDetectionClient> client = d->mdClient();
+  client->setIndex(n);
+  client->setController(this);
+  // The address carries the password: the stream opens once the keyring has answered for it.
+  Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
+    if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
+    raw->setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
                                           Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
-  client.setIndex(n);
-  client.setController(this);
-  client.ConnectToServer();
+    raw->ConnectToServer();
+  });
+}
+
+// The client says so once per loss (until a stream stays up again): a camera that reboots
+// every minute does not bury the user in messages.
+void CamsViewController::alarmStreamLost(int n) {
+  const QString product = Common::getProductName().value_or(QString());
+  auto* box = new QMessageBox(QMessageBox::Warning, product, tr("Motion alarm of camera %1 interrupted").arg(n),
+                              QMessageBox::Ok, window_.get());
+  box->setTextFormat(Qt::PlainText);  // the camera's name is the user's text, not markup
+  box->setInformativeText(tr("The camera \u201c%1\u201d stopped sending its motion events. %2 reconnects by "
+                             "itself; until then, motion on this camera starts no recording.")
+                              .arg(Common::getNameCamForIndex(n), product));
+  box->setAccessibleName(tr("Motion alarm interrupted"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 void CamsViewController::disableAlarmCamByIndex(int n) {

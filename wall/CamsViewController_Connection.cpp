@@ -3,7 +3,7 @@
 
 #include "platform/video/Movie.h"
 #include "settings/Common.h"
-#include "settings/Utils.h"
+#include "settings/StreamAddress.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
@@ -46,20 +46,47 @@ void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view
   if (keyCode == kKeyCodeEscape && isFullScreen_) exitFullScreen(view);
 }
 
+// The live view's movie options for slot n: the slot's credentials, handed to the camera only
+// when it asks for them.
+static MovieOptions liveOptions(const StreamAddress& address) {
+  MovieOptions options;
+  if (address.hasCredentials()) {
+    options.access.userName = address.userName.toStdString();
+    options.access.password = address.password.toStdString();
+  }
+  return options;
+}
+
 bool CamsViewController::ConnectCamByIndex(int n) {
-  const QString address = Common::getURLForCamIndex(n);
   CameraDescriptor* d = descriptor(n);
-  if (address.isEmpty()) {
+  // A slot with neither a host nor a stream address of its own has no camera.
+  if (Common::getURLForCamIndex(n).isEmpty() && Common::getStreamURLForCamIndex(n).trimmed().isEmpty()) {
     if (d && d->camera()) {
       d->camera()->setIsUndefined(true);
       d->camera()->update();
     }
     return false;
   }
-  const QUrl url(Utils::getRtspFormatURL(address, Common::getPortForCamIndex(n)));
-  if (!Movie::canInitWithURL(url)) return false;
   if (!d || !d->camera()) return false;  // the tiles do not exist before the window loads
-  std::shared_ptr<Movie> movie = Movie::movieWithURL(url);
+  // The address carries the password: until the keyring has answered for the slot (at start-up,
+  // a few milliseconds), the slot connects when the answer comes.
+  if (!Common::getUserNameForCamIndex(n).isEmpty() && !Common::isPasswordKnown(n)) {
+    const bool waiting = pendingConnect_[size_t(n - 1)];
+    pendingConnect_[size_t(n - 1)] = true;
+    if (!waiting)
+      Common::whenPasswordKnown(n, this, [this, n] {
+        if (!pendingConnect_[size_t(n - 1)]) return;  // disconnected meanwhile
+        pendingConnect_[size_t(n - 1)] = false;
+        ConnectCamByIndex(n);
+      });
+    return true;
+  }
+  pendingConnect_[size_t(n - 1)] = false;
+  // The stored stream address, or the camera's own path on the slot's host and port.
+  const StreamAddress address = streamAddressForCamIndex(n);
+  const QUrl url(address.url);
+  if (!Movie::canInitWithURL(url)) return false;
+  std::shared_ptr<Movie> movie = Movie::movieWithURL(url, liveOptions(address));
   d->setMovie(movie);
   d->camera()->setMovie(movie);
   movie->play();
@@ -88,6 +115,7 @@ void CamsViewController::ConnectAll() {
 
 void CamsViewController::disConnectCamByIndex(int n) {
   CameraDescriptor* d = descriptor(n);
+  if (n >= 1 && n <= 9) pendingConnect_[size_t(n - 1)] = false;
   if (!d || !d->camera() || !d->movie()) return;
   d->movie()->pause();
   d->camera()->setMovie(nullptr);

@@ -146,8 +146,9 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
-      options.opener = viaFfmpeg ? gw::StreamOpener::ffmpeg(transport)
-                                 : gw::StreamOpener::lowLatency(transport);
+      options.opener = viaFfmpeg ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
+      options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
+                                                    : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
       movie->setMuted(i != 0);  // as on the wall: the selected camera is heard
       auto* view = new MovieView;

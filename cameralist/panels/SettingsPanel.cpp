@@ -1,6 +1,9 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "cameralist/panels/StreamAddressField.h"
+#include "search/Alert.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "settings/PreferencesText.h"
 #include "ui_SettingsController.h"
 
@@ -23,6 +26,7 @@ void SettingsPanel::loadWindow() {
     const QString n = QString::number(k);
     Controls& c = controls_[size_t(k - 1)];
     c.url = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Url").arg(n));
+    c.streamUrl = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1StreamUrl").arg(n));
     c.fileName = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1FileName").arg(n));
     c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
     c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
@@ -46,6 +50,7 @@ QTabWidget* SettingsPanel::settingView() {
   return ui_->settingView;
 }
 QLineEdit* SettingsPanel::camUrl(int k) { return controls(k).url; }
+QLineEdit* SettingsPanel::camStreamUrl(int k) { return controls(k).streamUrl; }
 QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
 QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
 QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
@@ -61,6 +66,7 @@ void SettingsPanel::loadSettings() {
   for (int k = 1; k <= kCameras; ++k) {
     Controls& c = controls(k);
     c.url->setText(Common::getURLForCamIndex(k));
+    c.streamUrl->setText(Common::getStreamURLForCamIndex(k));
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -74,7 +80,14 @@ void SettingsPanel::loadSettings() {
 void SettingsPanel::saveSettingsCam(int k) {
   if (k < 1 || k > kCameras) return;
   Controls& c = controls(k);
+  // An empty host clears the slot's camera; anything else must be a host name or an address.
+  if (!c.url->text().isEmpty() && !isHostNameOrAddress(c.url->text())) {
+    openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
+    return;
+  }
+  if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
   Common::setURLFoeCamIndex(k, c.url->text());
+  Common::setStreamURLForCamIndex(k, c.streamUrl->text().trimmed());
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The per-camera settings panel of the wall: host, recording file name and recording duration
-// (whole units) of cameras 1 to 6, one page each, each page with its own Save button. The values
-// are read afresh from the settings store every time the panel is shown. Main thread only.
+// The per-camera settings panel of the wall: host, stream address, recording file name and
+// recording duration (whole units) of cameras 1 to 6, one page each, each page with its own Save
+// button. The values are read afresh from the settings store every time the panel is shown.
+// Main thread only.
 #include <QObject>
 
 #include <array>
@@ -28,7 +29,8 @@ class SettingsPanel : public QObject {
 
   void doShowWindow();
   void loadSettings();
-  // Stores camera k's three values (k = 1 to 6); nothing else is written.
+  // Stores camera k's values (k = 1 to 6); nothing else is written. A stream address that
+  // cannot be stored is refused with an alert, and then nothing is written.
   void saveSettingsCam(int k);
   // Copies camera k's stepper into its duration field.
   void stepperActionCam(int k);
@@ -36,6 +38,7 @@ class SettingsPanel : public QObject {
   QDialog* cam1Panel();
   QTabWidget* settingView();
   QLineEdit* camUrl(int k);
+  QLineEdit* camStreamUrl(int k);
   QLineEdit* camFileName(int k);
   QLineEdit* camDuration(int k);
   QSpinBox* camStepper(int k);
@@ -44,6 +47,7 @@ class SettingsPanel : public QObject {
   void loadWindow();
   struct Controls {
     QLineEdit* url;
+    QLineEdit* streamUrl;
     QLineEdit* fileName;
     QLineEdit* duration;
     QSpinBox* stepper;

@@ -1,8 +1,11 @@
 #include "cameralist/panels/TableSource.h"
 
+#include "cameralist/panels/StreamAddressField.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "search/Alert.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "ui_TableSource.h"
 
 #include <QDesktopServices>
@@ -58,7 +61,8 @@ void TableSource::reloadTable() {
   const int keep = selectedRow();
   const QSignalBlocker quiet(t);
   t->clear();
-  for (int row = 0; row < numberOfRowsInTableView(); ++row) t->addItem(objectValueForTableColumn(row));
+  // Names may come from a camera: shown without control or direction-override characters.
+  for (int row = 0; row < numberOfRowsInTableView(); ++row) t->addItem(displayText(objectValueForTableColumn(row)));
   if (keep >= 0 && keep < t->count()) t->setCurrentRow(keep);
 }
 
@@ -88,10 +92,19 @@ void TableSource::tableViewSelectionDidChange() {
   u.userName->setText(d.camUserName());
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
+  u.streamUrl->setText(inStoredRange(d.displayPosition()) ? Common::getStreamURLForCamIndex(d.displayPosition())
+                                                          : QString());
   u.displayLocation->setCurrentIndex(d.displayPosition() <= kLastSlot ? d.displayPosition() : -1);
 }
 
 // ---- actions ----
+
+// Add and Save store the host field only when it is a host name or an IP address.
+static bool hostAccepted(QWidget* w, const QString& host) {
+  if (isHostNameOrAddress(host)) return true;
+  openAlert(w, alertTitle(), hostFieldRefusal());
+  return false;
+}
 
 // The first two checks of both Add and Save, in their order, each with its alert.
 bool TableSource::fieldsFilledAndPasswordsMatch() {
@@ -105,13 +118,13 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
     openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
     return false;
   }
-  return true;
+  return acceptStreamAddress(w, u.streamUrl->text());
 }
 
 void TableSource::addButtonPressed() {
   auto& u = *ui_;
   QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch()) return;
+  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
   if (isAlreadyExists()) {
     openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
     return;
@@ -123,6 +136,7 @@ void TableSource::addButtonPressed() {
   const int position = chosenPosition();
   saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                position);
+  saveStreamAddress(position);
   addDataObject(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                 position);
   cameraNames_.append(u.camName->text());
@@ -132,7 +146,7 @@ void TableSource::addButtonPressed() {
 void TableSource::saveButtonPressed() {
   auto& u = *ui_;
   QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch()) return;
+  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
   const int position = chosenPosition();
   if (position == -1) return;
   const int selected = selectedRow();
@@ -150,6 +164,7 @@ void TableSource::saveButtonPressed() {
   }
   saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
                position);
+  saveStreamAddress(position);
   updateCamObject();
 }
 
@@ -220,7 +235,8 @@ bool TableSource::isLocationFree() const {
 
 void TableSource::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword}) f->clear();
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl})
+    f->clear();
   u.displayLocation->setCurrentIndex(0);
 }
 
@@ -249,7 +265,15 @@ void TableSource::saveSettingsEx(const QString& name, const QString& host, const
   Common::setImageNameForCamIndex(index, camImageName);
 }
 
-void TableSource::emptySlot(int index) { saveSettings({}, {}, {}, {}, {}, index); }
+void TableSource::emptySlot(int index) {
+  saveSettings({}, {}, {}, {}, {}, index);
+  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, {});
+}
+
+// The stream address goes with the camera: stored in its slot beside the other fields.
+void TableSource::saveStreamAddress(int index) {
+  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, ui_->streamUrl->text().trimmed());
+}
 
 void TableSource::setCamObjects() {
   for (int slot = 0; slot <= kLastSlot; ++slot) {

@@ -74,6 +74,7 @@ class TableSource : public QObject {
   void reloadTable();
   int chosenPosition() const;
   static void emptySlot(int index);
+  void saveStreamAddress(int index);
   static bool inStoredRange(int index) { return index >= 0 && index <= 36; }
 
   // The panel that shows the controls becomes their parent and may delete them first.

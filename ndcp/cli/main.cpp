@@ -1,7 +1,5 @@
 // gridwatch-ndcp: shows what the local network answers to NDCP, and reads and writes a
 // camera's configuration items through a session. Built on the library's plain functions.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "ndcp/NDCP.h"
+#include "platform/TerminalText.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ constexpr const char* kHelp =
     "from the command line. Note that NDCP sends it in the clear, in a broadcast. --timeout\n"
     "sets how many seconds to wait for each reply (default 15).\n"
     "On failure the library's error code and its meaning go to standard error and the exit\n"
-    "status is 1 (2 for a wrong command line). The library's log goes to /KelvoOutput.txt, or\n"
-    "to the file named by GRIDWATCH_NDCP_LOG.\n";
+    "status is 1 (2 for a wrong command line). Texts from cameras are printed with control\n"
+    "characters and bytes that are not UTF-8 escaped (\\xNN, \\u{XXXX}; a backslash as \\\\).\n"
+    "The library's log goes to $XDG_STATE_HOME/gridwatch/KelvoOutput.txt (by default\n"
+    "~/.local/state/gridwatch/), or to the file named by GRIDWATCH_NDCP_LOG.\n";
 
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "gridwatch-ndcp: %s\n(see gridwatch-ndcp --help)\n", why.c_str());
@@ -50,35 +52,13 @@ int LibraryError(const char* what, int code) {
   return 1;
 }
 
-// The library writes progress marks to standard output; while it runs they go to standard
-// error so that standard output carries only the results.
-class LibraryOutputToStderr {
-public:
-  LibraryOutputToStderr() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-  }
-  ~LibraryOutputToStderr() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  LibraryOutputToStderr(const LibraryOutputToStderr&) = delete;
-  LibraryOutputToStderr& operator=(const LibraryOutputToStderr&) = delete;
-
-private:
-  int saved_ = -1;
-};
-
-// Tabs and line breaks inside a camera's texts would break the columns.
+// A camera's text in one column: tabs and line breaks would break the columns, and every other
+// control or byte that is not UTF-8 is escaped so that a camera cannot drive the terminal.
 std::string Field(const char* text) {
   std::string out(text);
   for (char& c : out)
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return out;
+  return gw::escapeForTerminal(out);
 }
 
 std::optional<double> Seconds(const std::string& text) {
@@ -133,31 +113,25 @@ int Discover(const std::vector<std::string>& args) {
     }
   }
   std::vector<DEVICE_INFO> cameras;
-  int result = 0;
-  {
-    LibraryOutputToStderr quiet;
-    Initialize();
-    auto worker = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
-    // Discovery ends at once when its request cannot be sent; otherwise at the stop.
-    worker.wait_for(std::chrono::duration<double>(seconds));
-    // A stop made before the worker entered Discovery would be forgotten, so it is repeated
-    // until the worker has returned.
-    for (int i = 0; i < 200 && worker.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++i)
-      DiscoveryStop();
-    if (worker.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      std::fprintf(stderr, "gridwatch-ndcp: the search did not stop\n");
-      std::_Exit(1);  // the worker still uses the engine; it must not be destroyed under it
-    }
-    result = worker.get();
-    for (int i = 1; i <= GetKnownDeviceCount(); ++i) {
-      DEVICE_INFO info;
-      if (GetDeviceInfo(i, &info) != 0) continue;
-      bool known = false;
-      for (const DEVICE_INFO& seen : cameras) known = known || std::strcmp(seen.ipAddress, info.ipAddress) == 0;
-      if (!known) cameras.push_back(info);
-    }
-    EmptyDeviceMap();
+  Initialize();
+  auto worker = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
+  // Discovery ends at once when its request cannot be sent; otherwise at the stop, which the
+  // engine keeps even if the worker has not reached Discovery yet. It returns within one poll.
+  worker.wait_for(std::chrono::duration<double>(seconds));
+  DiscoveryStop();
+  if (worker.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    std::fprintf(stderr, "gridwatch-ndcp: the search did not stop\n");
+    std::_Exit(1);  // the worker still uses the engine; it must not be destroyed under it
   }
+  const int result = worker.get();
+  // One pass; cameras with the same IP text are one line, with the first reply's details.
+  std::unordered_set<std::string> seen;
+  const int count = GetKnownDeviceCount();
+  for (int i = 1; i <= count; ++i) {
+    DEVICE_INFO info;
+    if (GetDeviceInfo(i, &info) == 0 && seen.insert(info.ipAddress).second) cameras.push_back(info);
+  }
+  EmptyDeviceMap();
   if (result != 0) return LibraryError("discovery", result);
   for (const DEVICE_INFO& c : cameras)
     std::printf("%s\t%u\t%s\t%s\t%s\t%s\n", Field(c.ipAddress).c_str(), static_cast<unsigned>(c.httpPort),
@@ -231,7 +205,6 @@ int RunSession(bool write, const std::vector<std::string>& args) {
 
   int status = 0;
   {
-    LibraryOutputToStderr quiet;
     Initialize()->SetTimeout(s.timeout);
     const int handle = Connect(&s.mac, s.user.c_str(), s.password.c_str());
     if (handle == 0) {

@@ -1,12 +1,17 @@
 #include "ndcp/NDCPClientProtocol.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "ndcp/CLogger.h"
+#include "platform/TerminalText.h"
 
 NDCPClientProtocol* NDCPClientProtocol::Singleton = nullptr;
+
+namespace {
+// A camera's text as it goes into the discovery log: someone may print the log on a terminal.
+std::string EscapedForLog(const char* text) { return gw::escapeForTerminal(text); }
+}  // namespace
 
 const char* NdcpErrorText(int code) {
   switch (code) {
@@ -73,17 +78,35 @@ int NDCPClientProtocol::SendRequest(int length) {
 
 // ---------------------------------------------------------------- discovery
 
+namespace {
+
+// The identity of a device in the device map: its link address and its IP text.
+std::string DeviceKey(const DEVICE_INFO& info) {
+  std::string key(reinterpret_cast<const char*>(info.deviceMac.address), sizeof info.deviceMac.address);
+  key.append(info.ipAddress, strnlen(info.ipAddress, sizeof info.ipAddress));
+  return key;
+}
+
+}  // namespace
+
 int NDCPClientProtocol::Discovery(const unsigned short* ids, const char* texts, int count) {
-  m_Stop.store(false);
   m_Devices.clear();
+  m_DeviceKeys.clear();
+  // A stop that came before this call ends it before anything is sent.
+  if (m_Stop.exchange(false)) return 0;
   CLogger* log = CLogger::GetCLoggerInstance();
   log->WriteToLogFile("\n Discovery  packet make called");
 
   const int length = MakePacket(static_cast<const MAC_ADDRESS*>(nullptr), kNdcpCategoryDiscovery,
                                 kNdcpTypeDiscovery, 0, ids, texts, count);
-  if (length < 0 || SendRequest(length) != length) return Fail(kNdcpNotSent);
+  if (length < 0 || SendRequest(length) != length) {
+    m_Stop.store(false);
+    return Fail(kNdcpNotSent);
+  }
 
-  std::uint32_t n = 0;
+  // Counted for the one summary line at the end; the log gets lines only for new devices, so
+  // a flood of replies cannot grow it beyond a few per kept device.
+  unsigned long replies = 0, dropped = 0;
   alignas(NDCP_MESSAGE) std::uint8_t buffer[4096];
   auto* msg = reinterpret_cast<NDCP_MESSAGE*>(buffer);
   std::memset(buffer, 0, sizeof buffer);
@@ -104,20 +127,30 @@ int NDCPClientProtocol::Discovery(const unsigned short* ids, const char* texts, 
       std::memset(buffer, 0, sizeof buffer);
       continue;
     }
-    log->Writef(" \n ipaddr1 =  %s", info.ipAddress);
-    if (m_Devices.empty()) {
-      log->Writef(" \n ipaddr_MAP =  %s", info.ipAddress);
-      m_Devices[n] = info;
-      ++n;
-      std::printf("\n nDevice %d  = ", static_cast<int>(n));
-      log->Writef(" \nNDCPClientProtocol::Discovery,nDevice =  %d", static_cast<int>(n));
-    } else {
-      m_Devices[n] = info;
-      ++n;
-      log->Writef(" \nNDCPClientProtocol::Discovery,Device_else =  %d", static_cast<int>(n));
-    }
+    ++replies;
     std::memset(buffer, 0, sizeof buffer);
+    std::string key = DeviceKey(info);
+    if (m_DeviceKeys.count(key) != 0) continue;  // a device already listed: keep its first reply
+    if (m_Devices.size() >= static_cast<std::size_t>(kMaxDevices)) {
+      if (dropped++ == 0)
+        log->WriteToLogFile(" \nNDCPClientProtocol::Discovery, " + std::to_string(kMaxDevices) +
+                            " devices kept, replies of further devices dropped");
+      continue;
+    }
+    const std::string ip = EscapedForLog(info.ipAddress);
+    log->WriteToLogFile(" \n ipaddr1 =  " + ip);
+    if (m_Devices.empty()) log->WriteToLogFile(" \n ipaddr_MAP =  " + ip);
+    m_DeviceKeys.insert(std::move(key));
+    m_Devices.push_back(info);
+    log->WriteToLogFile((m_Devices.size() == 1 ? " \nNDCPClientProtocol::Discovery,nDevice =  "
+                                               : " \nNDCPClientProtocol::Discovery,Device_else =  ") +
+                        std::to_string(m_Devices.size()));
   }
+  m_Stop.store(false);
+  if (replies > m_Devices.size())
+    log->WriteToLogFile(" \nNDCPClientProtocol::Discovery, " + std::to_string(replies) + " replies, " +
+                        std::to_string(m_Devices.size()) + " devices, " + std::to_string(dropped) +
+                        " replies of devices not kept");
   log->WriteToLogFile("Discovery loop Ended\n");
   return 0;
 }
@@ -131,14 +164,13 @@ int NDCPClientProtocol::GetDeviceCount() const { return static_cast<int>(m_Devic
 
 int NDCPClientProtocol::GetDeviceInfo(int index, DEVICE_INFO* out) const {
   if (index < 1 || index > GetDeviceCount() || out == nullptr) return kNdcpBadIndex;
-  auto at = m_Devices.begin();
-  std::advance(at, index - 1);
-  *out = at->second;
+  *out = m_Devices[static_cast<std::size_t>(index - 1)];
   return 0;
 }
 
 int NDCPClientProtocol::EmptyDeviceMap() {
   m_Devices.clear();
+  m_DeviceKeys.clear();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // Owning handles for the FFmpeg objects the video layer uses. Each deleter calls the matching
 // FFmpeg free function, so every exit path of the worker releases what it opened.
 #include <memory>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +19,8 @@ struct FormatContextDeleter {
   // Contexts come either from avformat_open_input (close_input frees them) or from
   // avformat_alloc_context when opening failed half-way (close_input handles that too).
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+  // What the context's callbacks point to; released after the context is closed.
+  std::shared_ptr<void> keep;
 };
 struct CodecContextDeleter {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }

@@ -1,6 +1,7 @@
 // GStreamer's headers first: Qt's keyword macros must not meet GLib's declarations.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/rtsp/gstrtspmessage.h>
 
 #include "platform/video/GstRtspSource.h"
 
@@ -176,7 +177,7 @@ class GstRtspSource final : public StreamSource {
   GstRtspSource& operator=(const GstRtspSource&) = delete;
 
   // Returns 0 once the first picture came, or a negative AVERROR.
-  int start(const std::string& url, const std::string& transport, bool& unsupported);
+  int start(const std::string& url, const StreamAccess& access, bool udp, RtspReceiverOpen& result);
 
   const AVCodecParameters* videoParameters() const override {
     std::lock_guard lock(mutex_);
@@ -227,6 +228,7 @@ class GstRtspSource final : public StreamSource {
   static void onNoMorePads(GstElement*, gpointer self);
   static GstFlowReturn onSample(GstAppSink* sink, gpointer self);
   static GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer self);
+  static gboolean onBeforeSend(GstElement*, GstRTSPMessage* message, gpointer self);
   bool link(GstPad* pad, const Depayloader& depayloader, bool video);
   void take(GstSample* sample, bool video);
   void queue(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool video, AVCodecID codec);
@@ -250,7 +252,10 @@ class GstRtspSource final : public StreamSource {
   bool pictureArrived_ = false;
   bool failed_ = false;
   bool ended_ = false;
+  bool refused_ = false;
   QString failure_;
+  QUrl address_;          // where the camera is; set before the pipeline starts
+  bool credentials_ = false;
 };
 
 // Before each SETUP: the first picture stream and the first sound stream with a depayloader
@@ -407,6 +412,10 @@ GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer 
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
+    if (error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NOT_AUTHORIZED) {
+      std::lock_guard lock(self->mutex_);
+      self->refused_ = true;
+    }
     self->fail(error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("error"));
     if (error) g_error_free(error);
   } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
@@ -417,13 +426,35 @@ GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer 
   return GST_BUS_DROP;
 }
 
-int GstRtspSource::start(const std::string& url, const std::string& transport, bool& unsupported) {
+// Before each request rtspsrc sends: with credentials in play, a request to another address
+// than the camera's (it followed a redirect) is not sent, so the credentials never go there.
+gboolean GstRtspSource::onBeforeSend(GstElement*, GstRTSPMessage* message, gpointer opaque) {
+  auto* self = static_cast<GstRtspSource*>(opaque);
+  if (!self->credentials_ || gst_rtsp_message_get_type(message) != GST_RTSP_MESSAGE_REQUEST)
+    return TRUE;
+  GstRTSPMethod method;
+  const gchar* uri = nullptr;
+  GstRTSPVersion version;
+  if (gst_rtsp_message_parse_request(message, &method, &uri, &version) != GST_RTSP_OK || !uri)
+    return TRUE;
+  const QUrl target(QString::fromUtf8(uri));
+  if (target.host().compare(self->address_.host(), Qt::CaseInsensitive) == 0 &&
+      target.port(554) == self->address_.port(554))
+    return TRUE;
+  self->fail(QStringLiteral("redirected to another address; not followed with the camera's credentials"));
+  return FALSE;
+}
+
+int GstRtspSource::start(const std::string& url, const StreamAccess& access, bool udp,
+                         RtspReceiverOpen& result) {
+  bool& unsupported = result.unsupported;
   // rtspsrc answers 401 challenges (Basic and Digest) with user-id and user-pw, which take the
-  // credentials as they are: decoded here, and kept out of the location it may log.
-  const QUrl address(QString::fromStdString(url));
-  const QByteArray location = address.adjusted(QUrl::RemoveUserInfo).toEncoded();
-  const QByteArray user = address.userName(QUrl::FullyDecoded).toUtf8();
-  const QByteArray password = address.password(QUrl::FullyDecoded).toUtf8();
+  // credentials as they are; the location it may log carries none.
+  address_ = QUrl(QString::fromStdString(url)).adjusted(QUrl::RemoveUserInfo);
+  const QByteArray location = address_.toEncoded();
+  const QByteArray user = QByteArray::fromStdString(access.userName);
+  const QByteArray password = QByteArray::fromStdString(access.password);
+  credentials_ = access.hasCredentials();
 
   pipeline_ = gst_pipeline_new(nullptr);
   source_ = gst_element_factory_make("rtspsrc", nullptr);
@@ -439,7 +470,8 @@ int GstRtspSource::start(const std::string& url, const std::string& transport, b
                nullptr);
   if (!user.isEmpty()) g_object_set(source_, "user-id", user.constData(), nullptr);
   if (!password.isEmpty()) g_object_set(source_, "user-pw", password.constData(), nullptr);
-  gst_util_set_object_arg(G_OBJECT(source_), "protocols", transport == "udp" ? "udp" : "tcp");
+  gst_util_set_object_arg(G_OBJECT(source_), "protocols", udp ? "udp" : "tcp");
+  g_signal_connect(source_, "before-send", G_CALLBACK(&GstRtspSource::onBeforeSend), this);
   g_signal_connect(source_, "select-stream", G_CALLBACK(&GstRtspSource::onSelectStream), this);
   g_signal_connect(source_, "pad-added", G_CALLBACK(&GstRtspSource::onPadAdded), this);
   g_signal_connect(source_, "no-more-pads", G_CALLBACK(&GstRtspSource::onNoMorePads), this);
@@ -455,6 +487,7 @@ int GstRtspSource::start(const std::string& url, const std::string& transport, b
     if (pictureArrived_) return 0;
     if (failed_ || ended_ || (noMorePads_ && !videoLinked_)) {
       unsupported = sawVideo_ && !videoChosen_;
+      result.refused = refused_;
       if (failed_ && !unsupported) {
         logf("movie: cannot open %s: %s", qUtf8Printable(redactUrl(QString::fromUtf8(location))),
              qUtf8Printable(failure_));
@@ -467,15 +500,26 @@ int GstRtspSource::start(const std::string& url, const std::string& transport, b
 
 }  // namespace
 
-RtspReceiverOpen openRtspReceiver(const std::string& url, const std::string& transport,
+RtspReceiverOpen openRtspReceiver(const std::string& url, const StreamAccess& access,
                                   const AVIOInterruptCB& interrupt) {
   RtspReceiverOpen result;
   if (!receiverAvailable()) {
     result.unsupported = true;
     return result;
   }
-  auto source = std::make_unique<GstRtspSource>(interrupt);
-  if (source->start(url, transport, result.unsupported) == 0) result.source = std::move(source);
+  const bool udpFirst = access.transport == StreamAccess::Transport::Udp;
+  for (const bool udp : {udpFirst, true}) {
+    auto source = std::make_unique<GstRtspSource>(interrupt);
+    result = RtspReceiverOpen{};
+    if (source->start(url, access, udp, result) == 0) {
+      result.source = std::move(source);
+      return result;
+    }
+    // TCP preferred: a camera that would not play it is asked for RTP over UDP once.
+    if (udp || access.transport != StreamAccess::Transport::PreferTcp || result.refused ||
+        result.unsupported || interrupt.callback(interrupt.opaque))
+      break;
+  }
   return result;
 }
 

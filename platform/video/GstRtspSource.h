@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/video/StreamOpener.h"
 #include "platform/video/StreamSource.h"
 
 namespace gw {
@@ -21,12 +22,15 @@ struct RtspReceiverOpen {
   // picture codec without a depayloader here (the pictures that have one: MPEG-4 Part 2,
   // H.264, H.265, JPEG).
   bool unsupported = false;
+  // The camera turned the credentials down (or asked for some and had none).
+  bool refused = false;
 };
 
-// Connects to `url` (credentials in the URL, percent-encoded, answer Basic and Digest
-// challenges) with RTP interleaved on the RTSP connection ("tcp") or over UDP ("udp"), and
-// returns once the first picture has arrived. Every wait polls `interrupt`.
-RtspReceiverOpen openRtspReceiver(const std::string& url, const std::string& transport,
+// Connects to `url` with the access's transport (TCP preferred: interleaved RTP, and RTP over
+// UDP when that fails) and credentials (answering Basic and Digest challenges, never sent to
+// another address the camera redirects to), and returns once the first picture has arrived.
+// Every wait polls `interrupt`.
+RtspReceiverOpen openRtspReceiver(const std::string& url, const StreamAccess& access,
                                   const AVIOInterruptCB& interrupt);
 
 }  // namespace gw

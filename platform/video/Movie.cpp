@@ -14,6 +14,8 @@ extern "C" {
 namespace gw {
 namespace {
 
+constexpr std::size_t kMaxFfmpegAllocation = std::size_t(64) << 20;
+
 bool isNetworkScheme(const QString& scheme) {
   return scheme == u"rtsp" || scheme == u"rtsps" || scheme == u"http" || scheme == u"https";
 }
@@ -32,6 +34,11 @@ void initialiseFfmpegOnce() {
     // FFmpeg's own warnings (missed RTP packets, damaged pictures) are part of live streaming;
     // only errors go to standard error. Our diagnostic lines say what the movie does about them.
     av_log_set_level(AV_LOG_ERROR);
+    // No single allocation above this, whatever a camera announces: a DESCRIBE answer that
+    // claims a body of 2 GB, a picture fragment that never ends. The allocation fails, the
+    // open or the read with it, and the movie connects again as after any other failure. The
+    // largest picture buffers of an 8K camera stay well below it.
+    av_max_alloc(kMaxFfmpegAllocation);
   });
 }
 
@@ -71,6 +78,13 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
     QMetaObject::invokeMethod(this, [this, state, epoch] { onWorkerState(state, epoch); },
                               Qt::QueuedConnection);
   };
+  callbacks.credentialsRefused = [this](bool refused, std::uint64_t epoch) {
+    QMetaObject::invokeMethod(this, [this, refused, epoch] {
+      if (epoch != epoch_ || refused == credentialsRefused_) return;
+      credentialsRefused_ = refused;
+      emit stateChanged(state_);  // the view shows the notice with the state
+    }, Qt::QueuedConnection);
+  };
   worker_ = std::make_unique<MovieWorker>(ffmpegAddress(url), std::move(options), slot_,
                                           std::move(callbacks));
   worker_->setSound(muted_, volume_);
@@ -80,7 +94,10 @@ Movie::~Movie() { worker_.reset(); }
 
 void Movie::onWorkerState(MovieState state, std::uint64_t epoch) {
   if (epoch != epoch_ || state_ == State::Stopped) return;  // a report from before pause()
-  if (state == State::Playing) hadVideo_ = true;
+  if (state == State::Playing) {
+    hadVideo_ = true;
+    credentialsRefused_ = false;
+  }
   setState(state);
 }
 

@@ -57,6 +57,11 @@ class Movie : public QObject {
 
   MovieStats stats() const;
 
+  // The camera's last answer turned the user name and password down (or asked for credentials
+  // the movie does not have); false again once an attempt gets past that. Something the user
+  // can mend: the tile says so.
+  bool credentialsRefused() const { return credentialsRefused_; }
+
  signals:
   void stateChanged(gw::MovieState state);
   // A new picture is waiting. At most one of these is pending at any time however fast the
@@ -71,6 +76,7 @@ class Movie : public QObject {
   const QUrl url_;
   State state_ = State::Connecting;  // main thread
   bool hadVideo_ = false;            // main thread
+  bool credentialsRefused_ = false;  // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause

@@ -24,11 +24,17 @@ struct MovieOptions {
   std::chrono::milliseconds openTimeout{std::chrono::seconds(6)};
   // No packet for this long while playing counts as a lost stream.
   std::chrono::milliseconds readStallTimeout{std::chrono::seconds(5)};
+  // A new connection whose packets keep arriving waits this long for its first picture (the
+  // first key frame: cameras send one every 1 to 10 s, some less often). After that, pictures
+  // without a key frame are shown as they come, and a stream that gives none counts as stalled.
+  std::chrono::milliseconds keyFrameWait{std::chrono::seconds(30)};
   // Pauses between attempts: the first, doubling up to the ceiling.
   std::chrono::milliseconds firstPause{std::chrono::seconds(1)};
   std::chrono::milliseconds maxPause{std::chrono::seconds(30)};
   std::shared_ptr<Clock> clock = Clock::steady();
-  std::shared_ptr<StreamOpener> opener = StreamOpener::lowLatency();
+  std::shared_ptr<StreamOpener> opener = StreamOpener::ffmpeg();
+  // The credentials and the transport of this camera, handed to the opener.
+  StreamAccess access{};
 };
 
 // Counters of a movie's worker, readable from any thread (each value on its own is exact; a

@@ -39,6 +39,8 @@ void MovieView::tellMovieTheSize() {
 
 QString MovieView::stateText() const {
   if (!movie_ || !movie_->currentFrame().isNull()) return {};
+  if (movie_->state() != MovieState::Stopped && movie_->credentialsRefused())
+    return QStringLiteral("Wrong user name or password");
   switch (movie_->state()) {
     case MovieState::Connecting: return QStringLiteral("Connecting…");
     case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");

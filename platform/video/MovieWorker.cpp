@@ -12,6 +12,7 @@ const char* describe(StreamSession::End end) {
   switch (end) {
     case StreamSession::End::Quit: return "stopped";
     case StreamSession::End::OpenFailed: return "cannot connect";
+    case StreamSession::End::Refused: return "the camera refused the user name or password";
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
@@ -96,6 +97,7 @@ void MovieWorker::run() {
   };
 
   bool hadVideo = false;
+  bool refusedReported = false;
   while (!stop_) {
     if (!running_) {
       std::unique_lock lock(mutex_);
@@ -112,6 +114,12 @@ void MovieWorker::run() {
       flowed = session.videoFlowed();
     }
     if (end == StreamSession::End::Quit) continue;
+    // Told once per change, not per attempt: the tile says so until pictures flow again.
+    const bool refused = end == StreamSession::End::Refused;
+    if (refused != refusedReported) {
+      refusedReported = refused;
+      callbacks_.credentialsRefused(refused, epoch_);
+    }
     if (flowed) {
       policy.videoFlowed();
       hadVideo = true;

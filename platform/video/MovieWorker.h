@@ -28,6 +28,8 @@ class MovieWorker {
     // Both are called on the worker thread and must only post to the main thread.
     std::function<void()> framePublished;
     std::function<void(MovieState, std::uint64_t epoch)> stateChanged;
+    // The camera refused the credentials (true) or no longer does (false).
+    std::function<void(bool refused, std::uint64_t epoch)> credentialsRefused;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);

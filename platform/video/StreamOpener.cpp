@@ -1,6 +1,7 @@
 #include "platform/video/StreamOpener.h"
 
 #include <QString>
+#include <QUrl>
 
 #include "platform/DiagnosticLog.h"
 
@@ -13,20 +14,87 @@ QString errorText(int code) {
   return QString::fromUtf8(text);
 }
 
+// libavformat's RTSP demuxer keeps the user information of its address in a buffer of 128
+// bytes and cuts what is longer; such credentials would be refused by the camera.
+constexpr int kMaxUserInfo = 127;
+
+// A camera serves a picture, perhaps sound, perhaps a metadata track; more than this is not a
+// camera, and every track would cost a set-up (and with UDP two sockets).
+constexpr const char* kMaxStreams = "16";
+
+// The address libavformat opens: the credentials percent-encoded into its user information
+// ("@", ":", "/", "%" and spaces survive: libavformat decodes them again before it answers a
+// Basic or Digest challenge). Only RTSP gets them; other schemes open as they stand.
+std::string addressWithCredentials(const std::string& url, const StreamAccess& access) {
+  if (!access.hasCredentials()) return url;
+  QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+  const QString scheme = parsed.scheme().toLower();
+  if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"rtsp" && scheme != u"rtsps"))
+    return url;
+  parsed.setUserName(QString::fromStdString(access.userName), QUrl::DecodedMode);
+  parsed.setPassword(QString::fromStdString(access.password), QUrl::DecodedMode);
+  if (parsed.userInfo(QUrl::FullyEncoded).size() > kMaxUserInfo) {
+    logf("movie: %s: the user name and password are too long for the RTSP library (%d bytes "
+         "encoded at most); the camera will refuse them",
+         qUtf8Printable(redactUrl(QString::fromStdString(url))), kMaxUserInfo);
+  }
+  return parsed.toString(QUrl::FullyEncoded).toStdString();
+}
+
+QString hostAndPort(const QUrl& url) {
+  return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554));
+}
+
+// libavformat follows an RTSP redirect to wherever it points and answers the new server's
+// challenge with the credentials of the first. While credentials are in play, this guard ends
+// the open before the first byte goes to another host: the redirect changes the context's
+// address before the new connection is made, and every step of that connection polls the
+// interrupt callback. Its state lives as long as the context (the connections keep a copy of
+// the callback).
+struct RedirectGuard {
+  AVIOInterruptCB inner{};
+  const AVFormatContext* context = nullptr;
+  std::string openedUrl;  // what the context was opened with
+  QString authority;      // host and port of that address
+  bool refused = false;
+
+  static int check(void* opaque) {
+    auto* self = static_cast<RedirectGuard*>(opaque);
+    if (!self->refused && self->context->url && self->openedUrl != self->context->url) {
+      const QUrl target(QString::fromUtf8(self->context->url));
+      if (hostAndPort(target) != self->authority) {
+        self->refused = true;
+        logf("movie: redirected to %s; not followed with the camera's credentials",
+             qUtf8Printable(redactUrl(QString::fromUtf8(self->context->url))));
+      }
+    }
+    if (self->refused) return 1;
+    return self->inner.callback(self->inner.opaque);
+  }
+};
+
 class FfmpegStreamOpener final : public StreamOpener {
  public:
-  explicit FfmpegStreamOpener(std::string rtspTransport) : rtspTransport_(std::move(rtspTransport)) {}
-
-  ff::FormatContextPtr open(const std::string& url, const AVIOInterruptCB& interrupt) override {
+  ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
+                            const AVIOInterruptCB& interrupt, bool& refused) override {
+    refused = false;
     ff::FormatContextPtr context(avformat_alloc_context());
     if (!context) return nullptr;
+    const std::string address = addressWithCredentials(url, access);
     context->interrupt_callback = interrupt;
+    if (address != url) {
+      auto guard = std::make_shared<RedirectGuard>();
+      guard->inner = interrupt;
+      guard->context = context.get();
+      guard->openedUrl = address;
+      guard->authority = hostAndPort(QUrl(QString::fromStdString(url)));
+      context->interrupt_callback = AVIOInterruptCB{&RedirectGuard::check, guard.get()};
+      context.get_deleter().keep = guard;
+    }
+    const QString shown = redactUrl(QString::fromStdString(url));
 
     ff::Dictionary options;
-    // By default RTP comes interleaved on the RTSP connection: one TCP stream, nothing lost or
-    // reordered on the way, so no reorder queue waits for missing packets and no firewall hole
-    // is needed.
-    options.set("rtsp_transport", rtspTransport_.c_str());
+    setTransport(options, access.transport);
     // The probe stops as soon as every stream has its parameters (one decoded picture and one
     // audio frame); these bounds only matter for a stream that never shows them. They leave
     // room for an MPEG-4 key frame and an AMR frame, which arrive within the first second.
@@ -34,19 +102,22 @@ class FfmpegStreamOpener final : public StreamOpener {
     options.set("analyzeduration", "1000000");
     // Nothing here uses the frame rate the probe would otherwise estimate from 20 pictures.
     options.set("fpsprobesize", "0");
+    options.set("max_streams", kMaxStreams);
     // "nobuffer" is not set on purpose: it drops the packets read while probing, the first
     // key frame among them, and the picture would then wait for the next key frame.
 
     AVFormatContext* raw = context.release();
-    const int opened = avformat_open_input(&raw, url.c_str(), nullptr, options.slot());
-    // avformat_open_input frees the context on failure and sets raw to null. An interrupted
-    // open (stop, pause or deadline) is the worker's to report, not a fault of the camera; some
-    // demuxers report it as damaged data rather than as AVERROR_EXIT, so ask the callback.
+    const int opened = avformat_open_input(&raw, address.c_str(), nullptr, options.slot());
+    // avformat_open_input frees the context on failure and sets raw to null; the deleter that
+    // keeps the guard goes with `context`, so the guard stays valid until here.
+    // An interrupted open (stop, pause or deadline) is the worker's to report, not a fault of
+    // the camera; some demuxers report it as damaged data rather than as AVERROR_EXIT, so ask
+    // the callback.
     if (opened < 0 && (opened == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
       return nullptr;
     if (opened < 0) {
-      logf("movie: cannot open %s: %s", qUtf8Printable(redactUrl(QString::fromStdString(url))),
-           qUtf8Printable(errorText(opened)));
+      refused = opened == AVERROR_HTTP_UNAUTHORIZED || opened == AVERROR_HTTP_FORBIDDEN;
+      logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(errorText(opened)));
       return nullptr;
     }
     context.reset(raw);
@@ -54,8 +125,7 @@ class FfmpegStreamOpener final : public StreamOpener {
     if (probed < 0 && (probed == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
       return nullptr;
     if (probed < 0) {
-      logf("movie: no stream information from %s: %s",
-           qUtf8Printable(redactUrl(QString::fromStdString(url))),
+      logf("movie: no stream information from %s: %s", qUtf8Printable(shown),
            qUtf8Printable(errorText(probed)));
       return nullptr;
     }
@@ -63,21 +133,34 @@ class FfmpegStreamOpener final : public StreamOpener {
   }
 
  private:
-  const std::string rtspTransport_;
+  static void setTransport(ff::Dictionary& options, StreamAccess::Transport transport) {
+    switch (transport) {
+      case StreamAccess::Transport::PreferTcp:
+        // Interleaved RTP on the RTSP connection first: one TCP stream, nothing lost or
+        // reordered on the way, no firewall hole. A camera that refuses it (461 Unsupported
+        // Transport) is asked for RTP over UDP on the same connection.
+        options.set("rtsp_transport", "tcp+udp");
+        options.set("rtsp_flags", "prefer_tcp");
+        break;
+      case StreamAccess::Transport::Tcp: options.set("rtsp_transport", "tcp"); break;
+      case StreamAccess::Transport::Udp: options.set("rtsp_transport", "udp"); break;
+    }
+  }
 };
 
 }  // namespace
 
 std::unique_ptr<StreamSource> StreamOpener::openSource(const std::string& url,
-                                                       const AVIOInterruptCB& interrupt) {
-  ff::FormatContextPtr input = open(url, interrupt);
+                                                       const StreamAccess& access,
+                                                       const AVIOInterruptCB& interrupt,
+                                                       bool& refused) {
+  ff::FormatContextPtr input = open(url, access, interrupt, refused);
   return input ? formatSource(std::move(input)) : nullptr;
 }
 
-std::shared_ptr<StreamOpener> StreamOpener::ffmpeg(const std::string& rtspTransport) {
-  static const auto tcp = std::make_shared<FfmpegStreamOpener>("tcp");
-  if (rtspTransport == "tcp") return tcp;
-  return std::make_shared<FfmpegStreamOpener>(rtspTransport);
+std::shared_ptr<StreamOpener> StreamOpener::ffmpeg() {
+  static const auto opener = std::make_shared<FfmpegStreamOpener>();
+  return opener;
 }
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 // Opening a stream is the one step of the video worker that talks to the camera before any
-// packet flows; it sits behind this interface so tests can stand in for a camera that hangs.
+// packet flows; it sits behind this interface so tests can stand in for a camera that hangs,
+// and so another source of packets can take the same configuration.
 #include <memory>
 #include <string>
 
@@ -9,27 +10,47 @@
 
 namespace gw {
 
+// How a stream is asked for, kept beside its address and never in it. An opener hands the
+// credentials only to the camera at that address, only when it asks for them (401), and never
+// writes them to a log.
+struct StreamAccess {
+  enum class Transport {
+    PreferTcp,  // RTP interleaved on the RTSP connection; RTP over UDP when the camera refuses
+    Tcp,        // interleaved only
+    Udp,        // RTP over UDP only
+  };
+  std::string userName;
+  std::string password;  // a secret
+  Transport transport = Transport::PreferTcp;
+
+  bool hasCredentials() const { return !userName.empty() && !password.empty(); }
+};
+
 class StreamOpener {
  public:
   virtual ~StreamOpener() = default;
 
-  // Opens `url` and reads enough of it to know its streams. Every blocking step polls
-  // `interrupt`, so a stop or a deadline ends it. Returns null on failure (and logs why,
-  // without credentials). Called on the movie's worker thread.
-  virtual ff::FormatContextPtr open(const std::string& url, const AVIOInterruptCB& interrupt) = 0;
+  // Opens `url` (which carries no user information) and reads enough of it to know its
+  // streams. Every blocking step polls `interrupt`, so a stop or a deadline ends it. Returns
+  // null on failure (and logs why, without credentials), with `refused` set when the camera
+  // turned the credentials down (or asked for some and had none). Called on the movie's worker
+  // thread.
+  virtual ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
+                                    const AVIOInterruptCB& interrupt, bool& refused) = 0;
 
   // The same as a source of packets; by default the context open() returns.
   virtual std::unique_ptr<StreamSource> openSource(const std::string& url,
-                                                   const AVIOInterruptCB& interrupt);
+                                                   const StreamAccess& access,
+                                                   const AVIOInterruptCB& interrupt, bool& refused);
 
-  // libavformat with the low-delay options of StreamOpener.cpp. RTSP media come interleaved
-  // on the RTSP connection ("tcp", the default) or as RTP over UDP ("udp").
-  static std::shared_ptr<StreamOpener> ffmpeg(const std::string& rtspTransport = "tcp");
+  // libavformat with the low-delay options and bounds of StreamOpener.cpp.
+  static std::shared_ptr<StreamOpener> ffmpeg();
 
-  // What the program uses: rtsp:// cameras through the RTP receiver (GstRtspSource), which
-  // hands every picture on with its last packet instead of one frame interval later; files,
-  // other addresses and any stream the receiver cannot play through ffmpeg(rtspTransport).
-  static std::shared_ptr<StreamOpener> lowLatency(const std::string& rtspTransport = "tcp");
+  // rtsp:// cameras through the RTP receiver (GstRtspSource), which hands every picture on with
+  // its last packet instead of one frame interval later; files, other addresses and any stream
+  // the receiver cannot play through ffmpeg(). Not the default yet: rtspsrc reads an answer's
+  // whole announced body into memory, so a hostile camera is not bounded as with ffmpeg().
+  static std::shared_ptr<StreamOpener> lowLatency();
 };
 
 }  // namespace gw

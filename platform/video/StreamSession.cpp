@@ -11,9 +11,10 @@ extern "C" {
 namespace gw {
 namespace {
 
-// Decoders hand out a picture before the first key frame only as grey smears. They are held
-// back until a key frame, or until this many pictures passed (a stream refreshed without key
-// frames still shows, a little smeared, after a few seconds).
+// Decoders hand out a picture before the first key frame only as grey smears. On a new
+// connection they are held back until a key frame or until the options' key-frame wait has
+// passed (a stream refreshed without key frames still shows, a little smeared). A decoder that
+// takes over in a stream already shown (a new scale) waits at most this many pictures.
 constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
 
 // A stream whose packets never say "key frame" changes its decoding scale after this many.
@@ -55,9 +56,11 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  source_ = host_.options.opener->openSource(url_, AVIOInterruptCB{&StreamSession::interrupted, this});
+  bool refused = false;
+  source_ = host_.options.opener->openSource(url_, host_.options.access,
+                                             AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
   if (host_.quit()) return End::Quit;
-  if (!source_) return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
+  if (!source_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
 
   const AVCodecParameters* parameters = source_->videoParameters();
   if (!parameters) return End::NoVideo;
@@ -65,8 +68,12 @@ StreamSession::End StreamSession::run() {
   if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
     return End::NoVideo;
 
-  Clock::TimePoint lastPicture = clock.now();
+  opened_ = clock.now();
+  Clock::TimePoint lastPicture = opened_;
   std::uint64_t pictures = 0;
+  // Until the first picture is shown, packets that keep arriving keep the connection: the
+  // camera's first key frame may be many seconds away.
+  const auto firstPictureDue = host_.options.keyFrameWait + host_.options.readStallTimeout;
   for (;;) {
     deadline_ = clock.now() + host_.options.readStallTimeout;
     const int read = source_->read(*packet_);
@@ -82,12 +89,15 @@ StreamSession::End StreamSession::run() {
     if (host_.quit()) return End::Quit;
     // Sound alone does not keep a movie alive: a picture that stopped is a lost stream.
     const std::uint64_t now = host_.counters.videoFramesDecoded;
-    if (now != pictures) {
+    if (!videoFlowed_) {
+      if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
+    } else if (now != pictures) {
       pictures = now;
       lastPicture = clock.now();
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
+    if (!videoFlowed_) lastPicture = clock.now();
   }
 }
 
@@ -141,7 +151,8 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     ++host_.counters.videoFramesDecoded;
     ++sinceOpen_;
     if (frame_->key_frame) sawKeyFrame_ = true;
-    if (sawKeyFrame_ || sinceOpen_ > kPicturesWithoutKeyFrame) {
+    if (sawKeyFrame_ || (videoFlowed_ ? sinceOpen_ > kPicturesWithoutKeyFrame
+                                      : host_.options.clock->now() - opened_ > host_.options.keyFrameWait)) {
       if (paced_) pace(*frame_);
       if (host_.quit()) {
         av_frame_unref(frame_.get());
@@ -184,6 +195,27 @@ void StreamSession::pace(const AVFrame& frame) {
   if (due > now) host_.sleep(due - now);
 }
 
+// Scales `frame` into small_ (YUV 4:2:0 of `size`); the values keep their range.
+bool StreamSession::shrink(const AVFrame& frame, AVPixelFormat format, QSize size) {
+  if (!small_ || small_->width != size.width() || small_->height != size.height()) {
+    small_ = ff::makeFrame();
+    if (!small_) return false;
+    small_->format = AV_PIX_FMT_YUV420P;
+    small_->width = size.width();
+    small_->height = size.height();
+    if (av_frame_get_buffer(small_.get(), 0) < 0) {
+      small_.reset();
+      return false;
+    }
+  }
+  shrinker_.reset(sws_getCachedContext(shrinker_.release(), frame.width, frame.height, format, size.width(),
+                                       size.height(), AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                       nullptr));
+  if (!shrinker_) return false;
+  sws_scale(shrinker_.get(), frame.data, frame.linesize, 0, frame.height, small_->data, small_->linesize);
+  return true;
+}
+
 void StreamSession::showPicture(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
@@ -192,11 +224,21 @@ void StreamSession::showPicture(const AVFrame& frame) {
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 
   bool fullRange = false;
-  const AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  // A picture at least twice the view's size both ways (a 1080p camera in a tile: H.264 has no
+  // reduced-size decoding) is shrunk in YUV first and the small picture then converted: the
+  // same picture as swscale's scaled route straight into RGB, for less than half its cost
+  // (bench/README.md, decode_cost). Smaller steps (after a reduced-size decode) go straight.
+  const AVFrame* source = &frame;
+  if (frame.width >= 2 * size.width() && frame.height >= 2 * size.height()) {
+    if (!shrink(frame, format, size)) return;
+    source = small_.get();
+    format = AVPixelFormat(small_->format);
+  }
   // Fast bilinear: of swscale's filters the cheapest for the small down-scales left after a
   // reduced-size decode, and indistinguishable from the others at tile sizes.
   SwsContext* before = scaler_.get();
-  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format,
+  scaler_.reset(sws_getCachedContext(scaler_.release(), source->width, source->height, format,
                                      size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR,
                                      nullptr, nullptr, nullptr));
   if (!scaler_) return;
@@ -214,7 +256,7 @@ void StreamSession::showPicture(const AVFrame& frame) {
   if (image.isNull()) return;
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
   host_.slot.publish();
   const bool first = !videoFlowed_;
   videoFlowed_ = true;

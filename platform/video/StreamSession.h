@@ -33,7 +33,7 @@ struct SessionHost {
 
 class StreamSession {
  public:
-  enum class End { Quit, OpenFailed, OpenTimedOut, NoVideo, Stalled, Lost };
+  enum class End { Quit, OpenFailed, Refused, OpenTimedOut, NoVideo, Stalled, Lost };
 
   StreamSession(std::string url, SessionHost& host);
   ~StreamSession();
@@ -50,6 +50,7 @@ class StreamSession {
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);
   void showPicture(const AVFrame& frame);
+  bool shrink(const AVFrame& frame, AVPixelFormat format, QSize size);
   void pace(const AVFrame& frame);
   AudioTrack* audioTrack();
 
@@ -57,10 +58,13 @@ class StreamSession {
   SessionHost& host_;
   Clock::TimePoint deadline_{};  // blocking FFmpeg calls give up after this
   bool deadlinePassed_ = false;
+  Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
 
   std::unique_ptr<StreamSource> source_;
   ff::CodecContextPtr video_;
-  ff::SwsContextPtr scaler_;
+  ff::SwsContextPtr scaler_;    // into the view's RGB image
+  ff::SwsContextPtr shrinker_;  // large pictures: first into small_
+  ff::FramePtr small_;
   ff::FramePtr frame_ = ff::makeFrame();
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;

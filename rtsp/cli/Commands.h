@@ -4,9 +4,9 @@
 
 namespace gw::rtspcli {
 
-// probe URL [--client-port N] [--timeout SECONDS]
+// probe URL [--client-port N] [--timeout SECONDS] [--user NAME] [--password-file FILE]
 int runProbe(const QStringList& args);
-// receive URL --prefix PREFIX [--minutes N]
+// receive URL --prefix PREFIX [--minutes N] [--user NAME] [--password-file FILE]
 int runReceive(const QStringList& args);
 // Whether the receiver was built in (LIVE555 found at configure time).
 bool haveReceiver();

@@ -1,8 +1,10 @@
 // gridwatch-rtsp probe: the stream-socket client's handshake, every exchange printed.
 #include "platform/DiagnosticLog.h"
 #include "rtsp/cli/Commands.h"
+#include "rtsp/cli/Credentials.h"
 #include "rtsp/client/rtspClient.h"
 #include "rtsp/common/RedactedText.h"
+#include "rtsp/common/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,11 +16,14 @@ namespace gw::rtspcli {
 
 namespace {
 
-void printBlock(const char* mark, const QString& text) {
-  const QString clean = rtsp::redactedText(text);
-  for (const QString& line : clean.split(QLatin1Char('\n'))) {
-    QString shown = line;
-    if (shown.endsWith(QLatin1Char('\r'))) shown.chop(1);
+// Prints text line by line behind a mark. Much of it is the camera's: every control byte and
+// every byte that is not UTF-8 is escaped, and credentials are taken out.
+void printBlock(const char* mark, const QByteArray& bytes) {
+  QByteArray text = bytes;
+  while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+  for (QByteArray line : text.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    const QString shown = rtsp::redactedText(QString::fromStdString(rtsp::escapedForTerminal(line.toStdString(), "\t")));
     std::printf("%s %s\n", mark, shown.toUtf8().constData());
   }
   std::fflush(stdout);
@@ -39,62 +44,69 @@ int runProbe(const QStringList& arguments) {
   QStringList args = arguments;
   int clientPort = 6970;
   int timeoutSeconds = 10;
-  if (!takeInt(args, QStringLiteral("--client-port"), clientPort) ||
-      !takeInt(args, QStringLiteral("--timeout"), timeoutSeconds) || args.size() != 1) {
-    std::fputs("usage: gridwatch-rtsp probe URL [--client-port N] [--timeout SECONDS]\n", stderr);
+  QString error;
+  const bool numbersOk = takeInt(args, QStringLiteral("--client-port"), clientPort) &&
+                         takeInt(args, QStringLiteral("--timeout"), timeoutSeconds);
+  // The address is what is left once the log-in options are taken out.
+  QStringList rest = args;
+  std::optional<Credentials> login = takeCredentials(rest, QString(), error);
+  if (login && rest.size() == 1) login = takeCredentials(args, rest.first(), error);
+  if (!numbersOk || !login || args.size() != 1 || clientPort <= 0 || clientPort > 65000 || timeoutSeconds <= 0) {
+    if (!error.isEmpty()) std::fprintf(stderr, "gridwatch-rtsp: %s\n", error.toUtf8().constData());
+    std::fputs("usage: gridwatch-rtsp probe URL [--client-port N] [--timeout SECONDS] [--user NAME]"
+               " [--password-file FILE]\n",
+               stderr);
     return 2;
   }
   const QUrl url(args.first());
   if (!url.isValid() || url.scheme() != QLatin1String("rtsp") || url.host().isEmpty()) {
     std::fprintf(stderr, "gridwatch-rtsp: not an rtsp:// address: %s\n",
-                 redactUrl(args.first()).toUtf8().constData());
+                 rtsp::escapedForTerminal(redactUrl(args.first()).toStdString()).c_str());
     return 2;
   }
 
   rtspClient client;
   client.setHostName(url.host());
   client.setPort(url.port(554));
-  // The client has no log-in of its own: its requests name the address without credentials.
-  client.setUrl(url.adjusted(QUrl::RemoveUserInfo).toString());
+  // Requests name the address without credentials; the log-in answers a 401 once.
+  client.setUrl(login->url);
+  client.setCredentials(login->userName, login->password);
   client.setClientPort(clientPort);
 
   int status = 1;
   bool finished = false;
-  auto finish = [&](int code, const char* why) {
+  auto finish = [&](int code, const QString& why) {
     if (finished) return;
     finished = true;
     status = code;
-    std::printf("== %s\n", why);
+    std::printf("== %s\n", rtsp::escapedForTerminal(why.toStdString()).c_str());
     std::fflush(stdout);
     client.cleanUpStreams();
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
   };
-  QObject::connect(&client, &rtspClient::messageWritten, &client,
-                   [](const QByteArray& bytes) { printBlock(">>", QString::fromUtf8(bytes).trimmed()); });
-  QObject::connect(&client, &rtspClient::textReceived, &client, [&](const QString& text) {
-    printBlock("<<", text.trimmed());
-    // The flags move once the whole read has been walked: look right after.
-    QTimer::singleShot(0, &client, [&] {
-      if (client.isPlay() && !finished) {
-        std::printf("== PLAY answered; session identifier \"%s\"\n", client.sessionID().toUtf8().constData());
-        client.sendRtspCommand(rtsp::kTeardown);
-        QTimer::singleShot(200, &client, [&] { finish(0, "handshake complete"); });
-      } else if (!client.hasConnection()) {
-        finish(1, "the camera closed the connection");
-      }
-    });
+  QObject::connect(&client, &rtspClient::messageWritten, &client, [](const QByteArray& b) { printBlock(">>", b); });
+  QObject::connect(&client, &rtspClient::answerReceived, &client, [](const QByteArray& b) { printBlock("<<", b); });
+  QObject::connect(&client, &rtspClient::handshakePlaying, &client, [&] {
+    std::printf("== PLAY answered; session identifier \"%s\"\n",
+                rtsp::escapedForTerminal(client.sessionID().toStdString()).c_str());
+    client.sendRtspCommand(rtsp::kTeardown);
+    QTimer::singleShot(200, &client, [&] { finish(0, QStringLiteral("handshake complete")); });
   });
-  QTimer::singleShot(timeoutSeconds * 1000, &client, [&] { finish(1, "no answer to PLAY within the time-out"); });
-  QTimer watch;  // the connection may end without a last text
+  QObject::connect(&client, &rtspClient::handshakeFailed, &client,
+                   [&](const QString& reason) { finish(1, QStringLiteral("stopped: ") + reason); });
+  QTimer::singleShot(timeoutSeconds * 1000, &client,
+                     [&] { finish(1, QStringLiteral("no answer to PLAY within the time-out")); });
+  QTimer watch;  // the connection may end without a last answer
   QObject::connect(&watch, &QTimer::timeout, &client, [&] {
-    if (!client.hasConnection() && !client.isPlay()) finish(1, "the connection ended");
+    if (!client.hasConnection() && !client.isPlay()) finish(1, QStringLiteral("the connection ended"));
   });
   watch.start(100);
 
-  std::printf("== connecting to %s port %d\n", url.host().toUtf8().constData(), client.port());
+  std::printf("== connecting to %s port %d\n", rtsp::escapedForTerminal(url.host().toStdString()).c_str(), client.port());
   client.ConnectToRtspServer();
   if (!client.hasConnection()) return 1;
   QCoreApplication::exec();
+  std::printf("== %d requests sent\n", client.handshake().requestsSent());
   return status;
 }
 

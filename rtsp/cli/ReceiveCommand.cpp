@@ -1,9 +1,14 @@
 // gridwatch-rtsp receive: the LIVE555 receiver until Ctrl-C or the timer, then the join.
 #include "platform/DiagnosticLog.h"
 #include "rtsp/cli/Commands.h"
+#include "rtsp/cli/Credentials.h"
 #include "rtsp/receiver/rtspReceiver.h"
+#include "settings/StreamAddress.h"
+
+#include "rtsp/common/TerminalText.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -29,6 +34,13 @@ bool haveReceiver() { return true; }
 
 int runReceive(const QStringList& arguments) {
   QStringList args = arguments;
+  QString error;
+  const qsizetype urlAt = args.indexOf(QRegularExpression(QStringLiteral("^rtsp://.*"), QRegularExpression::CaseInsensitiveOption));
+  const auto login = takeCredentials(args, urlAt >= 0 ? args.at(urlAt) : QString(), error);
+  if (!login) {
+    std::fprintf(stderr, "gridwatch-rtsp: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   QString prefix;
   int minutes = 0;
   for (qsizetype i = 0; i + 1 < args.size();) {
@@ -43,12 +55,16 @@ int runReceive(const QStringList& arguments) {
     args.remove(i, 2);
   }
   if (args.size() != 1 || prefix.isEmpty()) {
-    std::fputs("usage: gridwatch-rtsp receive URL --prefix PREFIX [--minutes N]\n", stderr);
+    std::fputs("usage: gridwatch-rtsp receive URL --prefix PREFIX [--minutes N] [--user NAME] [--password-file FILE]\n",
+               stderr);
     return 2;
   }
 
   rtspReceiver receiver;
-  receiver.setStreamUrl(args.first());
+  // The receiver hands the log-in to LIVE555 and never shows it.
+  receiver.setStreamUrl(args.first().startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)
+                            ? urlWithCredentials(login->url, login->userName, login->password)
+                            : args.first());
   receiver.setFileName(prefix);
   if (minutes > 0) {
     receiver.setRecordDuration(minutes);
@@ -66,26 +82,18 @@ int runReceive(const QStringList& arguments) {
   std::signal(SIGTERM, onStopSignal);
 
   int status = 1;
-  QObject::connect(&receiver, &rtspReceiver::shutDown, &receiver, [&] {
-    // savefile's start is queued right behind this signal: look after it.
-    QTimer::singleShot(0, &receiver, [&] {
-      const auto join = receiver.joinProcess();
-      if (!join) {
-        std::fputs("gridwatch-rtsp: the reception ended without a stop; nothing joined\n", stderr);
-        QCoreApplication::quit();
-        return;
-      }
-      auto done = [&, join] {
-        const bool ok = join->exitStatus() == QProcess::NormalExit && join->exitCode() == 0 &&
-                        join->error() != QProcess::FailedToStart;
-        std::fprintf(stderr, "gridwatch-rtsp: join %s\n", ok ? "finished" : "failed");
-        status = ok ? 0 : 1;
-        QCoreApplication::quit();
-      };
-      if (join->state() == QProcess::NotRunning && join->error() == QProcess::FailedToStart) done();
-      else QObject::connect(join.get(), &QProcess::finished, &receiver, done);
-    });
+  // The end: a shutdown without a stop joins nothing; after a stop, the join asked for is
+  // waited for to its end (its process is never left running behind the program).
+  QObject::connect(&receiver, &rtspReceiver::shutDown, &receiver, [&](bool joinFollows) {
+    if (joinFollows) return;
+    std::fputs("gridwatch-rtsp: the reception ended without a stop; nothing joined\n", stderr);
+    QCoreApplication::quit();
   }, Qt::QueuedConnection);
+  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&](bool ok, const QString& message) {
+    std::fprintf(stderr, "gridwatch-rtsp: %s\n", rtsp::escapedForTerminal(message.toStdString()).c_str());
+    status = ok ? 0 : 1;
+    QCoreApplication::quit();
+  });
 
   std::thread loop([&receiver] { receiver.startPlaying(); });
   QCoreApplication::exec();

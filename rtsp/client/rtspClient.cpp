@@ -1,9 +1,10 @@
 #include "rtsp/client/rtspClient.h"
 
 #include "platform/DiagnosticLog.h"
+#include "rtsp/client/RtspAuth.h"
 #include "rtsp/common/RedactedText.h"
+#include "rtsp/common/TerminalText.h"
 
-#include <QStringDecoder>
 #include <QTcpSocket>
 
 namespace gw {
@@ -14,7 +15,7 @@ void rtspClient::LaterDeleter::operator()(QTcpSocket* socket) const {
   socket->deleteLater();
 }
 
-rtspClient::rtspClient(QObject* parent) : QObject(parent) {}
+rtspClient::rtspClient(QObject* parent) : QObject(parent) { newHandshake(); }
 
 rtspClient::~rtspClient() {
   // Not inside a socket's own signal here: delete at once, so nothing outlives the client.
@@ -24,6 +25,15 @@ rtspClient::~rtspClient() {
       delete raw;
     }
   }
+}
+
+void rtspClient::setCredentials(const QString& userName, const QString& password) {
+  if (userName.isEmpty()) credentials_.reset();
+  else credentials_ = std::make_unique<rtsp::RtspCredentials>(userName, password);
+}
+
+void rtspClient::newHandshake() {
+  handshake_ = std::make_unique<rtsp::RtspHandshake>(url_.toStdString(), clientPort_, credentials_.get());
 }
 
 rtspClient::Socket rtspClient::openSocket(const QString& host, int port) {
@@ -41,21 +51,19 @@ rtspClient::Socket rtspClient::openSocket(const QString& host, int port) {
 }
 
 void rtspClient::ConnectToRtspServer() {
-  state_.isConnect = false;
-  state_.isSetAudioTrack = false;
-  state_.isSetVideoTrack = false;
-  state_.isPlay = false;
+  newHandshake();
+  reader_ = {};
   connection_ = openSocket(hostName_, port_);
   if (!connection_) {
     logLine(QStringLiteral("connectToServer: failed to create streams"));
     return;
   }
-  inputString_.clear();
-  sendRtspCommand(rtsp::kDescribe);
+  carryOut(handshake_->start());
 }
 
 void rtspClient::sendRtspCommand(int code) {
-  const auto text = rtsp::requestText(code, {rtspUrl(), state_.sessionID, clientPort_});
+  if (!connection_) return;
+  const auto text = handshake_->request(code);
   if (!text) return;
   if (code == rtsp::kPlay) recordStreaming();
   writeMessage(QString::fromStdString(*text));
@@ -66,6 +74,18 @@ void rtspClient::writeMessage(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   connection_->write(bytes);  // buffered by the socket; a short write is not noticed
   emit messageWritten(bytes);
+}
+
+void rtspClient::carryOut(const rtsp::RtspHandshake::Step& step) {
+  if (!step.request.empty()) {
+    if (step.openLoopback) recordStreaming();
+    writeMessage(QString::fromStdString(step.request));
+  }
+  if (step.outcome == rtsp::RtspHandshake::Outcome::Playing) emit handshakePlaying();
+  if (step.outcome == rtsp::RtspHandshake::Outcome::Failed) {
+    logLine(QStringLiteral("rtspClient: %1").arg(QString::fromStdString(rtsp::escapedForTerminal(step.message))));
+    emit handshakeFailed(QString::fromStdString(step.message));
+  }
 }
 
 void rtspClient::forget(QTcpSocket* stream) {
@@ -83,21 +103,19 @@ void rtspClient::handleEvent(QTcpSocket* s, int event) {
       forget(s);
       break;
     case HasBytesAvailable: {
-      // Bounded by the bytes the socket holds; each read takes at most 1,024 of them.
-      for (int guard = 0; s->bytesAvailable() > 0 && guard < 1 << 20; ++guard) {
+      if (s != connection_.get()) {
+        s->readAll();  // the loopback pair carries nothing the client reads
+        break;
+      }
+      // Each read takes at most 1,024 bytes; every complete answer is walked as it arrives, so
+      // that no more than one answer is ever held.
+      while (connection_ && s->bytesAvailable() > 0) {
         char buffer[1024];
         const qint64 n = s->read(buffer, sizeof buffer);
-        if (n < 0) break;
-        if (n == 0) continue;
-        // A read that is not valid UTF-8 on its own is dropped.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(QByteArrayView(buffer, n));
-        if (utf8.hasError()) continue;
-        inputString_ += text.toStdString();
-        logLine(rtsp::redactedText(text));
-        emit textReceived(text);
+        if (n <= 0) break;
+        reader_.append(std::string_view(buffer, std::size_t(n)));
+        parseResponse();
       }
-      parseResponse();
       break;
     }
     default:
@@ -106,9 +124,26 @@ void rtspClient::handleEvent(QTcpSocket* s, int event) {
 }
 
 void rtspClient::parseResponse() {
-  const rtsp::WalkResult walk = rtsp::parseResponse(inputString_, state_);
-  if (walk.sessionTaken) logLine(QString::fromStdString(state_.sessionID));
-  if (walk.nextCommand != rtsp::kNone) sendRtspCommand(walk.nextCommand);
+  for (;;) {
+    rtsp::RtspResponse answer;
+    const auto result = reader_.next(answer);
+    if (result == rtsp::RtspResponseReader::Result::NeedMore) return;
+    if (result == rtsp::RtspResponseReader::Result::Error) {
+      if (handshake_->outcome() == rtsp::RtspHandshake::Outcome::Waiting) {
+        const std::string why = "the camera's answer cannot be read: " + reader_.error();
+        logLine(QStringLiteral("rtspClient: %1").arg(QString::fromStdString(why)));
+        emit handshakeFailed(QString::fromStdString(why));
+      }
+      // Nothing more is read from this connection.
+      cleanUpStreams();
+      return;
+    }
+    const QByteArray bytes = QByteArray::fromStdString(answer.text);
+    logLine(rtsp::redactedText(QString::fromStdString(rtsp::escapedLines(answer.text))));
+    emit answerReceived(bytes);
+    if (const auto* session = answer.header("Session")) logLine(QString::fromStdString(rtsp::escapedForTerminal(*session)));
+    carryOut(handshake_->answer(answer));
+  }
 }
 
 void rtspClient::recordStreaming() {

@@ -1,9 +1,14 @@
 #pragma once
 // A camera's RTSP session driven with the client's own request texts over a TCP connection:
-// DESCRIBE, SETUP of track 0, SETUP of track 1, PLAY. Set hostName, port, url and clientPort,
-// then call ConnectToRtspServer; from there on the client is driven by its sockets' signals on
-// the event loop of the thread that connected it. It receives no media: before PLAY it only
-// opens a second connection to 127.0.0.1 at clientPort.
+// DESCRIBE, a SETUP of every track the SDP names (at its own address), PLAY. Set hostName,
+// port, url and clientPort (and a log-in, when the camera asks for one), then call
+// ConnectToRtspServer; from there on the client is driven by its sockets' signals on the event
+// loop of the thread that connected it. It receives no media: before PLAY it only opens a
+// second connection to 127.0.0.1 at clientPort.
+//
+// Whatever the camera answers, the client makes at most RtspHandshake::kMaxRequests requests
+// and holds at most one bounded answer (RtspResponseReader) in memory; any answer other than
+// 2xx (but a first 401 it can answer) ends the walk with handshakeFailed.
 //
 // One QTcpSocket stands for both byte streams of a connection (the receiving and the sending
 // side): `connection_` is the RTSP connection, `loopback_` the pair opened before PLAY.
@@ -11,6 +16,7 @@
 // Threads: every field belongs to the thread that calls ConnectToRtspServer; the setters are
 // called on that thread before connecting.
 #include "rtsp/client/RtspHandshake.h"
+#include "rtsp/client/RtspResponse.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -51,6 +57,9 @@ class rtspClient : public QObject {
   void recordStreaming();
   void cleanUpStreams();
 
+  // The camera's log-in, answered once when it asks (Basic or Digest). Never shown.
+  void setCredentials(const QString& userName, const QString& password);
+
   const QString& hostName() const { return hostName_; }
   void setHostName(const QString& v) { hostName_ = v; }
   const QString& url() const { return url_; }
@@ -61,30 +70,34 @@ class rtspClient : public QObject {
   void setClientPort(int v) { clientPort_ = v; }
   int serverPort() const { return serverPort_; }
   void setServerPort(int v) { serverPort_ = v; }
-  QString inputString() const { return QString::fromStdString(inputString_); }
-  void setInputString(const QString& v) { inputString_ = v.toStdString(); }
+  // Received bytes not yet consumed (an incomplete answer).
+  QByteArray inputString() const { return QByteArray::fromStdString(reader_.pending()); }
   rtspClientDelegate* delegate() const { return delegate_; }
   void setDelegate(rtspClientDelegate* v) { delegate_ = v; }
-  bool isConnect() const { return state_.isConnect; }
-  void setIsConnect(bool v) { state_.isConnect = v; }
-  bool isSetAudioTrack() const { return state_.isSetAudioTrack; }
-  void setIsSetAudioTrack(bool v) { state_.isSetAudioTrack = v; }
-  bool isSetVideoTrack() const { return state_.isSetVideoTrack; }
-  void setIsSetVideoTrack(bool v) { state_.isSetVideoTrack = v; }
-  bool isPlay() const { return state_.isPlay; }
-  void setIsPlay(bool v) { state_.isPlay = v; }
-  QString sessionID() const { return QString::fromStdString(state_.sessionID); }
-  void setSessionID(const QString& v) { state_.sessionID = v.toStdString(); }
+  bool isConnect() const { return handshake_->state().isConnect; }
+  void setIsConnect(bool v) { handshake_->state().isConnect = v; }
+  bool isSetAudioTrack() const { return handshake_->state().isSetAudioTrack; }
+  void setIsSetAudioTrack(bool v) { handshake_->state().isSetAudioTrack = v; }
+  bool isSetVideoTrack() const { return handshake_->state().isSetVideoTrack; }
+  void setIsSetVideoTrack(bool v) { handshake_->state().isSetVideoTrack = v; }
+  bool isPlay() const { return handshake_->state().isPlay; }
+  void setIsPlay(bool v) { handshake_->state().isPlay = v; }
+  QString sessionID() const { return QString::fromStdString(handshake_->state().sessionID); }
+  void setSessionID(const QString& v) { handshake_->state().sessionID = v.toStdString(); }
 
   // Whether the RTSP connection and the loopback pair are held (for diagnosis and tests).
   bool hasConnection() const { return bool(connection_); }
   bool hasLoopback() const { return bool(loopback_); }
+  const rtsp::RtspHandshake& handshake() const { return *handshake_; }
 
  signals:
   // Observation points for a diagnostic front end: the bytes of every request written, and
-  // every received text that was appended to inputString.
+  // every answer read (its bytes as received, head and body).
   void messageWritten(const QByteArray& bytes);
-  void textReceived(const QString& text);
+  void answerReceived(const QByteArray& bytes);
+  // The walk's end: PLAY answered with 2xx, or the reason it stopped.
+  void handshakePlaying();
+  void handshakeFailed(const QString& reason);
 
  private:
   // Sockets are released with deleteLater: the end of a connection is handled inside the
@@ -96,7 +109,8 @@ class rtspClient : public QObject {
 
   Socket openSocket(const QString& host, int port);
   void forget(QTcpSocket* stream);
-  std::string rtspUrl() const { return url_.toStdString(); }
+  void carryOut(const rtsp::RtspHandshake::Step& step);
+  void newHandshake();
 
   Socket connection_;  // the RTSP connection (outputStream and inputStream)
   Socket loopback_;    // the loopback pair (audioStreamIn and audioStreamOut)
@@ -105,9 +119,10 @@ class rtspClient : public QObject {
   int port_ = 0;
   int clientPort_ = 0;
   int serverPort_ = 0;
-  std::string inputString_;  // UTF-8 text received and not yet consumed
+  rtsp::RtspResponseReader reader_;
   rtspClientDelegate* delegate_ = nullptr;
-  rtsp::HandshakeState state_;
+  std::unique_ptr<rtsp::RtspAuthorizer> credentials_;
+  std::unique_ptr<rtsp::RtspHandshake> handshake_;
 };
 
 }  // namespace gw

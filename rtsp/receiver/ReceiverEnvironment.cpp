@@ -1,9 +1,11 @@
 #include "rtsp/receiver/ReceiverEnvironment.h"
 
 #include "rtsp/common/RedactedText.h"
+#include "rtsp/common/TerminalText.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gw::rtsp {
@@ -18,7 +20,28 @@ ReceiverEnvironment::ReceiverEnvironment(TaskScheduler& scheduler, LineSink sink
 ReceiverEnvironment::~ReceiverEnvironment() { flush(); }
 
 void ReceiverEnvironment::emitLine(const std::string& line) {
-  const std::string clean = redactedText(QString::fromStdString(line)).toStdString();
+  // Escaped piecewise around the receiver's own bells; the line end stays as it is.
+  std::string_view body(line);
+  std::string end;
+  if (body.ends_with('\n')) {
+    body.remove_suffix(1);
+    end = "\n";
+    if (body.ends_with('\r')) {
+      body.remove_suffix(1);
+      end = "\r\n";
+    }
+  }
+  std::string escaped;
+  std::size_t from = 0;
+  for (std::size_t at : bells_) {
+    if (at >= body.size() || at < from) continue;
+    escaped += escapedForTerminal(body.substr(from, at - from), "\t");
+    escaped += '\a';
+    from = at + 1;
+  }
+  escaped += escapedForTerminal(body.substr(std::min(from, body.size())), "\t");
+  bells_.clear();
+  const std::string clean = redactedText(QString::fromStdString(escaped)).toStdString() + end;
   if (sink_) {
     sink_(clean);
   } else {
@@ -37,6 +60,11 @@ void ReceiverEnvironment::append(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   pending_.append(text);
+}
+
+void ReceiverEnvironment::bell() {
+  bells_.push_back(pending_.size());
+  pending_ += '\a';
 }
 
 void ReceiverEnvironment::flush() {

@@ -1,5 +1,9 @@
 #include "rtsp/receiver/ReceiverSession.h"
 
+#include "rtsp/receiver/ReceiverEnvironment.h"
+#include "rtsp/receiver/TrackFiles.h"
+#include "rtsp/receiver/TrackSinks.h"
+
 #include <GroupsockHelper.hh>
 
 #include <QUrl>
@@ -7,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -20,9 +25,13 @@ namespace {
 constexpr int kVerbosityLevel = 1;
 constexpr const char* kApplicationName = "Kelvo";
 constexpr portNumBits kTunnelOverHttpPort = 0;
-constexpr bool kStreamUsingTcp = false;
 constexpr bool kNotifyOnPacketArrival = true;
-constexpr unsigned kFileSinkBufferSize = 100000;
+// A 4K key frame of H.264/H.265 at a camera's usual rates stays below a few megabytes; a frame
+// that does not fit is cut, and the sink says so.
+constexpr unsigned kFileSinkBufferSize = 4u << 20;
+// How long PLAY may go without a packet over UDP before the session is set up over TCP.
+constexpr int64_t kUdpDataWaitUs = 4000000;
+constexpr int kUnsupportedTransport = 461;
 constexpr bool kOneFilePerFrame = false;
 constexpr unsigned kReorderingThresholdUs = 1000000;
 constexpr int kRtpOffset = -1;
@@ -80,6 +89,9 @@ ReceiverSession::~ReceiverSession() {
 }
 
 void ReceiverSession::start() {
+  madeProgress_ = false;
+  tracks_.clear();
+  trackSubsessions_.clear();
   client_.reset(Client::createNew(env_, url_.c_str(), this));
   if (!client_) {
     env_ << "Failed to create " << "RTSP" << " client: " << env_.getResultMsg() << "\n";
@@ -150,7 +162,7 @@ void ReceiverSession::setupStreams() {
   if (!setupIterator_) setupIterator_ = std::make_unique<MediaSubsessionIterator>(*session_);
   while ((subsession_ = setupIterator_->next()) != nullptr) {
     if (subsession_->clientPortNum() == 0) continue;  // its receiver could not be created
-    client_->sendSetupCommand(*subsession_, continueAfterSetup, False, kStreamUsingTcp, False,
+    client_->sendSetupCommand(*subsession_, continueAfterSetup, False, streamUsingTcp_ ? True : False, False,
                               authenticator_.get());
     return;
   }
@@ -169,6 +181,13 @@ void ReceiverSession::continueAfterSetup(RTSPClient* client, int resultCode, cha
 
 void ReceiverSession::setupAnswered(int resultCode, char*) {
   MediaSubsession& sub = *subsession_;
+  if (resultCode == kUnsupportedTransport && canRestartOverTcp()) {
+    env_ << "The camera does not send \"" << sub.mediumName() << "/" << sub.codecName()
+         << "\" over UDP (461 Unsupported Transport); setting the session up again with RTP over TCP\n";
+    // Not from inside the client's own response handler: the client is replaced.
+    restartTask_ = env_.taskScheduler().scheduleDelayedTask(0, restartOverTcpTask, this);
+    return;
+  }
   if (resultCode == 0) {
     env_ << "Setup \"" << sub.mediumName() << "/" << sub.codecName() << "\" subsession (client ports "
          << unsigned(sub.clientPortNum()) << "-" << unsigned(sub.clientPortNum()) + 1 << ")\n";
@@ -182,39 +201,28 @@ void ReceiverSession::setupAnswered(int resultCode, char*) {
 
 void ReceiverSession::createSinks() {
   madeProgress_ = false;
+  firstFileNumber_ = fileCounter.load();
   MediaSubsessionIterator it(*session_);
   while (MediaSubsession* sub = it.next()) {
     if (sub->readSource() == nullptr) continue;
-    char name[1000];
-    std::snprintf(name, sizeof name, "%s%s-%s-%d", fileName_.c_str(), sub->mediumName(), sub->codecName(),
-                  ++fileCounter);
-    const bool audio = std::strcmp(sub->mediumName(), "audio") == 0;
-    const bool video = std::strcmp(sub->mediumName(), "video") == 0;
-    FileSink* sink = nullptr;
-    if (audio && (std::strcmp(sub->codecName(), "AMR") == 0 || std::strcmp(sub->codecName(), "AMR-WB") == 0)) {
-      sink = AMRAudioFileSink::createNew(env_, name, kFileSinkBufferSize, kOneFilePerFrame);
-    } else if (video && std::strcmp(sub->codecName(), "H264") == 0) {
-      sink = H264VideoFileSink::createNew(env_, name, sub->fmtp_spropparametersets(), kFileSinkBufferSize,
-                                          kOneFilePerFrame);
-    } else {
-      sink = FileSink::createNew(env_, name, kFileSinkBufferSize, kOneFilePerFrame);
-    }
-    sub->sink = sink;
-    if (sink == nullptr) {
-      env_ << "Failed to create FileSink for \"" << name << "\": " << env_.getResultMsg() << "\n";
+    // Only whitelisted characters of the SDP's names reach the file name.
+    const auto file = trackFileName(fileName_, sub->mediumName(), sub->codecName(), ++fileCounter);
+    if (!file) {
+      env_ << "Failed to create FileSink for \"" << sub->mediumName() << "/" << sub->codecName()
+           << "\": its file name would not lie inside the folder of \"" << fileName_.c_str() << "\"\n";
       continue;
     }
-    env_ << "Created output file: \"" << name << "\"\n";
-    if (video && std::strcmp(sub->codecName(), "MP4V-ES") == 0 && sub->fmtp_config() != nullptr) {
-      // A decoder needs the stream's configuration before the first frame.
-      unsigned size = 0;
-      unsigned char* config = parseGeneralConfigStr(sub->fmtp_config(), size);
-      timeval now;
-      gettimeofday(&now, nullptr);
-      if (config != nullptr) sink->addData(config, size, now);
-      delete[] config;
+    FILE* out = createTrackFile(*file);
+    if (out == nullptr) {
+      env_ << "Failed to create FileSink for \"" << file->path.c_str() << "\": " << std::strerror(errno) << "\n";
+      continue;
     }
-    sink->startPlaying(*sub->readSource(), subsessionAfterPlaying, sub);
+    const TrackSink made = createTrackSink(env_, *sub, out, kFileSinkBufferSize);
+    sub->sink = made.sink;
+    env_ << "Created output file: \"" << file->path.c_str() << "\"\n";
+    tracks_.push_back({file->path, made.joinFormat, sub->videoFPS(), 0});
+    trackSubsessions_.push_back(sub);
+    made.sink->startPlaying(*sub->readSource(), subsessionAfterPlaying, sub);
     if (sub->rtcpInstance() != nullptr) sub->rtcpInstance()->setByeHandler(subsessionByeHandler, sub);
     madeProgress_ = true;
   }
@@ -243,6 +251,7 @@ void ReceiverSession::playAnswered(int resultCode, char* resultString) {
     return;
   }
   env_ << "Started playing session\n";
+  gettimeofday(&playTime_, nullptr);
   beginQosMeasurement();
   if (duration_ > 0) {
     const double seconds = duration_ / std::fabs(scale_) + durationSlop_;
@@ -267,9 +276,21 @@ void ReceiverSession::packetArrivalCheck() {
       gettimeofday(&now, nullptr);
       char stamp[100];
       std::snprintf(stamp, sizeof stamp, "%ld%03ld", long(now.tv_sec), long(now.tv_usec / 1000));
-      env_ << "D" << "ata packets have begun arriving [" << stamp << "]\a\n";
+      env_ << "D" << "ata packets have begun arriving [" << stamp << "]";
+      // The bell is the receiver's own, not camera text: it passes the terminal escaping.
+      if (auto* own = dynamic_cast<ReceiverEnvironment*>(&env_)) own->bell();
+      else env_ << "\a";
+      env_ << "\n";
       return;
     }
+  }
+  timeval now;
+  gettimeofday(&now, nullptr);
+  if (canRestartOverTcp() && microseconds(now) - microseconds(playTime_) >= kUdpDataWaitUs) {
+    env_ << "No data over UDP within " << int(kUdpDataWaitUs / 1000000)
+         << " seconds; setting the session up again with RTP over TCP\n";
+    restartOverTcp();
+    return;
   }
   arrivalCheckTask_ = env_.taskScheduler().scheduleDelayedTask(kPacketArrivalCheckUs, checkForPacketArrival, this);
 }
@@ -332,8 +353,41 @@ void ReceiverSession::subsessionEnded(MediaSubsession& subsession) {
   shutdown();
 }
 
+void ReceiverSession::restartOverTcpTask(void* p) {
+  auto* self = static_cast<ReceiverSession*>(p);
+  self->restartTask_ = nullptr;
+  self->restartOverTcp();
+}
+
+void ReceiverSession::restartOverTcp() {
+  unscheduleTasks();
+  if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, authenticator_.get());
+  closeSinks();
+  // This run's files got no packets: they go, and their numbers are given out again.
+  for (const WrittenTrack& t : tracks_) ::unlink(t.path.c_str());
+  if (!tracks_.empty() && fileCounter.load() == firstFileNumber_ + int(tracks_.size())) fileCounter = firstFileNumber_;
+  tracks_.clear();
+  trackSubsessions_.clear();
+  setupIterator_.reset();
+  subsession_ = nullptr;
+  session_.reset();
+  client_.reset();
+  statistics_.clear();
+  streamUsingTcp_ = true;
+  start();
+}
+
+void ReceiverSession::noteReceivedPackets() {
+  for (std::size_t i = 0; i < trackSubsessions_.size(); ++i) {
+    RTPSource* rtp = trackSubsessions_[i]->rtpSource();
+    if (rtp != nullptr) tracks_[i].packetsReceived = rtp->receptionStatsDB().totNumPacketsReceived();
+  }
+  trackSubsessions_.clear();
+}
+
 void ReceiverSession::unscheduleTasks() {
   TaskScheduler& scheduler = env_.taskScheduler();
+  scheduler.unscheduleDelayedTask(restartTask_);
   scheduler.unscheduleDelayedTask(sessionTimerTask_);
   scheduler.unscheduleDelayedTask(arrivalCheckTask_);
   scheduler.unscheduleDelayedTask(interPacketGapCheckTask_);
@@ -353,6 +407,7 @@ void ReceiverSession::closeSinks() {
 void ReceiverSession::shutdown() {
   unscheduleTasks();
   statistics_.print(env_, session_.get());
+  noteReceivedPackets();
   if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, authenticator_.get());
   closeSinks();
   setupIterator_.reset();

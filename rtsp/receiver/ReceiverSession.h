@@ -2,14 +2,18 @@
 // One receiving run over LIVE555: OPTIONS, DESCRIBE, the subsession receivers, one SETUP per
 // subsession, a file sink per subsession, PLAY, the packet-arrival check and the statistics
 // measurement, and the shutdown that prints the statistics and tears everything down.
+// A camera that refuses RTP over UDP (461 on SETUP) or sends nothing over UDP within a few
+// seconds of PLAY is set up once more from the start, with RTP over the RTSP connection.
 //
 // Every member is used on the thread that runs the scheduler's event loop, and only there.
 #include "rtsp/receiver/Live555Handles.h"
 #include "rtsp/receiver/ReceptionStatistics.h"
+#include "rtsp/receiver/TrackJoin.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gw::rtsp {
 
@@ -30,6 +34,8 @@ class ReceiverSession {
   void shutdown();
   // Whether there is anything to shut down (a client or a session).
   bool active() const { return client_ != nullptr || session_ != nullptr; }
+  // The files of the last run, with what they received; kept after the shutdown.
+  const std::vector<WrittenTrack>& writtenTracks() const { return tracks_; }
 
  private:
   class Client;  // RTSPClient with a way back to its session
@@ -43,6 +49,7 @@ class ReceiverSession {
   static void sessionTimerHandler(void* self);
   static void checkForPacketArrival(void* self);
   static void periodicQosMeasurement(void* self);
+  static void restartOverTcpTask(void* self);
 
   void describeAnswered(int resultCode, char* sdp);
   void setupStreams();
@@ -56,6 +63,11 @@ class ReceiverSession {
   void scheduleNextQosMeasurement();
   void unscheduleTasks();
   void closeSinks();
+  void noteReceivedPackets();
+  // Ends this run without the shutdown's statistics and callback, removes the files it created
+  // that hold nothing, and starts again with RTP over TCP (once per session).
+  void restartOverTcp();
+  bool canRestartOverTcp() const { return !streamUsingTcp_; }
 
   UsageEnvironment& env_;
   std::string url_;       // without credentials
@@ -68,11 +80,17 @@ class ReceiverSession {
   MediaSubsession* subsession_ = nullptr;  // the one being set up
   bool madeProgress_ = false;
   timeval startTime_{};
+  timeval playTime_{};
+  bool streamUsingTcp_ = false;
+  std::vector<WrittenTrack> tracks_;
+  std::vector<MediaSubsession*> trackSubsessions_;  // parallel to tracks_ while the session lives
+  int firstFileNumber_ = 0;                          // the counter before this run's files
 
   TaskToken sessionTimerTask_ = nullptr;
   TaskToken arrivalCheckTask_ = nullptr;
   TaskToken interPacketGapCheckTask_ = nullptr;  // the gap check is off; never scheduled
   TaskToken qosMeasurementTask_ = nullptr;
+  TaskToken restartTask_ = nullptr;
   ReceptionStatistics statistics_;
   int64_t nextQosMeasurementUs_ = 0;
 

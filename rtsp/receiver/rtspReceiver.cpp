@@ -6,6 +6,7 @@
 #include "rtsp/receiver/ReceiverSession.h"
 #include "settings/Common.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -15,10 +16,6 @@ namespace gw {
 namespace {
 // The receiver that the process's SIGHUP and SIGUSR1 reach.
 std::atomic<rtspReceiver*> signalTarget{nullptr};
-
-// The two input names are fixed: the join step expects camera 1's first video and audio file.
-const QString kVideoFile = QStringLiteral("cam1.movvideo-MP4V-ES-1");
-const QString kAudioFile = QStringLiteral("cam1.movaudio-AMR-2");
 
 // Installs a handler for the run and puts the previous one back afterwards.
 class SignalHandlerScope {
@@ -69,7 +66,7 @@ int rtspReceiver::startPlaying() {
     SignalHandlerScope usr1(SIGUSR1, onSignal);
     {
       rtsp::ReceiverSession session(*env, streamUrl_.toStdString(), fileName_.toStdString(),
-                                    [this] { emit shutDown(); });
+                                    [this] { emit shutDown(joinFollows_); });
       session.start();
       for (;;) {
         scheduler->doEventLoop(&wake_);
@@ -81,7 +78,13 @@ int rtspReceiver::startPlaying() {
         }
         if ((requests & kStop) && session.active()) {
           *env << "Got stop recording signal\n";
+          joinFollows_ = true;
           session.shutdown();
+          joinFollows_ = false;
+          {
+            std::lock_guard<std::mutex> lock(tracksMutex_);
+            joinTracks_ = session.writtenTracks();
+          }
           savefile();
         }
         if (requests & kQuit) break;
@@ -118,10 +121,53 @@ void rtspReceiver::savefile() {
 }
 
 void rtspReceiver::launchJoin() {
-  const QString output = Common::getFileNameForCamIndex(1);
-  joinProcess_ = Transcoder::launch(Transcoder::joiningArguments(kVideoFile, kAudioFile, output));
-  logLine(QStringLiteral("rtspReceiver: joining %1 and %2 into %3").arg(kVideoFile, kAudioFile, output));
+  std::vector<rtsp::WrittenTrack> tracks;
+  {
+    std::lock_guard<std::mutex> lock(tracksMutex_);
+    tracks = joinTracks_;
+  }
+  const rtsp::JoinPlan plan = rtsp::joinPlan(tracks, Common::getFileNameForCamIndex(1));
+  for (const QString& left : plan.left) logLine(QStringLiteral("rtspReceiver: not joined: %1").arg(left));
+  if (plan.arguments.isEmpty()) {
+    joinProcess_.reset();
+    // Reported from the event loop, as a process's end would be.
+    QMetaObject::invokeMethod(
+        this, [this] { emit joinFinished(false, QStringLiteral("nothing joined: no track file received data")); },
+        Qt::QueuedConnection);
+    return;
+  }
+  const bool outputExisted = QFileInfo::exists(plan.output);
+  joinProcess_ = Transcoder::launch(plan.arguments);
+  logLine(QStringLiteral("rtspReceiver: joining %1 into %2").arg(plan.inputs.join(QStringLiteral(", ")), plan.output));
+  finishJoin(joinProcess_, plan, outputExisted);
   emit joinStarted();
+}
+
+void rtspReceiver::finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan,
+                              bool outputExisted) {
+  QProcess* raw = process.get();
+  auto reported = std::make_shared<bool>(false);
+  auto report = [this, raw, plan, reported, outputExisted] {
+    if (*reported) return;
+    *reported = true;
+    const bool ok = raw->error() != QProcess::FailedToStart && raw->exitStatus() == QProcess::NormalExit &&
+                    raw->exitCode() == 0;
+    const QString files = plan.inputs.join(QStringLiteral(", "));
+    if (ok) {
+      emit joinFinished(true, QStringLiteral("joined %1 into %2").arg(files, plan.output));
+      return;
+    }
+    const QString why = raw->error() == QProcess::FailedToStart ? QStringLiteral("ffmpeg could not be started")
+                        : outputExisted ? QStringLiteral("%1 exists already and is not written over").arg(plan.output)
+                                        : QStringLiteral("ffmpeg ended with status %1").arg(raw->exitCode());
+    emit joinFinished(false, QStringLiteral("the join into %1 failed (%2); the track files stay: %3")
+                                 .arg(plan.output, why, files));
+  };
+  // Connected after the transcoder's own handlers, so its bookkeeping of the end comes first.
+  connect(raw, &QProcess::finished, this, report);
+  connect(raw, &QProcess::errorOccurred, this, [this, report](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) QMetaObject::invokeMethod(this, report, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace gw

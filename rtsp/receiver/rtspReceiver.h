@@ -1,8 +1,8 @@
 #pragma once
 // Receives a camera's RTSP presentation with LIVE555 and writes every media subsession to a
-// file of its own ("<fileName><medium>-<codec>-<n>"), until it is told to stop; then tears the
-// session down, prints reception statistics and has the transcoder join the video and audio
-// files into camera 1's file.
+// file of its own ("<fileName><medium>-<codec>-<n>", the SDP's names reduced to [A-Za-z0-9_-]),
+// until it is told to stop; then tears the session down, prints reception statistics and has
+// the transcoder copy the files that received data into camera 1's file (Matroska).
 //
 // Threads:
 //  - the owner thread (the one that created the object; it must run a Qt event loop) owns
@@ -19,10 +19,14 @@
 #include <QString>
 #include <QTimer>
 
+#include "rtsp/receiver/TrackJoin.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace gw {
 
@@ -44,7 +48,8 @@ class rtspReceiver : public QObject {
   // Owner thread: a repeating timer of recordDuration minutes that calls startRecording.
   void startRecordingTimer();
   void startRecording() { stopPlaying(); }
-  // Any thread: starts the transcoder's joining invocation on the owner thread.
+  // Any thread: starts the transcoder's joining invocation on the owner thread, over the files
+  // of the last stopped run; joinFinished follows, whether a process could be started or not.
   void savefile();
   // Any thread: shuts down if still receiving (without savefile) and ends startPlaying.
   void quit();
@@ -63,15 +68,21 @@ class rtspReceiver : public QObject {
 
  signals:
   // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
-  // the stream, or a failure in the chain).
-  void shutDown();
+  // the stream, or a failure in the chain). `joinFollows`: the shutdown came from a stop, and
+  // savefile has been asked for (joinFinished will come).
+  void shutDown(bool joinFollows);
   // Emitted on the owner thread once savefile has started the transcoder.
   void joinStarted();
+  // Emitted on the owner thread once the join asked for by savefile is over: its process has
+  // ended, or none was started (nothing to join, or ffmpeg could not be started). `message`
+  // says which, naming the output or the track files that stay.
+  void joinFinished(bool ok, const QString& message);
 
  private:
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
   void launchJoin();
+  void finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan, bool outputExisted);
   static void onSignal(int signal);
 
   // Owner thread.
@@ -81,6 +92,13 @@ class rtspReceiver : public QObject {
   std::unique_ptr<QTimer> recordTimer_;
   std::shared_ptr<QProcess> joinProcess_;
   OutputSink output_;  // set before startPlaying, then read on the event-loop thread
+
+  // Event-loop thread: whether the shutdown under way was asked for by a stop.
+  bool joinFollows_ = false;
+
+  // The files of the last stopped run: written on the event-loop thread, read on the owner's.
+  std::mutex tracksMutex_;
+  std::vector<rtsp::WrittenTrack> joinTracks_;
 
   // Any thread.
   std::atomic<int> requests_{0};

@@ -100,6 +100,21 @@ TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOn
   EXPECT_FALSE(list_->rows()[0].nsParentImageObj() && list_->rows()[0].nsParentImageObj()->isNull());
 }
 
+TEST_F(CameraListTest, NamesAreShownWithoutControlOrDirectionOverrideCharacters) {
+  // Stored as they came (the store keeps what it was given); shown cleaned in the list, its
+  // details and on the wall's tile.
+  const QString name = QString::fromUtf16(u"\u202Egate\u202C\x1b[2J\u2066x\u2069");
+  store(1, name);
+  list_->handleListScreenView();
+  ASSERT_EQ(list_->nsTableViewObj()->count(), 1);
+  EXPECT_EQ(list_->nsTableViewObj()->item(0)->text(), "gate[2Jx");
+  list_->nsTableViewObj()->setCurrentRow(0);
+  EXPECT_EQ(list_->ui().camName->text(), "gate[2Jx");
+  list_->camsViewController()->doShowCameraViewControllerWindow();
+  EXPECT_EQ(list_->camsViewController()->descriptor(1)->cameraName(), "gate[2Jx");
+  EXPECT_EQ(Common::getNameCamForIndex(1), name);
+}
+
 TEST_F(CameraListTest, RemovalClearsTheSlotAtOnceAndNewCamerasNeverTakeAListedPosition) {
   store(1, "One");
   store(2, "Two");

@@ -1,6 +1,8 @@
 // The per-camera settings panel: what it shows of the store and what its Save writes.
 #include "cameralist/panels/SettingsPanel.h"
+#include "AlertCapture.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,22 @@
 #include <QSpinBox>
 
 using namespace gw;
+
+TEST(SettingsPanel, SaveRefusesAHostFieldThatIsNotAHostOrAnAddress) {
+  SettingsPanel panel;
+  panel.doShowWindow();
+  panel.camUrl(5)->setText("192.0.2.60:9/x?a=");
+  panel.camDuration(5)->setText("3");
+  panel.saveSettingsCam(5);
+  EXPECT_EQ(takeAlert(), hostFieldRefusal());
+  EXPECT_EQ(Common::storedText("URLCam5"), "");
+  EXPECT_EQ(Common::storedText("RecTimeCam5"), "") << "nothing of the camera is saved";
+  panel.camUrl(5)->setText("");  // an empty host is no camera: saved as it is
+  panel.saveSettingsCam(5);
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::storedText("RecTimeCam5"), "3.000000");
+  Common::removeStoredKey("RecTimeCam5");
+}
 
 TEST(SettingsPanel, LoadsTheStoreAndSavesOneCameraOnly) {
   SettingsPanel panel;

@@ -3,6 +3,7 @@
 #include "AlertCapture.h"
 #include "cameralist/panels/TableSource.h"
 #include "settings/Common.h"
+#include "settings/HostName.h"
 #include "ui_TableSource.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,23 @@ TEST_F(TableSourceTest, AddChecksInOrderAndStoresOnlyWhenAllPass) {
   }
   EXPECT_EQ(Common::getURLForCamIndex(6), "10.0.0.9");
   EXPECT_EQ(Common::getPasswordForCamIndex(6), "a");
+}
+
+TEST_F(TableSourceTest, AddAndSaveRefuseAHostFieldThatIsNotAHostOrAnAddress) {
+  store(2, "Yard");
+  for (const char* host : {"192.0.2.60:9/x?a=", "admin@cam", "cam era"}) {
+    TableSource t;
+    t.view();
+    fill(t, "Gate", "a", "a", 5, host);
+    t.addButtonPressed();
+    EXPECT_EQ(takeAlert(), hostFieldRefusal()) << host;
+    EXPECT_EQ(Common::getNameCamForIndex(5), "") << host;
+    select(t, 0);
+    t.ui().camUrl->setText(host);
+    t.saveButtonPressed();
+    EXPECT_EQ(takeAlert(), hostFieldRefusal()) << host;
+    EXPECT_EQ(Common::getURLForCamIndex(2), "10.0.0.1") << host;
+  }
 }
 
 TEST_F(TableSourceTest, SaveMovesTheSelectedCameraAndEmptiesItsOldSlot) {

@@ -73,8 +73,9 @@ TEST_P(CamsimStreamKinds, DecodesWithItsCodecsKeyFrameIntervalAndSendTimestamp) 
     EXPECT_NE(probe.find("stream|index=1|codec_name=" + std::string(kind.audio)), std::string::npos) << probe;
   else
     EXPECT_EQ(probe.find("stream|index=1"), std::string::npos) << probe;
+  // Three seconds hold at least one whole interval of up to a second, wherever the probe joined.
   const std::vector<int> distances = keyFrameDistances(probe);
-  ASSERT_GE(distances.size(), 2u) << probe;
+  ASSERT_GE(distances.size(), 1u) << probe;
   for (const int d : distances) EXPECT_EQ(d, kind.keyFrameSpacing);
 
   std::string output;

@@ -61,6 +61,7 @@ class XvfbServer {
   explicit XvfbServer(const std::string& logPath, const std::string& screen = "1280x800x24");
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }  // ":N"
+  void end() { process_->terminate(); }  // the server goes, as at a logout
 
  private:
   std::unique_ptr<ChildProcess> process_;

@@ -105,4 +105,13 @@ inline std::unique_ptr<Process> Responder(std::size_t host, std::vector<std::str
   return process;
 }
 
+// The scripted flooding peer (tests/ndcp/flood_sender.cpp) on camera host `host` (0-based).
+inline std::unique_ptr<Process> FloodSender(std::size_t host, std::vector<std::string> args) {
+  const char* bin = std::getenv("GW_BIN_DIR");
+  auto process = std::make_unique<Process>(host < Cameras().size() ? Cameras()[host] : Client(),
+                                           std::string(bin != nullptr ? bin : ".") + "/ndcp_flood_sender", args);
+  EXPECT_TRUE(process->ready()) << "flood sender on host " << host << " did not start";
+  return process;
+}
+
 }  // namespace netns

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,31 @@ TEST_F(CommandLine, DiscoverPrintsOneLinePerIpAddress) {
   ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0], "192.0.2.11\t8081\t02:00:c0:00:02:0b\tKELVO:ONYX\tFront\tHall");
   EXPECT_EQ(lines[1], "192.0.2.12\t8082\t02:00:c0:00:02:0c\tKELVO:OPAL\tYard side\tGate");
+}
+
+TEST_F(CommandLine, DiscoverEscapesWhatACameraSaysBeforeItReachesTheTerminal) {
+  // A title change (ESC ] ... BEL), a screen clear, backspaces, bytes that are not UTF-8, a
+  // right-to-left override, and a backslash of its own.
+  auto peer = netns::FloodSender(0, {"--rate", "0", "--count", "1", "--device",
+                                     "mac=02:00:5e:00:00:01,ip=10.0.0.1\x1b[2J,port=80,"
+                                     "name=\x1b]0;owned\x07" "Cam\b\b\xff\xc3\x28\xe2\x80\xae" "Evil\\x41\xc3\xa9"});
+  const CliResult run = Cli("discover --seconds 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "10.0.0.1\\x1b[2J\t80\tmac-of-10.0.0.1\\x1b[2J\tKELVO:ONYX\t"
+            "\\x1b]0;owned\\x07Cam\\x08\\x08\\xff\\xc3(\\u{202E}Evil\\\\x41\xc3\xa9\t\n");
+}
+
+TEST_F(CommandLine, DiscoverUnderAFloodEndsAndListsABoundedNumberOfCameras) {
+  auto peer = netns::FloodSender(0, {"--rate", "5000", "--devices", "300", "--seconds", "3"});
+  const auto start = std::chrono::steady_clock::now();
+  const CliResult run = Cli("discover --seconds 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Well within the test's patience; the benchmark measures the real figure.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  const auto lines = Lines(run.out);
+  EXPECT_GT(lines.size(), 0u);
+  EXPECT_LE(lines.size(), 256u);
 }
 
 TEST_F(CommandLine, SetThenGetThroughASession) {

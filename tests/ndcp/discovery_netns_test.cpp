@@ -82,25 +82,51 @@ TEST_F(Discovering, FindsEveryCameraHostWithItsDeviceTlvs) {
   EXPECT_EQ(GetDeviceInfo(3, &info), -1);
 }
 
-TEST_F(Discovering, EveryReplyIsAnEntryInArrivalOrderAndTheLogSaysSo) {
-  // One host, two cameras, every answer sent twice: A B A B.
-  auto host = netns::Responder(0, {"--twice", "--camera", "port=1", "--camera", "port=2"});
+TEST_F(Discovering, RepliesAreMergedByLinkAddressAndIpAndTheLogSaysSo) {
+  // Each device answers twice. A and A' share link address and IP (one device: the first
+  // reply's details stay); B shares A's link address, C A's IP: each is a device of its own.
+  auto peer = netns::FloodSender(0, {"--rate", "0", "--count", "8",
+                                     "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.1,name=A,port=1",
+                                     "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.1,name=A',port=2",
+                                     "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.2,name=B,port=3",
+                                     "--device", "mac=02:00:5e:00:00:02,ip=10.0.0.1,name=C,port=4"});
   ASSERT_EQ(DiscoverFor(800ms), 0);
   const auto found = Found();
-  ASSERT_EQ(found.size(), 4u);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_STREQ(found[0].systemName, "A");
   EXPECT_EQ(found[0].httpPort, 1);
-  EXPECT_EQ(found[1].httpPort, 2);
-  EXPECT_EQ(found[2].httpPort, 1);
-  EXPECT_EQ(found[3].httpPort, 2);
+  EXPECT_STREQ(found[1].systemName, "B");
+  EXPECT_STREQ(found[2].systemName, "C");
+  EXPECT_STREQ(found[2].ipAddress, "10.0.0.1");
   std::string expected =
       "UDP Socket Creation called\nUDP Socket Created\nUDP Socket binding called\nUDP Socket binded\n"
       "UDP Socket setting called\nUDP Socket setting successfull\n"
       "\n Discovery  packet make called"
-      " \n ipaddr1 =  192.0.2.11 \n ipaddr_MAP =  192.0.2.11 \nNDCPClientProtocol::Discovery,nDevice =  1";
-  for (int n = 2; n <= 4; ++n)
-    expected += " \n ipaddr1 =  192.0.2.11 \nNDCPClientProtocol::Discovery,Device_else =  " + std::to_string(n);
-  expected += "Discovery loop Ended\n";
+      " \n ipaddr1 =  10.0.0.1 \n ipaddr_MAP =  10.0.0.1 \nNDCPClientProtocol::Discovery,nDevice =  1"
+      " \n ipaddr1 =  10.0.0.2 \nNDCPClientProtocol::Discovery,Device_else =  2"
+      " \n ipaddr1 =  10.0.0.1 \nNDCPClientProtocol::Discovery,Device_else =  3"
+      " \nNDCPClientProtocol::Discovery, 8 replies, 3 devices, 0 replies of devices not kept"
+      "Discovery loop Ended\n";
   EXPECT_EQ(ReadFile(logPath_), expected);
+}
+
+TEST_F(Discovering, AFloodOfInventedDevicesKeepsABoundedListAndLog) {
+  // 300 link addresses, as fast as the sender can: the list stops at the bound, the log says
+  // so once, and a stop still ends the search within one poll.
+  auto peer = netns::FloodSender(0, {"--rate", "0", "--devices", "300", "--seconds", "1.5"});
+  ASSERT_EQ(DiscoverFor(1000ms), 0);
+  const auto found = Found();
+  ASSERT_EQ(found.size(), static_cast<std::size_t>(NDCPClientProtocol::kMaxDevices));
+  EXPECT_STREQ(found[0].systemName, "flood-0");
+  EXPECT_STREQ(found[255].systemName, "flood-255");
+  const std::string log = ReadFile(logPath_);
+  std::size_t droppedLines = 0;
+  for (std::size_t at = log.find("replies of further devices dropped"); at != std::string::npos;
+       at = log.find("replies of further devices dropped", at + 1))
+    ++droppedLines;
+  EXPECT_EQ(droppedLines, 1u);
+  EXPECT_LT(log.size(), 40000u);  // about 100 bytes per kept device, however many replies came
+  EXPECT_NE(log.find("devices, "), std::string::npos);
 }
 
 TEST_F(Discovering, RepliesThatMustBeDroppedAreNotStoredAndOverlongTextsAreCut) {
@@ -116,9 +142,15 @@ TEST_F(Discovering, RepliesThatMustBeDroppedAreNotStoredAndOverlongTextsAreCut) 
   EXPECT_EQ(std::strlen(found[0].model), 31u);
 }
 
-TEST_F(Discovering, RunsUntilStoppedAndForgetsAStopMadeBeforeItStarted) {
+TEST_F(Discovering, AStopMadeBeforeDiscoveryBeginsIsKeptAndUsedUp) {
+  auto host = netns::Responder(0);
   Initialize();
   DiscoveryStop();
+  auto early = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
+  ASSERT_EQ(early.wait_for(5s), std::future_status::ready) << "the early stop was forgotten";
+  EXPECT_EQ(early.get(), 0);
+  EXPECT_EQ(GetKnownDeviceCount(), 0);
+  // The stop is used up: the next search runs until it is stopped, and finds the camera.
   std::atomic<bool> returned{false};
   auto result = std::async(std::launch::async, [&] {
     const int r = Discovery(nullptr, nullptr, 0);
@@ -126,11 +158,11 @@ TEST_F(Discovering, RunsUntilStoppedAndForgetsAStopMadeBeforeItStarted) {
     return r;
   });
   std::this_thread::sleep_for(600ms);
-  EXPECT_FALSE(returned.load()) << "the early stop request was not forgotten";
+  EXPECT_FALSE(returned.load());
   DiscoveryStop();
   ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(result.get(), 0);
-  EXPECT_EQ(GetKnownDeviceCount(), 0);
+  EXPECT_EQ(GetKnownDeviceCount(), 1);
 }
 
 TEST_F(Discovering, EmptyDeviceMapEndsTheEngineAndInitializeBuildsAFreshOne) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ndcp/CLogger.h"
 #include "ndcp/UnderlayProtocolAdapter.h"
@@ -46,20 +47,37 @@ TEST(CLogger, AppendsTextsUnchangedToTheOverriddenFile) {
   CLogger* log = CLogger::GetCLoggerInstance();
   EXPECT_EQ(log, CLogger::GetCLoggerInstance());
   log->WriteToLogFile("UDP Socket Created\n");
-  log->Writef(" \n ipaddr1 =  %s", "192.0.2.11");
+  log->WriteToLogFile(std::string(" \n ipaddr1 =  192.0.2.11"));
   EXPECT_EQ(ReadAll(path), "earlier\nUDP Socket Created\n \n ipaddr1 =  192.0.2.11");
 }
 
-TEST(CLogger, UnwritableFileBecomesOneLineOnStandardOutput) {
+std::vector<std::string> reported;
+void Collect(const std::string& line) { reported.push_back(line); }
+
+// The failure is reported once per process: this is the only test here that makes it fail.
+TEST(CLogger, UnwritableFileIsReportedOnceAndNothingGoesToStandardOutput) {
   setenv("GRIDWATCH_NDCP_LOG", "/nonexistent-folder/KelvoOutput.txt", 1);
+  CLogger::SetFailureReporter(Collect);
   testing::internal::CaptureStdout();
   CLogger::GetCLoggerInstance()->WriteToLogFile("lost\n");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error opening KelvoOutput.txt\n");
+  CLogger::GetCLoggerInstance()->WriteToLogFile("lost again\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NE(reported[0].find("/nonexistent-folder/KelvoOutput.txt"), std::string::npos) << reported[0];
+  CLogger::SetFailureReporter(nullptr);
 }
 
-TEST(CLogger, DefaultsToTheRootOfTheFileSystem) {
+TEST(CLogger, GoesIntoTheUsersStateFolderWhichItCreates) {
   unsetenv("GRIDWATCH_NDCP_LOG");
-  EXPECT_EQ(CLogger::LogPath(), "/KelvoOutput.txt");
+  const std::string home = std::getenv("HOME");
+  setenv("XDG_STATE_HOME", "/var/state-of-test", 1);
+  EXPECT_EQ(CLogger::LogPath(), "/var/state-of-test/gridwatch/KelvoOutput.txt");
+  setenv("XDG_STATE_HOME", "relative/ignored", 1);
+  EXPECT_EQ(CLogger::LogPath(), home + "/.local/state/gridwatch/KelvoOutput.txt");
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(CLogger::LogPath(), home + "/.local/state/gridwatch/KelvoOutput.txt");
+  CLogger::GetCLoggerInstance()->WriteToLogFile("UDP Socket Created\n");
+  EXPECT_EQ(ReadAll(home + "/.local/state/gridwatch/KelvoOutput.txt"), "UDP Socket Created\n");
 }
 
 }  // namespace

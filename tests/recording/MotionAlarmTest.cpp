@@ -5,10 +5,21 @@
 #include "recording/MotionDetectionClient.h"
 #include "wall/QTPlayerViewSubclass.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 using namespace gw;
 using namespace gw::testing;
@@ -27,7 +38,64 @@ int logCount(const QString& text) { return int(motionLog().count(text)); }
 
 struct Alarms : IMotionAlarmTarget {
   std::vector<int> started;
+  std::vector<int> lost;
   void startAlarmRecording(int slot) override { started.push_back(slot); }
+  void alarmStreamLost(int slot) override { lost.push_back(slot); }
+};
+
+// A hostile camera's event stream on loopback: a 200 answer, then byte 1 without end, either
+// in 64 KiB chunks as fast as the socket takes them (flood) or one byte a millisecond (storm).
+class HostileArmCamera {
+ public:
+  enum class Kind { Flood, Storm };
+  explicit HostileArmCamera(Kind kind) : kind_(kind) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HostileArmCamera() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  QString url() const { return QString("http://127.0.0.1:%1/stream.arm").arg(port_); }
+  long long sent() const { return sent_; }
+
+ private:
+  void serve() {
+    const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    timeval t{0, 100000};  // sends give up after 0.1 s so that the end is never stuck
+    ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    std::string head;
+    char ch;
+    while (!stop_ && head.find("\r\n\r\n") == std::string::npos && ::read(c, &ch, 1) == 1) head += ch;
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+    ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+    const std::vector<char> chunk(kind_ == Kind::Flood ? 64 * 1024 : 1, '\x01');
+    const auto until = std::chrono::steady_clock::now() + 20s;  // bounded whatever happens
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      const ssize_t n = ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+      if (n > 0) sent_ += n;
+      if (kind_ == Kind::Storm) std::this_thread::sleep_for(1ms);
+    }
+    ::close(c);
+  }
+  Kind kind_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> sent_{0};
+  std::thread thread_;
 };
 
 class MotionClient : public ::testing::Test {
@@ -59,9 +127,10 @@ TEST_F(MotionClient, ArmsOnStatus200RecordsOnMotionAndReArmsAfterTheAlarmTime) {
   EXPECT_EQ(alarms.started, std::vector<int>{3});
   EXPECT_FALSE(client.isRecord());
   ASSERT_EQ(scheduler.delays(), std::vector<std::chrono::milliseconds>{60000ms});
-  // Disarmed: a second event is logged, nothing starts.
+  // Disarmed: a second event is neither logged nor acted on.
   ASSERT_TRUE(sim.triggerMotion(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return logCount("Motion Detected at camera position:3") == 2; }, 10000));
+  QTest::qWait(500);
+  EXPECT_EQ(logCount("Motion Detected at camera position:3"), 1);
   EXPECT_EQ(alarms.started.size(), 1u);
   scheduler.fireNext();
   EXPECT_TRUE(client.isRecord());
@@ -107,11 +176,72 @@ TEST_F(MotionClient, AnUnreachableCameraIsRetriedAfterGrowingPausesUntilItAnswer
   }
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms, 4000ms, 8000ms, 16000ms, 30000ms}));
   ASSERT_TRUE(armed());
-  EXPECT_EQ(client.nextRetryPause(), 1000ms) << "a 200 answer starts the pauses short again";
   // Switching off during a pause calls the retry off.
   client.setHostName("http://127.0.0.1:1/stream.arm");
   client.ConnectToServer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.retryPending(); }, 10000));
+  client.close();
+  EXPECT_FALSE(client.retryPending());
+}
+
+// Whatever the camera sends, the log and the recorder get one event per alarm time, and the
+// client holds no more than its read buffer of it (the rest waits in the socket).
+TEST_F(MotionClient, AFloodOrAStormOfMotionIsOneEventPerAlarmTimeInABoundedBuffer) {
+  for (auto kind : {HostileArmCamera::Kind::Flood, HostileArmCamera::Kind::Storm}) {
+    const bool flood = kind == HostileArmCamera::Kind::Flood;
+    QFile::remove(MLogger::getPath("MotionDetectionLog.txt"));
+    alarms.started.clear();
+    scheduler.calls.clear();
+    HostileArmCamera camera(kind);
+    client.setHostName(camera.url());
+    client.ConnectToServer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alarms.started.empty(); }, 10000)) << flood;
+    qint64 mostHeld = 0;
+    (void)QTest::qWaitFor([&] {
+      if (client.con()) mostHeld = std::max(mostHeld, client.con()->bytesAvailable());
+      return false;
+    }, 1500);
+    EXPECT_EQ(alarms.started, std::vector<int>{3}) << flood;
+    EXPECT_EQ(logCount("Motion Detected"), 1) << flood;
+    EXPECT_LE(mostHeld, MotionDetectionClient::kReadBufferBytes) << flood;
+    EXPECT_GT(camera.sent(), flood ? 8 << 20 : 300) << "the stream kept flowing";
+    // The alarm time is over: the next motion counts again, once.
+    ASSERT_EQ(scheduler.calls.size(), 1u);
+    scheduler.fireNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarms.started.size() == 2; }, 5000)) << flood;
+    QTest::qWait(300);
+    EXPECT_EQ(logCount("Motion Detected"), 2) << flood;
+    client.close();
+  }
+}
+
+// A camera that reboots ends the stream after its 200 answer: asked again after the pauses of
+// a failed connection, written to the log and told once; a stream that then stays up for a
+// while and breaks starts the pauses short again and is told again.
+TEST_F(MotionClient, AStreamThatEndsAfterItsAnswerIsAskedAgainWithGrowingPausesAndToldOnce) {
+  ASSERT_TRUE(sim.setArm(1, 200, 0));
+  client.ConnectToServer();
+  std::vector<std::chrono::milliseconds> pauses;
+  for (int loss = 1; loss <= 3; ++loss) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.calls.size() == 1; }, 10000)) << loss;
+    pauses.push_back(scheduler.calls.front().delay);
+    if (loss == 3) {
+      ASSERT_TRUE(sim.setArm(1));  // the camera is up again
+    }
+    scheduler.fireNext();
+  }
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms, 4000ms}));
+  ASSERT_TRUE(armed());
+  EXPECT_EQ(logCount("Motion detection stream lost for camera position:3; reconnecting"), 1);
+  EXPECT_EQ(alarms.lost, std::vector<int>{3});
+  EXPECT_EQ(logCount("Connection failed"), 0);
+
+  scheduler.advance(MotionDetectionClient::kHealthyStream + 1s);
+  ASSERT_TRUE(sim.dropConnections(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.calls.size() == 1; }, 10000));
+  EXPECT_EQ(scheduler.calls.front().delay, 1000ms);
+  EXPECT_EQ(logCount("Motion detection stream lost"), 2);
+  EXPECT_EQ(alarms.lost.size(), 2u);
   client.close();
   EXPECT_FALSE(client.retryPending());
 }
@@ -182,4 +312,30 @@ TEST(MotionOnTheWall, AMotionEventStartsAnAlarmRecordingOfTheSlotAndSwitchingOff
   EXPECT_TRUE(wall.ui().enableAlarmMenu->isEnabled());
   wall.stopRecordAll();
   (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(2)->task()); }, 15000);
+}
+
+TEST(MotionOnTheWall, AnAlarmStreamThatKeepsEndingIsToldToTheUserOnce) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  storeSimulatedCamera(sim, 1, 2, "Porch");
+  ASSERT_TRUE(sim.setArm(1, 200, 0));
+  FakeScheduler scheduler;
+  CamsViewController wall;
+  wall.setScheduler(&scheduler);
+  wall.doShowCameraViewControllerWindow();
+  wall.enableAlarmCamByIndex(2);
+  for (int loss = 1; loss <= 3; ++loss) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.calls.size() == 1; }, 10000)) << loss;
+    scheduler.fireNext();
+  }
+  int told = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().contains("camera 2 interrupted")) {
+      ++told;
+      EXPECT_TRUE(box->informativeText().contains("Porch")) << box->informativeText().toStdString();
+      EXPECT_FALSE(box->isModal());
+    }
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(wall.descriptor(2)->camera()->isAlarmCam()) << "the alarm stays on and keeps trying";
+  wall.disableAlarmCamByIndex(2);
 }

@@ -5,6 +5,7 @@
 #include "rtsp/receiver/rtspReceiver.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,3 +69,14 @@ class WorkingFolder {
   QTemporaryDir dir_;
   QString previous_;
 };
+
+// What ffprobe lists of a file's streams ("video", or "video,h264" for
+// entries "codec_type,codec_name"), one per stream; empty when it cannot read the file.
+inline QStringList probedStreams(const QString& file, const QString& entries = QStringLiteral("codec_type")) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                          QStringLiteral("stream=") + entries, QStringLiteral("-of"),
+                                          QStringLiteral("csv=p=0"), file});
+  if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
+  return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}

@@ -5,7 +5,6 @@
 #include "settings/Common.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +18,6 @@ QByteArray sdpConfig(const std::string& output) {
   std::size_t end = at + 7;
   while (end < output.size() && std::isxdigit(static_cast<unsigned char>(output[end]))) ++end;
   return QByteArray::fromHex(QByteArray::fromStdString(output.substr(at + 7, end - at - 7)));
-}
-
-QStringList probedStreams(const QString& file) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
-                                          QStringLiteral("csv=p=0"), file});
-  if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
-  return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 TEST(RtspReceiverCamsim, WritesBothTracksStopsFromAnotherThreadAndJoinsThem) {
@@ -83,8 +73,8 @@ TEST(RtspReceiverCamsim, WritesBothTracksStopsFromAnotherThreadAndJoinsThem) {
   EXPECT_TRUE(audio.read(6) == "#!AMR\n");
   EXPECT_GT(audio.size(), 1000);
 
-  // The join's output is camera 1's file name from the settings, and ffprobe reads it.
-  const QString joined = folder.path(Common::getFileNameForCamIndex(1));
+  // The join's output is camera 1's file name from the settings as Matroska, and ffprobe reads it.
+  const QString joined = folder.path(Common::getFileNameForCamIndex(1) + QStringLiteral(".mkv"));
   EXPECT_EQ(probedStreams(joined), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
 }
 

@@ -23,14 +23,20 @@ TEST(RtspReceiverStop, TheRepeatingTimerStopsOnceAndLaterFiringsDoNothing) {
   // Zero minutes: the timer fires on every turn of the event loop, so its later firings
   // come at once instead of after minutes.
   receiver.setRecordDuration(0);
+  int joinsOver = 0;
+  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&] { ++joinsOver; });
   ReceiverRun run(receiver, output);
-  ASSERT_TRUE(output.waitFor("Started playing session\n", 20000)) << output.text();
+  ASSERT_TRUE(output.waitFor("Data packets have begun arriving", 20000)) << output.text();
   receiver.startRecordingTimer();
   ASSERT_TRUE(output.waitFor("end_QOS_statistics\n", 20000)) << output.text();
   QTest::qWait(500);  // many more firings
   EXPECT_EQ(output.count("Got stop recording signal\n"), 1);
   EXPECT_EQ(output.count("begin_QOS_statistics\n"), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.joinProcess() != nullptr; }, 5000));
+  // The one stop asked for one join, and it is reported once it is over.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return joinsOver == 1; }, 30000));
+  EXPECT_NE(receiver.joinProcess(), nullptr);
+  QTest::qWait(200);
+  EXPECT_EQ(joinsOver, 1);
 }
 
 TEST(RtspReceiverStop, SigUsr1ShutsDownWithoutJoining) {

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "search/DiscoveryStatusController.h"
 #include "search/SearchCamera.h"
+#include "settings/HostName.h"
 #include "settings/Common.h"
 #include "ui_SearchCamera.h"
 
@@ -81,6 +82,20 @@ TEST_F(SearchCameraTest, AddNeedsEveryFieldAndPostsTheRecord) {
     EXPECT_EQ(search_.ui().camName->text(), "") << "the fields are cleared after an add";
     EXPECT_EQ(search_.ui().confirmPassword->text(), "");
   }
+}
+
+TEST_F(SearchCameraTest, AddRefusesAHostFieldThatIsNotAHostOrAnAddress) {
+  for (const char* host : {"192.0.2.60:9/x?a=", "user:pw@host", "cam era", "http://cam"}) {
+    fill("Gate", host, "80", "admin", "pw");
+    search_.btnAddPressed();
+    EXPECT_EQ(takeAlert(), gw::hostFieldRefusal()) << host;
+  }
+  EXPECT_TRUE(posted_.empty());
+  fill("Gate", "fe80::1", "80", "admin", "pw");
+  search_.btnAddPressed();
+  EXPECT_EQ(takeAlert(), "");
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_EQ(posted_.back().ipaddr, "fe80::1");
 }
 
 TEST_F(SearchCameraTest, ManualModeShowsTheEditableHostAndHidesWhatOnlyACameraReports) {

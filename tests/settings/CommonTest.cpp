@@ -60,11 +60,46 @@ TEST(SettingsStore, IntegerAndDurationTextsReadLikeTheNumberAtTheirStart) {
       {"   ", 0, 0.0},  // blanks only: not empty, so no default
   };
   for (const auto& c : cases) {
-    Common::storeText("fileMaxSize", c.stored);
-    Common::storeText("RecTimeCam3", c.stored);
-    EXPECT_EQ(Common::getMaxSize(), c.asInt) << c.stored;
-    EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(3), c.asDouble) << c.stored;
+    EXPECT_EQ(gw::leadingInt32(c.stored), c.asInt) << c.stored;
+    EXPECT_DOUBLE_EQ(gw::leadingDouble(c.stored), c.asDouble) << c.stored;
   }
+  // The getters read the same way inside their ranges.
+  Common::storeText("fileMaxSize", " 42abc");
+  Common::storeText("RecTimeCam3", "  \t9.75x");
+  EXPECT_EQ(Common::getMaxSize(), 42);
+  EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(3), 9.75);
+}
+
+// Hand-edited extremes read as numbers the arithmetic that uses them can take: the next
+// counter (+1), megabytes in bytes (64 bits), the alarm's stop in milliseconds (32 bits).
+TEST(SettingsStore, ExtremeStoredNumbersReadClampedToSafeRanges) {
+  const struct {
+    const char* stored;
+    int movNum, megabytes, alarm;
+    double recordTime;
+  } cases[] = {
+      {"99999999999", Common::kMaxMovNum, Common::kMaxMegabytes, Common::kMaxAlarmRecordTime, Common::kMaxRecordTime},
+      {"2147483647", Common::kMaxMovNum, Common::kMaxMegabytes, Common::kMaxAlarmRecordTime, Common::kMaxRecordTime},
+      {"-99999999999", 0, 0, 0, 0.0},
+      {"-1", 0, 0, 0, 0.0},
+      {"1e400", 1, 1, 1, 0.0},  // the double overflows: not a number to use
+      {"7", 7, 7, 7, 7.0},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"MovNumCam4", "fileMaxSize", "ReservedSpace", "AlarmRecordTime", "RecTimeCam4"})
+      Common::storeText(key, c.stored);
+    EXPECT_EQ(Common::getMovNumForCamIndex(4), c.movNum) << c.stored;
+    EXPECT_EQ(Common::getMaxSize(), c.megabytes) << c.stored;
+    EXPECT_EQ(Common::getReservedSpace(), c.megabytes) << c.stored;
+    EXPECT_EQ(Common::getAlarmRecordTime(), c.alarm) << c.stored;
+    EXPECT_DOUBLE_EQ(Common::getRecordTimeForCamIndex(4), c.recordTime) << c.stored;
+    // What the callers compute from them stays in range (the sanitizers would catch it).
+    EXPECT_GT(Common::getMovNumForCamIndex(4) + 1, 0);
+    EXPECT_GE(int64_t(Common::getReservedSpace()) * 1048576, 0);
+    EXPECT_GT((Common::getAlarmRecordTime() + 20) * 1000, 0);
+  }
+  for (const auto& [text, port] : {std::pair{"99999999999", 65535}, {"-5", 0}, {"8080x", 8080}, {"", 0}})
+    EXPECT_EQ(gw::leadingPort(text), port) << text;
 }
 
 TEST(SettingsStore, EmptyTextReadsAsTheDefaultAgain) {

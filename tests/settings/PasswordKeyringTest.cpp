@@ -1,12 +1,28 @@
-// Camera passwords against a real GNOME keyring (run inside tests/support/with-keyring).
+// Camera passwords against a real GNOME keyring (run inside tests/support/with-keyring). The
+// keyring answers asynchronously: nothing here blocks, the tests wait on the event loop.
 #include "settings/Common.h"
 #include "settings/KeychainCredentialStore.h"
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "SettingsTestSupport.h"
 
 using gw::Common;
+
+namespace {
+
+// The keyring's answer for `key` as a store of its own (no session cache) reads it.
+std::optional<QString> keyringHolds(const QString& key) {
+  gw::KeychainCredentialStore fresh;
+  (void)fresh.read(key);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fresh.known(key); }, 15000)) << key.toStdString();
+  EXPECT_TRUE(fresh.available());
+  return fresh.read(key);
+}
+
+}  // namespace
 
 TEST(PasswordsInKeyring, SlotsAreIndependentAndAFreshStoreReadsThem) {
   StderrCapture log;
@@ -17,17 +33,13 @@ TEST(PasswordsInKeyring, SlotsAreIndependentAndAFreshStoreReadsThem) {
   Common::setPasswordForCamIndex(2, "changed-secret");
   EXPECT_EQ(Common::getPasswordForCamIndex(1), "first-secret");
 
-  // A second store (no session cache) finds them in the keyring itself.
-  gw::KeychainCredentialStore fresh;
-  EXPECT_TRUE(fresh.available());
-  EXPECT_EQ(fresh.read("PasswordCam2"), QString("changed-secret"));
-  EXPECT_EQ(fresh.read("PasswordCam1"), QString("first-secret"));
+  EXPECT_EQ(keyringHolds("PasswordCam2"), QString("changed-secret"));
+  EXPECT_EQ(keyringHolds("PasswordCam1"), QString("first-secret"));
 
   // An empty password deletes the entry.
   Common::setPasswordForCamIndex(1, "");
   EXPECT_EQ(Common::getPasswordForCamIndex(1), "");
-  gw::KeychainCredentialStore again;
-  EXPECT_EQ(again.read("PasswordCam1"), std::nullopt);
+  EXPECT_EQ(keyringHolds("PasswordCam1"), std::nullopt);
 
   // Never in the clear: not in the preferences file, not in the diagnostic log.
   const QString prefs = preferencesFileText();
@@ -35,13 +47,13 @@ TEST(PasswordsInKeyring, SlotsAreIndependentAndAFreshStoreReadsThem) {
   EXPECT_EQ(log.text().find("secret"), std::string::npos) << log.text();
 }
 
-TEST(PasswordsInKeyring, AClearTextPasswordFromAnOlderStoreMovesToTheKeyring) {
+TEST(PasswordsInKeyring, AClearTextPasswordLeavesThePreferencesOnlyOnceTheKeyringKeptIt) {
   Common::storeText("PasswordCam3", "legacy-pw");
-  EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
-  EXPECT_TRUE(Common::storedText("PasswordCam3").isNull());
+  EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw") << "at once, before the keyring answers";
+  EXPECT_EQ(Common::storedText("PasswordCam3"), "legacy-pw");
+  ASSERT_TRUE(QTest::qWaitFor([] { return Common::storedText("PasswordCam3").isNull(); }, 15000));
   EXPECT_FALSE(preferencesFileText().contains("legacy-pw"));
-  gw::KeychainCredentialStore fresh;
-  EXPECT_EQ(fresh.read("PasswordCam3"), QString("legacy-pw"));
+  EXPECT_EQ(keyringHolds("PasswordCam3"), QString("legacy-pw"));
   EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
 }
 
@@ -51,4 +63,28 @@ TEST(PasswordsInKeyring, DeletingAfterAMigrationDoesNotBringTheOldCopyBack) {
   EXPECT_TRUE(Common::storedText("PasswordCam4").isNull());
   Common::setPasswordForCamIndex(4, "");
   EXPECT_EQ(Common::getPasswordForCamIndex(4), "");
+  EXPECT_EQ(keyringHolds("PasswordCam4"), std::nullopt);
+}
+
+// The camera list reads every slot at start-up and writes it back at once, before the keyring
+// can have answered: that write-back must not delete or replace what the keyring holds.
+TEST(PasswordsInKeyring, AWriteBackBeforeTheAnswerChangesNothingAndTheAnswerComesLater) {
+  {
+    gw::KeychainCredentialStore other;  // another run of the program stored it
+    bool kept = false;
+    other.write("PasswordCam5", "kept-secret", [&](bool ok) { kept = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept; }, 15000));
+  }
+  EXPECT_FALSE(Common::isPasswordKnown(5));
+  EXPECT_EQ(Common::getPasswordForCamIndex(5), "");
+  Common::setPasswordForCamIndex(5, "");
+  bool called = false;
+  QObject context;
+  Common::whenPasswordKnown(5, &context, [&] { called = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 15000));
+  EXPECT_EQ(Common::getPasswordForCamIndex(5), "kept-secret");
+  EXPECT_EQ(keyringHolds("PasswordCam5"), QString("kept-secret"));
+  // Once answered, a write is a change like any other.
+  Common::setPasswordForCamIndex(5, "");
+  EXPECT_EQ(keyringHolds("PasswordCam5"), std::nullopt);
 }

@@ -1,5 +1,5 @@
 // With no session bus, no credential store answers: passwords live for the session only,
-// the user is told once, and nothing is written in the clear.
+// the user is told once, nothing is written in the clear, and nothing waits.
 #include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 
@@ -23,11 +23,21 @@ TEST(PasswordsWithoutKeyring, KeptInMemoryToldOnceNeverWritten) {
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(preferencesFileText().contains("secret"));
   EXPECT_EQ(log.text().find("secret"), std::string::npos);
-  EXPECT_NE(log.text().find("session only"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("no session bus"), std::string::npos) << log.text();
+  // Known at once: whoever waits for a password goes on without waiting.
+  EXPECT_TRUE(Common::isPasswordKnown(7));
+  bool called = false;
+  Common::whenPasswordKnown(7, nullptr, [&] { called = true; });
+  EXPECT_TRUE(called);
 }
 
-TEST(PasswordsWithoutKeyring, AnOlderClearTextCopyStaysWhereItWasUntilTheKeyringCanTakeIt) {
+// The start-up write-back (the camera list writes every slot back as it read it) must not
+// remove the only copy either.
+TEST(PasswordsWithoutKeyring, AnOlderClearTextCopyStaysWhereItWasUntilAKeyringKeepsIt) {
   Common::storeText("PasswordCam3", "legacy-pw");
   EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
+  Common::setPasswordForCamIndex(3, "legacy-pw");
   EXPECT_EQ(Common::storedText("PasswordCam3"), "legacy-pw");
+  EXPECT_TRUE(preferencesFileText().contains("PasswordCam3=legacy-pw"));
+  EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
 }

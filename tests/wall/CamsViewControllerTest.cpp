@@ -89,6 +89,17 @@ TEST(CameraWall, ConnectingEmptyAndStoredSlots) {
   EXPECT_TRUE(wall.descriptor(2)->movie());  // kept until the next connection
   EXPECT_TRUE(wall.ui().btnConnect->isEnabled());
   EXPECT_FALSE(wall.ui().btnStop->isEnabled());
+
+  // A stored stream address wins over host and port, and is enough without a host.
+  storeCamera(4, "Relay", "", "");
+  Common::setStreamURLForCamIndex(4, "rtsp://127.0.0.1:1/cam/1/main?profile=2");
+  Common::setStreamURLForCamIndex(2, "rtsp://127.0.0.1:2/frontdoor");
+  EXPECT_TRUE(wall.ConnectCamByIndex(4));
+  EXPECT_TRUE(wall.ConnectCamByIndex(2));
+  EXPECT_EQ(wall.descriptor(4)->movie()->url().toString(), "rtsp://127.0.0.1:1/cam/1/main?profile=2");
+  EXPECT_EQ(wall.descriptor(2)->movie()->url().toString(), "rtsp://127.0.0.1:2/frontdoor");
+  Common::setStreamURLForCamIndex(4, "");
+  Common::setStreamURLForCamIndex(2, "");
 }
 
 TEST(CameraWall, SelectionUnmutesTheSelectedSlotEvenWhileMuted) {

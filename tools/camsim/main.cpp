@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "camsim/CamsimNdcp.h"
+#include "camsim/CamsimOnvif.h"
 #include "options.h"
 #include "simulator.h"
 
@@ -27,7 +28,10 @@ int main(int argc, char** argv) {
   std::string error;
   // Modules with options of their own add their GOptionGroup here.
   camsim::CamsimNdcpOptions ndcpOptions;
-  if (!parseOptions(argc, argv, options, {camsim::CamsimNdcpOptionGroup(&ndcpOptions)}, error)) {
+  camsim::CamsimOnvifOptions onvifOptions;
+  if (!parseOptions(argc, argv, options,
+                    {camsim::CamsimNdcpOptionGroup(&ndcpOptions), camsim::CamsimOnvifOptionGroup(&onvifOptions)},
+                    error)) {
     std::fprintf(stderr, "gridwatch-camsim: %s (see --help)\n", error.c_str());
     return kExitUsage;
   }
@@ -46,6 +50,17 @@ int main(int argc, char** argv) {
                                         options.password, options.namePrefix, &error);
     if (ndcpOptions.enabled && !ndcp) {
       std::fprintf(stderr, "gridwatch-camsim: --ndcp: %s\n", error.c_str());
+      return kExitFailure;
+    }
+    auto onvif = camsim::StartCamsimOnvif(onvifOptions, options.cameras, options.host, options.basePort, options.user,
+                                          options.password, options.namePrefix, options.path,
+                                          options.codec == VideoCodec::H264   ? "H264"
+                                          : options.codec == VideoCodec::H265 ? "H265"
+                                          : options.codec == VideoCodec::Mjpeg ? "JPEG"
+                                                                               : "MPEG4",
+                                          &error);
+    if (onvifOptions.enabled && !onvif) {
+      std::fprintf(stderr, "gridwatch-camsim: --onvif: %s\n", error.c_str());
       return kExitFailure;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -1,7 +1,8 @@
 // The discovery library's plain interface: twelve functions over one engine.
 //
 // Calling order: Initialize(); Discovery() on a worker thread, ended by DiscoveryStop() from
-// another thread; after Discovery has returned, GetKnownDeviceCount() and GetDeviceInfo(i);
+// another thread (a stop made after Initialize() but before Discovery() begins is kept, and
+// that Discovery() returns at once); after Discovery has returned, GetKnownDeviceCount() and GetDeviceInfo(i);
 // EmptyDeviceMap() ends the engine. Sessions: Initialize(), Connect(), Get/SetDeviceConf(),
 // QuerySessionStatus(), CloseSession(); GetNDCPError() after a failure.
 //

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "ndcp/NDCPTypes.h"
 #include "ndcp/UnderlayProtocolAdapter.h"
@@ -42,11 +45,22 @@ public:
                                     int count, const CONFIG* config);
 
   // --- discovery and devices ---
+  // Collects discovery replies until stopped. Replies are merged as they arrive: one entry per
+  // device, a device being its link address (the reply's srcMac) together with its IP text;
+  // the entry keeps the first reply's details. At most kMaxDevices devices are kept; replies
+  // of further devices are dropped (the log says so once). A stop made while no Discovery
+  // runs is kept for the next one, which then returns 0 at once without sending; Discovery
+  // consumes the stop when it returns.
   int Discovery(const unsigned short* ids, const char* texts, int count);
   int DiscoveryStop();
   int GetDeviceCount() const;
+  // The index-th device (1-based) in the order of first reply; constant time.
   int GetDeviceInfo(int index, DEVICE_INFO* out) const;
   int EmptyDeviceMap();
+
+  // How many devices one discovery keeps: far more than a network of cameras holds, few
+  // enough that a flood of invented devices costs nothing to keep and to read.
+  static constexpr int kMaxDevices = 256;
 
   // --- sessions ---
   unsigned short CreateSession(const MAC_ADDRESS* camera, const char* user, const char* password);
@@ -99,7 +113,8 @@ private:
   std::atomic<bool> m_Stop{false};
   MAC_ADDRESS m_LocalMac{};
   int m_LastError = 0;
-  std::map<std::uint32_t, DEVICE_INFO> m_Devices;
+  std::vector<DEVICE_INFO> m_Devices;         // in the order of first reply
+  std::unordered_set<std::string> m_DeviceKeys;  // srcMac bytes + IP text of each entry
   std::map<std::uint16_t, SESSION_DESC> m_Sessions;
   alignas(NDCP_MESSAGE) std::uint8_t m_Outgoing[kNdcpOutgoingSize]{};
 };

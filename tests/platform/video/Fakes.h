@@ -51,12 +51,14 @@ class ScriptedOpener final : public StreamOpener {
   // After the script, every attempt hangs.
   explicit ScriptedOpener(std::vector<Step> script) : script_(std::move(script)) {}
 
-  ff::FormatContextPtr open(const std::string&, const AVIOInterruptCB& interrupt) override {
+  ff::FormatContextPtr open(const std::string&, const StreamAccess& access,
+                            const AVIOInterruptCB& interrupt, bool& refused) override {
+    refused = false;
     const std::size_t index = calls_++;
     const Step step = index < script_.size() ? script_[index] : Step{Step::Hang, {}};
     switch (step.kind) {
       case Step::Refuse: return nullptr;
-      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, interrupt);
+      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, access, interrupt, refused);
       case Step::Hang:
         hanging_ = true;
         while (!interrupt.callback(interrupt.opaque))

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,71 @@ void HttpFeeder::serve() {
       }
     }
   }
+}
+
+ScriptedRtspServer::ScriptedRtspServer(Script answer, int maxConnections)
+    : answer_(std::move(answer)),
+      maxConnections_(maxConnections),
+      socket_(listenOnLoopback(port_)),
+      thread_([this] { serve(); }) {}
+
+ScriptedRtspServer::~ScriptedRtspServer() {
+  stop_ = true;
+  thread_.join();
+}
+
+QByteArrayList ScriptedRtspServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void ScriptedRtspServer::serve() {
+  while (!stop_ && connections_ < maxConnections_) {
+    if (!readable(socket_.get(), 30000, stop_)) return;
+    Fd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (client.get() < 0) continue;
+    ++connections_;
+    serveConnection(client.get());
+  }
+}
+
+bool ScriptedRtspServer::serveConnection(int fd) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  QByteArray pending;
+  while (!stop_ && std::chrono::steady_clock::now() < until) {
+    const qsizetype end = pending.indexOf("\r\n\r\n");
+    if (end < 0) {
+      char chunk[4096];
+      if (!readable(fd, 200, stop_)) continue;
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0 || pending.size() > 65536) return false;
+      pending.append(chunk, n);
+      continue;
+    }
+    const QByteArray request = pending.left(end + 4);
+    pending.remove(0, end + 4);
+    {
+      std::lock_guard lock(mutex_);
+      requests_.append(request);
+    }
+    const Answer answer = answer_(request);
+    if (answer.text.isEmpty()) return false;
+    if (::send(fd, answer.text.constData(), size_t(answer.text.size()), MSG_NOSIGNAL) <= 0) return false;
+    if (answer.filler > 0) {
+      std::int64_t sent = 0;
+      const QByteArray chunk(65536, 'x');
+      while (!stop_ && sent < answer.filler && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) return false;  // the client closed the connection
+        sent += n;
+        if (sent > largestFiller_) largestFiller_ = sent;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace gw::test

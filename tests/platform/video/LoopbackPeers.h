@@ -1,8 +1,11 @@
 #pragma once
 // Real loopback peers that misbehave the way cameras do.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace gw::test {
@@ -53,6 +56,40 @@ class HttpFeeder {
   Fd socket_;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// An RTSP server on 127.0.0.1 that answers each request with what `answer` returns for it (the
+// request's text, head only; empty: close the connection). An answer may be followed by
+// `filler` bytes of 'x' in chunks, for a body that never ends. Serves at most `maxConnections`,
+// one at a time, each for at most 20 s; keeps every request it read.
+class ScriptedRtspServer {
+ public:
+  struct Answer {
+    QByteArray text;
+    std::int64_t filler = 0;
+  };
+  using Script = std::function<Answer(const QByteArray& request)>;
+  explicit ScriptedRtspServer(Script answer, int maxConnections = 8);
+  ~ScriptedRtspServer();
+  std::uint16_t port() const { return port_; }
+  int connections() const { return connections_; }
+  std::int64_t largestFillerSent() const { return largestFiller_; }  // by one answer
+  QByteArrayList requests() const;
+
+ private:
+  void serve();
+  bool serveConnection(int fd);
+
+  Script answer_;
+  int maxConnections_;
+  std::uint16_t port_ = 0;  // before socket_: listening fills it in
+  Fd socket_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<std::int64_t> largestFiller_{0};
+  mutable std::mutex mutex_;
+  QByteArrayList requests_;  // under mutex_
   std::thread thread_;
 };
 

@@ -1,6 +1,6 @@
 // Real RTSP from the camera simulator over loopback: MPEG-4 + AMR decoded at the view's size
-// with intact pictures, and a camera that stops and comes back is picked up again by itself.
-// Every wait is bounded.
+// with intact pictures, a camera that stops and comes back is picked up again by itself, and
+// every kind of stream the simulator serves plays at the first attempt. Every wait is bounded.
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,6 +57,84 @@ TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
   EXPECT_EQ(spy.at(0).at(0).value<MovieState>(), MovieState::Playing);
   EXPECT_EQ(spy.at(1).at(0).value<MovieState>(), MovieState::Reconnecting);
 }
+
+// One kind of stream a camera in the field serves, and how the movie is told to reach it.
+struct StreamKind {
+  const char* name;
+  gridwatch::testing::CamsimOptions simulator;
+  bool credentials = false;  // the movie has the camera's user name and password
+  const char* query = "";    // after the path
+  int waitMs = 15000;        // for the first picture
+  bool joinLate = false;     // another client plays first: the movie joins between key frames
+};
+
+void PrintTo(const StreamKind& kind, std::ostream* out) { *out << kind.name; }
+
+class StreamKinds : public ::testing::TestWithParam<StreamKind> {};
+
+// The password holds every character that has a meaning in a URL.
+constexpr const char* kUser = "front door";
+constexpr const char* kPassword = "p@ss:w/rd% 100";
+
+TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
+  const StreamKind& kind = GetParam();
+  gridwatch::testing::CamsimOptions simulatorOptions = kind.simulator;
+  simulatorOptions.user = kUser;
+  simulatorOptions.password = kPassword;
+  gridwatch::testing::CamsimProcess simulator(simulatorOptions);
+  ASSERT_TRUE(simulator.ready()) << simulator.error();
+
+  MovieOptions options;
+  if (kind.credentials) {
+    options.access.userName = kUser;
+    options.access.password = kPassword;
+  }
+  const QUrl url(QStringLiteral("rtsp://127.0.0.1:%1/").arg(simulator.port(1)) +
+                 QString::fromStdString(simulatorOptions.path) + QLatin1String(kind.query));
+  std::shared_ptr<Movie> first;
+  if (kind.joinLate) {
+    first = Movie::movieWithURL(url, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state() == MovieState::Playing; }, 15000));
+    QTest::qWait(3000);
+  }
+  const auto movie = Movie::movieWithURL(url, options);
+  movie->setTargetSize(QSize(320, 240));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, kind.waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QImage& image = movie->currentFrame();
+    return !image.isNull() && (image.width() == 320 || image.height() == 240);
+  }, 5000));
+  // Whole pictures: the simulator's send stamp reads back (it carries a checksum).
+  std::int64_t sent = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const QImage& image = movie->currentFrame();
+    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+                                                  int(image.bytesPerLine()), &sent);
+  }, 5000));
+  const std::uint64_t shown = movie->stats().framesPublished;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().framesPublished > shown + 10; }, 5000));
+  EXPECT_EQ(movie->stats().attempts, 1u);
+}
+
+using Sim = gridwatch::testing::CamsimOptions;
+
+INSTANTIATE_TEST_SUITE_P(
+    Field, StreamKinds,
+    ::testing::Values(
+        StreamKind{"Mpeg4Amr", Sim{}},
+        StreamKind{"H264Aac", Sim{.codec = "h264", .audio = "aac"}},
+        StreamKind{"H264FullHd", Sim{.width = 1920, .height = 1080, .fps = 30, .codec = "h264", .audio = "none"}},
+        StreamKind{"H265", Sim{.codec = "h265", .audio = "pcmu"}},
+        StreamKind{"Mjpeg", Sim{.codec = "mjpeg", .audio = "pcma"}},
+        StreamKind{"BasicAuth", Sim{.rtspAuth = true}, true},
+        StreamKind{"DigestAuth", Sim{.rtspAuth = true, .digestAuth = true}, true},
+        StreamKind{"UdpOnly", Sim{.transport = "udp"}},
+        StreamKind{"TcpOnly", Sim{.transport = "tcp"}},
+        StreamKind{"TcpSuffix", Sim{.transport = "tcp"}, false, "?tcp"},
+        StreamKind{"RelayPath", Sim{.path = "cam/1/main?profile=2"}},
+        // Ten seconds between key frames, joined between two: the connection waits for the next.
+        StreamKind{"LongGop", Sim{.codec = "h264", .gop = 250}, false, "", 25000, true}),
+    [](const ::testing::TestParamInfo<StreamKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gw

@@ -20,15 +20,17 @@ namespace {
 // The receiver alone, without libavformat to fall back on.
 class ReceiverOnly final : public StreamOpener {
  public:
-  explicit ReceiverOnly(std::string transport) : transport_(std::move(transport)) {}
-  ff::FormatContextPtr open(const std::string&, const AVIOInterruptCB&) override { return nullptr; }
-  std::unique_ptr<StreamSource> openSource(const std::string& url,
-                                           const AVIOInterruptCB& interrupt) override {
-    return openRtspReceiver(url, transport_, interrupt).source;
+  ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
+                            bool&) override {
+    return nullptr;
   }
-
- private:
-  const std::string transport_;
+  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
+                                           const AVIOInterruptCB& interrupt,
+                                           bool& refused) override {
+    RtspReceiverOpen received = openRtspReceiver(url, access, interrupt);
+    refused = received.refused;
+    return std::move(received.source);
+  }
 };
 
 bool showsIntactStamp(Movie& movie) {
@@ -44,14 +46,15 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
     const char* codec;
     const char* audio;
     const char* transport;  // the only one the camera serves
+    StreamAccess::Transport asked;
     bool auth;
     bool digest;
   };
   const Kind kinds[] = {
-      {"mpeg4", "amr", "tcp", false, false},
-      {"h264", "aac", "udp", true, false},
-      {"h265", "pcmu", "tcp", true, true},
-      {"mjpeg", "pcma", "udp", true, true},
+      {"mpeg4", "amr", "tcp", StreamAccess::Transport::Tcp, false, false},
+      {"h264", "aac", "udp", StreamAccess::Transport::PreferTcp, true, false},
+      {"h265", "pcmu", "tcp", StreamAccess::Transport::PreferTcp, true, true},
+      {"mjpeg", "pcma", "udp", StreamAccess::Transport::Udp, true, true},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(std::string(kind.codec) + " + " + kind.audio + " over " + kind.transport);
@@ -64,9 +67,9 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
                                               .transport = kind.transport});
     ASSERT_TRUE(camera.ready()) << camera.error();
     MovieOptions options;
-    options.opener = std::make_shared<ReceiverOnly>(kind.transport);
-    const auto movie =
-        Movie::movieWithURL(QUrl(QString::fromStdString(camera.rtspUrl(1, true))), options);
+    options.opener = std::make_shared<ReceiverOnly>();
+    options.access = {"joe", "p@ss:w/rd% x", kind.asked};
+    const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.rtspUrl(1))), options);
     movie->setTargetSize(QSize(320, 240));
     // The stamp in every picture carries a checksum: read back, the picture came through whole.
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsIntactStamp(*movie); }, 15000));
@@ -76,15 +79,29 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   }
 }
 
+TEST(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
+  gridwatch::testing::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
+                                            .digestAuth = true});
+  ASSERT_TRUE(camera.ready()) << camera.error();
+  RtspReceiverOpen received;
+  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+  received = openRtspReceiver(camera.rtspUrl(1), {"joe", "wrong", StreamAccess::Transport::PreferTcp},
+                              never);
+  EXPECT_EQ(received.source, nullptr);
+  EXPECT_TRUE(received.refused);
+  EXPECT_FALSE(received.unsupported);
+}
+
 TEST(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
   test::PictureByPictureCamera camera(test::mpeg4KeyPictures(3));
   ASSERT_EQ(camera.pictures(), 3);
-  // The program's own opener (it takes the receiver for rtsp:// addresses), with deadlines
+  // The low-latency opener (it takes the receiver for rtsp:// addresses), with deadlines
   // longer than the test: a receiver that waits for the next picture would otherwise show the
   // one it holds when a deadline cuts the wait short.
   MovieOptions options;
   options.openTimeout = std::chrono::minutes(1);
   options.readStallTimeout = std::chrono::minutes(1);
+  options.opener = StreamOpener::lowLatency();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.url())), options);
   for (std::uint64_t shown = 1; shown <= 3; ++shown) {
     camera.sendNext();

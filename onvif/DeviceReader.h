@@ -1,0 +1,64 @@
+#pragma once
+// Reads a camera through its ONVIF device service: its clock (to date the password digest by
+// the camera's time), its maker and model, its media profiles and the RTSP address of each.
+// Asynchronous on the thread that owns it (the main thread in the program): every call goes
+// through QNetworkAccessManager, which does the network work without blocking that thread.
+// A camera that demands HTTP Digest on top of (or instead of) the UsernameToken gets it, once
+// per request. Each reply is bounded in size and time; a failure is reported once, as a
+// sentence the user can act on, and never carries the password.
+#include "onvif/SoapMessages.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace gw::onvif {
+
+struct CameraReading {
+  QUrl deviceService;
+  DeviceInformation information;
+  QList<MediaProfile> profiles;  // each with its stream address (when the camera gave one)
+  qint64 clockOffsetMs = 0;      // the camera's clock minus ours
+};
+
+class DeviceReader : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr qsizetype kMaxReplyBytes = 512 * 1024;
+  static constexpr int kTimeoutMs = 8000;
+
+  DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent = nullptr);
+  ~DeviceReader() override;
+
+  // Starts the calls; finished or failed follows, once.
+  void start();
+
+ signals:
+  void finished(const gw::onvif::CameraReading& reading);
+  void failed(const QString& message);
+
+ private:
+  using Handler = std::function<void(const SoapReply&)>;
+  void call(const QUrl& service, const QString& action, const QString& body, bool authenticated,
+            const QString& what, Handler handler);
+  void readInformation();
+  void readCapabilities();
+  void readProfiles();
+  void readStreamUri(int index);
+  void fail(const QString& message);
+
+  QNetworkAccessManager* manager_;
+  QUrl deviceService_;
+  QUrl mediaService_;
+  Credentials credentials_;
+  CameraReading reading_;
+  QPointer<QNetworkReply> current_;
+  bool done_ = false;
+};
+
+}  // namespace gw::onvif

@@ -1,0 +1,138 @@
+#include "platform/ChildLifetime.h"
+
+#include "platform/DiagnosticLog.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gw {
+
+namespace {
+
+constexpr int kExitGraceMs = 3000;
+
+// The bound children whose process objects still exist. Written on the main thread; read by
+// the exit handler, which may run on whichever thread called exit().
+std::mutex registryMutex;
+std::set<QProcess*>& registry() {
+  static auto* children = new std::set<QProcess*>;  // never destroyed: the exit handler reads it
+  return *children;
+}
+
+void endAtExit() { endBoundChildren(kExitGraceMs); }
+
+// The lifeline: the program holds the write end for as long as it lives and never writes; a
+// watchdog reads end-of-file the moment the last holder is gone. Both ends close on exec, so no
+// child program ever holds either.
+struct Lifeline {
+  int readEnd = -1;
+  int writeEnd = -1;
+};
+
+const Lifeline& lifeline() {
+  static const Lifeline line = [] {
+    Lifeline l;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) == 0) {
+      l.readEnd = fds[0];
+      l.writeEnd = fds[1];
+    } else {
+      logLine(QStringLiteral("No lifeline pipe: children are not ended should the program be killed."));
+    }
+    return l;
+  }();
+  return line;
+}
+
+void closeAllBut(int keep) {
+  if (keep > 0) ::close_range(0, unsigned(keep - 1), 0);
+  ::close_range(unsigned(keep + 1), ~0U, 0);
+}
+
+// In the child between fork and exec, and in the watchdog: async-signal-safe calls only.
+void watchOverChild(Lifeline line) {
+  ::setpgid(0, 0);
+  if (line.readEnd < 0) return;
+  const pid_t child = ::getpid();
+  // The raw system call: the C library's fork runs handlers (and the sanitizers' locks) that are
+  // not safe in a child of a threaded program.
+  const long watchdog = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+  if (watchdog != 0) return;  // the child goes on to exec (a failed fork leaves it unwatched)
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // the child's end ends the watchdog, however often
+  if (::getppid() != child) ::_exit(0);
+  ::prctl(PR_SET_NAME, "gw-watchdog");
+  closeAllBut(line.readEnd);  // no copy of the program's sockets, pipes or display connection
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  char byte;
+  while (::read(line.readEnd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  if (::getppid() == child) ::kill(child, SIGTERM);
+  ::_exit(0);
+}
+
+bool onMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+void bindToProgramLifetime(QProcess& process) {
+  if (!onMainThread()) logLine(QStringLiteral("A child process is started off the main thread."));
+  static const bool exitHandlerInstalled = std::atexit(endAtExit) == 0;
+  (void)exitHandlerInstalled;
+  const Lifeline line = lifeline();
+  process.setChildProcessModifier([line] { watchOverChild(line); });
+  {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().insert(&process);
+  }
+  QObject::connect(&process, &QObject::destroyed, [p = &process] {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().erase(static_cast<QProcess*>(p));
+  });
+}
+
+int endBoundChildren(int graceMs) {
+  std::vector<pid_t> pids;
+  {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (QProcess* p : registry())
+      if (p->state() != QProcess::NotRunning && p->processId() > 0) pids.push_back(pid_t(p->processId()));
+  }
+  for (pid_t pid : pids) ::kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  std::vector<pid_t> waiting = pids;
+  while (!waiting.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::vector<pid_t> still;
+    for (pid_t pid : waiting) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      // Reaped here, or already reaped by Qt's own child watch: either way it has ended.
+      if (r == 0) still.push_back(pid);
+      else if (r < 0 && errno != ECHILD) still.push_back(pid);
+    }
+    waiting.swap(still);
+    if (!waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return int(pids.size());
+}
+
+}  // namespace gw

@@ -1,0 +1,185 @@
+// ONVIF beside NDCP in the search window: on a private test network, two cameras that answer
+// only ONVIF, one that answers only NDCP and one that answers both are found in one search and
+// listed once each with the protocol they answered by. Wrong credentials give a clear message;
+// with the right ones the user picks the sub-stream profile of a camera, adds it, and once the
+// wall has been shown the slot holds that profile's stream address, which plays (320 × 240).
+//
+// In-process, offscreen, with the real discovery library, the real ONVIF calls and the real
+// camera simulator on the camera hosts; GW_SCREENSHOT_DIR (and a display) saves screenshots.
+#include "../ndcp/NetnsHosts.h"
+#include "app/FirstScreen.h"
+#include "app/GridwatchApplicationController.h"
+#include "cameralist/CameraList.h"
+#include "cameralist/panels/CameraManager.h"
+#include "platform/video/Movie.h"
+#include "search/OnvifProfileChooser.h"
+#include "search/SearchCamera.h"
+#include "settings/Common.h"
+#include "settings/StreamAddress.h"
+#include "ui_SearchCamera.h"
+#include "wall/CamsViewController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace gw;
+
+namespace {
+
+template <class Pred>
+bool waitFor(Pred done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+void screenshot(const char* name) {
+  const char* dir = std::getenv("GW_SCREENSHOT_DIR");
+  if (!dir || !std::getenv("DISPLAY")) return;
+  waitFor([] { return false; }, 700);
+  QProcess::execute(QStringLiteral("import"),
+                    {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("%1/%2.png").arg(dir, name)});
+}
+
+int rowOf(const QList<SearchCameraObject>& list, const QString& ip) {
+  for (int i = 0; i < list.size(); ++i)
+    if (list[i].ipaddr == ip) return i;
+  return -1;
+}
+
+QMessageBox* openAlert() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStoredAndPlays) {
+  NETNS_REQUIRED();
+  ASSERT_GE(netns::Cameras().size(), 4u);
+  setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
+  const char* camsim = std::getenv("GW_CAMSIM");
+  ASSERT_TRUE(camsim);
+  const auto& hosts = netns::Cameras();
+  // .11: ONVIF only, its sub profile served by a second, 320 x 240 simulator on the same host.
+  netns::Process porch(hosts[0], camsim,
+                       {"--onvif", "--host", "192.0.2.11", "--base-port", "8554", "--onvif-sub-base-port", "9554",
+                        "--name-prefix", "Porch", "--password", "porch-pw", "--onvif-clock-offset", "-5400"});
+  netns::Process porchSub(hosts[0], camsim,
+                          {"--host", "192.0.2.11", "--base-port", "9554", "--width", "320", "--height", "240"});
+  // .12: ONVIF only, HTTP Digest, answering every Probe twice.
+  netns::Process gate(hosts[1], camsim,
+                      {"--onvif", "--onvif-auth", "digest", "--onvif-twice", "--host", "192.0.2.12", "--base-port",
+                       "8554", "--name-prefix", "Gate"});
+  // .13: NDCP only. .14: both protocols.
+  auto shed = netns::Responder(2, {"--camera", "port=8082,model=KELVO:ROOK,name=Shed"});
+  netns::Process yard(hosts[3], camsim,
+                      {"--ndcp", "--onvif", "--host", "192.0.2.14", "--base-port", "8554", "--name-prefix", "Yard"});
+  ASSERT_TRUE(porch.ready() && porchSub.ready() && gate.ready() && yard.ready());
+
+  Common::setApplicationSetupFlag("NOTSET");
+  GridwatchApplicationController app;
+  app.awakeFromNib();
+  app.firstScreen()->showCameraListScreen();
+  CameraList* list = app.cameraList();
+  list->segmentAction(0);
+  CameraManager* manager = list->cameraManage();
+  ASSERT_TRUE(manager);
+  SearchCamera& search = manager->searchCamera();
+
+  bool finished = false;
+  QObject::connect(&search, &SearchCamera::searchFinished, [&] { finished = true; });
+  search.ui().btnSearchCamera->click();
+  ASSERT_TRUE(waitFor([&] { return finished; }, 25000)) << "the search did not end";
+
+  const QList<SearchCameraObject>& found = search.camerasList();
+  ASSERT_EQ(found.size(), 4) << "each camera once, whichever protocols it answered";
+  const struct {
+    const char* ip;
+    const char* protocol;
+  } expected[] = {{"192.0.2.11", "ONVIF"}, {"192.0.2.12", "ONVIF"}, {"192.0.2.13", "NDCP"}, {"192.0.2.14", "NDCP, ONVIF"}};
+  for (const auto& e : expected) {
+    const int row = rowOf(found, e.ip);
+    ASSERT_GE(row, 0) << e.ip;
+    EXPECT_EQ(found[row].protocol, e.protocol) << e.ip;
+    EXPECT_EQ(search.objectValueForTableColumn("protocolCell", row), e.protocol);
+  }
+  EXPECT_EQ(found[rowOf(found, "192.0.2.11")].sysname, "Porch 1");
+  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].model, "KELVO:ONYX") << "NDCP's details stay for a camera of both";
+  EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "4");
+  screenshot("search-results-onvif");
+
+  // The ONVIF camera: wrong password first.
+  OnvifProfileChooser* chooser = search.onvifChooser();
+  search.ui().camerasListView->selectRow(rowOf(found, "192.0.2.11"));
+  ASSERT_TRUE(chooser->active());
+  search.ui().userName->setText("admin");
+  search.ui().password->setText("not-it");
+  search.ui().btnAdd->click();  // no profile chosen yet
+  ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }, 2000));
+  EXPECT_TRUE(openAlert()->text().contains("choose one")) << openAlert()->text().toStdString();
+  openAlert()->close();
+  chooser->readButton()->click();
+  ASSERT_TRUE(waitFor([&] { return openAlert() != nullptr; }, 15000)) << "no message for wrong credentials";
+  EXPECT_EQ(openAlert()->text(), "The camera refused the user name or password.");
+  EXPECT_EQ(chooser->status()->text(), "The camera refused the user name or password.");
+  openAlert()->close();
+  EXPECT_EQ(list->GetTotalCameraOnList(), 0);
+
+  // The right password: two profiles; the sub stream is chosen and added.
+  search.ui().password->setText("porch-pw");
+  chooser->readButton()->click();
+  ASSERT_TRUE(waitFor([&] { return chooser->reading().has_value(); }, 15000)) << chooser->status()->text().toStdString();
+  ASSERT_EQ(chooser->profiles()->count(), 2);
+  EXPECT_EQ(chooser->profiles()->itemText(0), "MainStream: 640 \u00D7 480 MPEG4");
+  EXPECT_EQ(chooser->profiles()->itemText(1), "SubStream: 320 \u00D7 240 MPEG4");
+  EXPECT_EQ(search.ui().camModel->text(), "Gridwatch:Camsim ONVIF");
+  chooser->profiles()->setCurrentIndex(1);
+  emit chooser->profileChosen();
+  EXPECT_EQ(search.ui().camPortReadOnly->text(), "9554");
+  screenshot("search-onvif-profile");
+  search.ui().btnAdd->click();
+  ASSERT_EQ(list->GetTotalCameraOnList(), 1);
+  const SearchCameraObject added = list->cameras().first();
+  EXPECT_EQ(added.streamURL, "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(added.httpport, 9554);
+  EXPECT_EQ(added.imageName, "Unknown_Icon");
+  manager->closeWin();
+
+  // The wall commits the list: host, RTSP port and the stream address are in the slot.
+  app.menuItem2By2Pressed();
+  EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
+  EXPECT_EQ(Common::getPortForCamIndex(1), "9554");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(1), "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(Common::getModelNameForCamIndex(1), "Gridwatch:Camsim ONVIF");
+  const StreamAddress stored = streamAddressForCamIndex(1);
+  EXPECT_EQ(stored.url, "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(stored.password, "porch-pw");
+
+  // The stored address plays the sub stream, and so does the wall's tile.
+  auto movie = Movie::movieWithURL(QUrl(urlWithCredentials(stored.url, stored.userName, stored.password)));
+  ASSERT_TRUE(movie);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        movie->currentFrame();  // a picture is taken from the worker when asked for
+        return movie->currentFrameSequence() > 3;
+      },
+      20000))
+      << "the sub stream does not play";
+  EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
+  app.ConnectAll();
+  CamsViewController* wall = list->camsViewController();
+  ASSERT_TRUE(wall->descriptor(1)->movie());
+  EXPECT_TRUE(waitFor([&] { return wall->descriptor(1)->movie()->currentFrameSequence() > 3; }, 20000));
+  screenshot("wall-onvif");
+  app.DisConnectAll();
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Scripted RTSP servers that lie: an answer announcing a body of 2 GB must not make the movie
+// allocate it, and a camera that redirects elsewhere must not receive another host's
+// credentials. The credentials themselves reach the camera that asked, intact.
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "LoopbackPeers.h"
+#include "platform/video/Movie.h"
+#include "platform/video/MovieView.h"
+
+namespace gw {
+namespace {
+
+using test::ScriptedRtspServer;
+
+// Everything written to standard error (the diagnostic log, FFmpeg's own messages) while it
+// lives goes to a file instead, read by text().
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray text() {
+    restore();
+    file_.seek(0);
+    return file_.readAll();
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
+
+QByteArray cseq(const QByteArray& request) {
+  const auto match = QRegularExpression(QStringLiteral("CSeq:\\s*(\\d+)"),
+                                        QRegularExpression::CaseInsensitiveOption)
+                         .match(QString::fromLatin1(request));
+  return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("0");
+}
+
+QByteArray status(const QByteArray& request, const QByteArray& line, const QByteArray& headers = {}) {
+  return "RTSP/1.0 " + line + "\r\nCSeq: " + cseq(request) + "\r\n" + headers + "\r\n";
+}
+
+QByteArray options(const QByteArray& request) {
+  return status(request, "200 OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+}
+
+MovieOptions quickRetry() {
+  MovieOptions options;
+  options.firstPause = std::chrono::milliseconds(100);
+  options.maxPause = std::chrono::milliseconds(200);
+  return options;
+}
+
+QUrl address(const ScriptedRtspServer& server, const char* path = "/live_mpeg4.sdp") {
+  return QUrl(QStringLiteral("rtsp://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(path)));
+}
+
+TEST(HostileRtsp, AnAnswerAnnouncingTwoGigabytesFailsTheOpenWithoutTakingItAndIsRetried) {
+  ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    if (request.startsWith("OPTIONS")) return {options(request)};
+    // A body "of 2 GB" that really comes, faster than any camera sends.
+    return {status(request, "200 OK", "Content-Type: application/sdp\r\nContent-Length: 2000000000\r\n"),
+            std::int64_t(256) << 20};
+  });
+  const auto movie = Movie::movieWithURL(address(camera), quickRetry());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 3; }, 20000));
+  // The movie gave up at the header: only what the socket buffers hold went out.
+  EXPECT_LT(camera.largestFillerSent(), std::int64_t(64) << 20);
+  EXPECT_EQ(movie->state(), MovieState::Connecting);
+}
+
+TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
+  ScriptedRtspServer elsewhere([](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"elsewhere\"\r\n")};
+  });
+  const QByteArray location =
+      QStringLiteral("rtsp://127.0.0.1:%1/elsewhere").arg(elsewhere.port()).toLatin1();
+  ScriptedRtspServer camera([&](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    if (request.startsWith("OPTIONS")) return {options(request)};
+    if (!request.contains("Authorization:"))
+      return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n")};
+    return {status(request, "302 Moved Temporarily", "Location: " + location + "\r\n")};
+  });
+
+  MovieOptions options = quickRetry();
+  options.access.userName = "front door";
+  options.access.password = "p@ss:w/rd% 100";
+  StderrCapture log;
+  {
+    const auto movie = Movie::movieWithURL(address(camera), options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().attempts >= 2 && camera.connections() >= 2; },
+                                20000));
+  }
+  const QByteArray logged = log.text();
+  EXPECT_TRUE(logged.contains("not followed")) << logged.toStdString();
+  for (const char* secret : {"p@ss", "p%40ss", "ZnJvbnQgZG9vcjpwQHNz"})  // plain, encoded, base64
+    EXPECT_FALSE(logged.contains(secret)) << logged.toStdString();
+
+  const QByteArray expected = "Authorization: Basic " + QByteArray("front door:p@ss:w/rd% 100").toBase64();
+  bool answered = false;
+  for (const QByteArray& request : camera.requests()) {
+    EXPECT_FALSE(request.contains("p@ss")) << "the password travelled outside the Authorization header";
+    if (request.contains("Authorization:")) {
+      answered = true;
+      EXPECT_TRUE(request.contains(expected)) << request.toStdString();
+    }
+  }
+  EXPECT_TRUE(answered);
+  for (const QByteArray& request : elsewhere.requests())
+    EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
+  ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    if (request.startsWith("OPTIONS")) return {options(request)};
+    return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n")};
+  });
+  MovieOptions options = quickRetry();
+  options.access.userName = "admin";
+  options.access.password = "wrong";
+  MovieView view;
+  view.setMovie(Movie::movieWithURL(address(camera), options));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->credentialsRefused(); }, 10000));
+  EXPECT_EQ(view.stateText(), QStringLiteral("Wrong user name or password"));
+  EXPECT_EQ(view.movie()->state(), MovieState::Connecting);  // and it keeps trying
+  const auto attempts = view.movie()->stats().attempts;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,74 @@
+// `gridwatch-rtsp receive` as a user runs it, against the camera simulator: Ctrl-C ends the
+// reception, the command waits for the join it started and exits with its result, and no
+// process or memory is left behind (the sanitizers would report it in the command's output), and
+// an existing output is never written over.
+#include "CamsimProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
+  gridwatch::testing::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  // A few runs: the end used to race with the join it had started. The last one finds the
+  // output there already: it is kept, and so are the track files.
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const bool outputThere = run == 2;
+    QTemporaryDir dir;
+    if (outputThere) {
+      QFile old(dir.filePath(QStringLiteral("cam1.mkv")));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("an earlier recording");
+    }
+    QProcess receive;
+    receive.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), QStringLiteral("s3cret"));
+    receive.setProcessEnvironment(env);
+    receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
+                  {QStringLiteral("receive"), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("--user"),
+                   QStringLiteral("admin"), QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+    ASSERT_TRUE(receive.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          err += receive.readAllStandardError();
+          return err.contains("Data packets have begun arriving");
+        },
+        20000))
+        << err.constData();
+    QTest::qWait(1000 + 300 * run);
+    ::kill(pid_t(receive.processId()), SIGINT);
+    ASSERT_TRUE(receive.waitForFinished(60000));
+    err += receive.readAllStandardError();
+    EXPECT_EQ(receive.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(receive.exitCode(), outputThere ? 1 : 0) << err.constData();
+    EXPECT_TRUE(err.contains(outputThere ? "gridwatch-rtsp: the join into cam1.mkv failed (cam1.mkv exists already and is "
+                                           "not written over); the track files stay: cam1.movvideo-MP4V-ES-1, "
+                                           "cam1.movaudio-AMR-2"
+                                         : "gridwatch-rtsp: joined cam1.movvideo-MP4V-ES-1, cam1.movaudio-AMR-2 into cam1.mkv"))
+        << err.constData();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("cam1.movvideo-MP4V-ES-1"))).size() > 0);
+    EXPECT_FALSE(err.contains("nothing joined"));
+    EXPECT_FALSE(err.contains("Sanitizer")) << err.constData();
+    EXPECT_FALSE(err.contains("s3cret"));
+    QFile joined(dir.filePath(QStringLiteral("cam1.mkv")));
+    ASSERT_TRUE(joined.open(QIODevice::ReadOnly));
+    const QByteArray content = joined.readAll();
+    if (outputThere) EXPECT_EQ(content, "an earlier recording");
+    else EXPECT_TRUE(content.startsWith("\x1a\x45\xdf\xa3"));  // Matroska (EBML)
+  }
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The camera simulator's ONVIF side: WS-Discovery answers and a small SOAP device and media
+// service per camera, so that Gridwatch's ONVIF path can be tested end to end here.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace camsim {
+
+enum class OnvifAuth { UsernameToken, HttpDigest, None };
+
+struct OnvifCamera {
+  std::string endpoint{};  // "urn:uuid:…"
+  std::string host{};    // numeric address the services are reached at
+  int servicePort = 0;   // HTTP port of the device and media services
+  std::string name{};
+  std::string manufacturer = "Gridwatch";
+  std::string model = "Camsim ONVIF";
+  std::string firmware = "1.0";
+  std::string serial{};
+  std::string mainUri{};  // 640 x 480 main stream
+  std::string subUri{};   // 320 x 240 sub stream
+  std::string encoding = "MPEG4";  // as the profiles name the video codec
+  std::string user = "admin";
+  std::string password = "admin";
+};
+
+struct OnvifSettings {
+  OnvifAuth auth = OnvifAuth::UsernameToken;
+  long long clockOffsetSeconds = 0;  // the simulated cameras' clock runs this far ahead
+  bool answerTwice = false;          // every ProbeMatch is sent twice
+};
+
+// Runs the services of `cameras` on a thread of its own: one HTTP listener per camera on
+// host:servicePort, and a WS-Discovery listener on UDP 3702 that is opened only inside a test network
+// namespace of tests/ndcp/netns-run (never in the machine's), joins 239.255.255.250 only on interfaces of the
+// test network (192.0.2.0/24) and answers only senders there, so it never speaks to a real
+// network. Stops and joins on destruction.
+class OnvifResponder {
+public:
+  ~OnvifResponder();
+  bool discoveryActive() const { return udp_ >= 0; }
+
+private:
+  friend std::unique_ptr<OnvifResponder> StartOnvifResponder(std::vector<OnvifCamera>, OnvifSettings,
+                                                             std::string*);
+  OnvifResponder() = default;
+  void Run();
+  void Serve(int fd, std::size_t camera);
+  void AnswerProbe();
+
+  std::vector<OnvifCamera> cameras_;
+  OnvifSettings settings_;
+  std::vector<int> listeners_;  // one per camera, owned
+  int udp_ = -1;                // owned; -1 when discovery is not active
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Null with `error` set when a port cannot be bound.
+std::unique_ptr<OnvifResponder> StartOnvifResponder(std::vector<OnvifCamera> cameras, OnvifSettings settings,
+                                                    std::string* error);
+
+}  // namespace camsim
