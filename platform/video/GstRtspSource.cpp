@@ -21,8 +21,11 @@
 //  - under mutex_, written by GStreamer's threads (pad-added and select-stream on the RTSP
 //    thread, new-sample on each stream's thread, the bus handler on whichever posts), read by
 //    the worker: queue_, queuedBytes_, dropUntilKey_, video_, audio_, videoLinked_, failure_,
-//    pictureArrived_, sawVideo_, videoChosen_, audioChosen_, noMorePads_, failed_, ended_. video_ and audio_ are set once and never changed after, so the
-//    worker may use what their pointers point to without the mutex once it saw them set.
+//    pictureArrived_, sawVideo_, videoChosen_, audioChosen_, noMorePads_, failed_, ended_,
+//    refused_. video_ and audio_ are set once and never changed after, so the worker may use
+//    what their pointers point to without the mutex once it saw them set.
+//  - set by the worker before the pipeline starts, read only after (rtspsrc's before-send on
+//    its own thread): address_, credentials_.
 
 namespace gw {
 namespace {
@@ -488,10 +491,7 @@ int GstRtspSource::start(const std::string& url, const StreamAccess& access, boo
     if (failed_ || ended_ || (noMorePads_ && !videoLinked_)) {
       unsupported = sawVideo_ && !videoChosen_;
       result.refused = refused_;
-      if (failed_ && !unsupported) {
-        logf("movie: cannot open %s: %s", qUtf8Printable(redactUrl(QString::fromUtf8(location))),
-             qUtf8Printable(failure_));
-      }
+      if (failed_) result.failure = failure_.toStdString();
       return failed_ ? AVERROR(EIO) : AVERROR_STREAM_NOT_FOUND;
     }
     if (!waitOnce(lock)) return AVERROR_EXIT;
@@ -519,6 +519,11 @@ RtspReceiverOpen openRtspReceiver(const std::string& url, const StreamAccess& ac
     if (udp || access.transport != StreamAccess::Transport::PreferTcp || result.refused ||
         result.unsupported || interrupt.callback(interrupt.opaque))
       break;
+  }
+  // One line per attempt, whichever transports it tried.
+  if (!result.failure.empty() && !result.unsupported) {
+    const QString shown = redactUrl(QUrl(QString::fromStdString(url)).adjusted(QUrl::RemoveUserInfo).toString());
+    logf("movie: cannot open %s: %s", qUtf8Printable(shown), result.failure.c_str());
   }
   return result;
 }

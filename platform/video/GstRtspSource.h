@@ -24,6 +24,7 @@ struct RtspReceiverOpen {
   bool unsupported = false;
   // The camera turned the credentials down (or asked for some and had none).
   bool refused = false;
+  std::string failure;  // why it did not open, from GStreamer (bounded, no credentials)
 };
 
 // Connects to `url` with the access's transport (TCP preferred: interleaved RTP, and RTP over
