@@ -32,7 +32,7 @@ class AttachedMessageWindow;
 class CameraManager;
 class CamsViewController;
 class MyParentImageText;
-struct Notification;
+class SettingsPanel;
 
 class CameraList : public QObject {
   Q_OBJECT
@@ -54,7 +54,6 @@ class CameraList : public QObject {
   void ConnectAll();
   void DisConnectAll();
   void onFullScreen();
-  void showAboutView();
   void menuItemOneByOnePressed();
   void menuItem2By2Pressed();
   void menuItem3By3Pressed();
@@ -63,7 +62,9 @@ class CameraList : public QObject {
   void windowWillClose();
 
   // The list.
-  void handleNotificationForAddInfoInReg(const Notification& note);
+  // A camera the camera manager's search asks to add: a new row on the next free position.
+  void handleNotificationForAddInfoInReg(const SearchCameraObject& camera);
+  // Adds a row that keeps the record's own position.
   void AddInfoInReg(const SearchCameraObject& camera);
   int numberOfRowsInTableView() const { return int(nsMutaryOfMyData_.size()); }
   QString objectValueForTableColumn(int row) const;
@@ -88,6 +89,8 @@ class CameraList : public QObject {
   void CameraViewLayOutOk();
   void cancelButtonClicked();
   void RecordSettings();
+  // Shows the per-camera settings panel, made on first use and kept, with the stored values.
+  void CameraSettings();
   void RecordSettingsOk();
   void MsgWndAtPointAndMsg(QPoint point, int sideDirection);
 
@@ -121,6 +124,7 @@ class CameraList : public QObject {
   QDialog* camViewLayoutWindow_ = nullptr;  // children of the list window
   QButtonGroup* radioBtn_ = nullptr;
   QDialog* recConfigPanel_ = nullptr;
+  std::unique_ptr<SettingsPanel> settingsPanel_;
   MyParentImageText* myParentImageTextObj_ = nullptr;  // owned by the list table
   AttachedMessageWindow* attachedWindowMessage_ = nullptr;
   QMenu* sharedLeadingMenu_ = nullptr;

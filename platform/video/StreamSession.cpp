@@ -20,6 +20,12 @@ constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
 // A stream whose packets never say "key frame" changes its decoding scale after this many.
 constexpr std::uint64_t kPacketsWithoutKeyFrame = 250;
 
+// Pictures at least this many times the view's size both ways are decoded without the loop
+// filter (H.264, H.265; MPEG-4 Part 2 has none): a quarter less decoding, and the tile differs
+// from the filtered one by less than can be seen (45-48 dB at 3:1 to 6:1, bench/README.md).
+// The filter is back with the next picture when the view grows (full screen).
+constexpr int kNoLoopFilterRatio = 3;
+
 // A paced file more than this far behind its clock starts its clock again (it looped, or the
 // worker was held up) instead of racing to catch up.
 constexpr auto kPaceSlack = std::chrono::seconds(1);
@@ -57,22 +63,16 @@ StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
   bool refused = false;
-  input_ = host_.options.opener->open(url_, host_.options.access,
-                                      AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
+  source_ = host_.options.opener->openSource(url_, host_.options.access,
+                                             AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
   if (host_.quit()) return End::Quit;
-  if (!input_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
+  if (!source_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
 
-  videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (videoIndex_ < 0) return End::NoVideo;
-  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  const AVCodecParameters* parameters = source_->videoParameters();
+  if (!parameters) return End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
   if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
     return End::NoVideo;
-  audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
-  if (audioIndex_ >= 0) audio_ = std::make_unique<AudioTrack>(*input_->streams[audioIndex_]);
-  for (unsigned i = 0; i < input_->nb_streams; ++i) {
-    if (int(i) != videoIndex_ && int(i) != audioIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
-  }
 
   opened_ = clock.now();
   Clock::TimePoint lastPicture = opened_;
@@ -82,12 +82,12 @@ StreamSession::End StreamSession::run() {
   const auto firstPictureDue = host_.options.keyFrameWait + host_.options.readStallTimeout;
   for (;;) {
     deadline_ = clock.now() + host_.options.readStallTimeout;
-    const int read = av_read_frame(input_.get(), packet_.get());
+    const int read = source_->read(*packet_);
     if (host_.quit()) return End::Quit;
     if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
-    if (packet_->stream_index == videoIndex_) {
+    if (packet_->stream_index == StreamSource::kVideo) {
       decodeVideo(*packet_);
-    } else if (packet_->stream_index == audioIndex_) {
+    } else if (packet_->stream_index == StreamSource::kAudio && audioTrack()) {
       const bool decoded = audio_->handle(*packet_, host_.gain());
       ++(decoded ? host_.counters.audioPacketsDecoded : host_.counters.audioPacketsSkipped);
     }
@@ -97,13 +97,13 @@ StreamSession::End StreamSession::run() {
     const std::uint64_t now = host_.counters.videoFramesDecoded;
     if (!videoFlowed_) {
       if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
+      lastPicture = clock.now();
     } else if (now != pictures) {
       pictures = now;
       lastPicture = clock.now();
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
-    if (!videoFlowed_) lastPicture = clock.now();
   }
 }
 
@@ -119,7 +119,7 @@ int StreamSession::lowresFor(QSize box, QSize full) const {
 }
 
 bool StreamSession::openVideoDecoder(int lowres) {
-  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  const AVCodecParameters* parameters = source_->videoParameters();
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   ff::CodecContextPtr decoder(avcodec_alloc_context3(codec));
   if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) {
@@ -152,6 +152,7 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     if (!openVideoDecoder(wantedLowres_)) video_.reset();
   }
   if (!video_) return;
+  video_->skip_loop_filter = smallView_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
     ++host_.counters.videoFramesDecoded;
@@ -168,9 +169,23 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     }
     const QSize full(frame_->width << lowres_, frame_->height << lowres_);
     av_frame_unref(frame_.get());
-    wantedLowres_ = lowresFor(host_.targetSize(), full);
+    const QSize box = host_.targetSize();
+    wantedLowres_ = lowresFor(box, full);
+    smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
+                 full.height() >= kNoLoopFilterRatio * box.height();
     if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
   }
+}
+
+// The sound track is made for the first sound packet: a receiver may learn the sound's
+// parameters only with it.
+AudioTrack* StreamSession::audioTrack() {
+  if (!audio_) {
+    const AVCodecParameters* parameters = source_->audioParameters();
+    if (!parameters) return nullptr;
+    audio_ = std::make_unique<AudioTrack>(*parameters);
+  }
+  return audio_.get();
 }
 
 void StreamSession::pace(const AVFrame& frame) {
@@ -178,7 +193,7 @@ void StreamSession::pace(const AVFrame& frame) {
   if (pts == AV_NOPTS_VALUE) return;
   const Clock& clock = *host_.options.clock;
   const Clock::TimePoint now = clock.now();
-  const AVRational timeBase = input_->streams[videoIndex_]->time_base;
+  const AVRational timeBase = source_->videoTimeBase();
   const auto offset = std::chrono::microseconds(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000}));
   const Clock::TimePoint due = paceOrigin_ + offset;
   if (!paceStarted_ || pts < firstPts_ || now - due > kPaceSlack) {
