@@ -5,7 +5,7 @@
 // MJPEG camera without sound. The real program on its own X server shows them on the wall
 // (read back from screen grabs), records all four in each format with the real ffmpeg (read back
 // with ffprobe), and never puts a password on a recorder's command line or environment; the
-// direct RTSP client's probe reaches PLAY on them.
+// direct RTSP clients probe and receive them.
 #include "Processes.h"
 #include "WallScreen.h"
 
@@ -296,21 +296,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg
                            return std::string(info.param.extension + 1);
                          });
 
-// The direct RTSP client's probe follows the server's own track controls, answers its 401 and
-// takes the transport it offers, up to PLAY.
-TEST_F(Foreign, ProbeReachesPlayOnEveryServer) {
+// The direct RTSP clients on every server: the probe follows the server's own track controls,
+// answers its 401 and takes the transport it offers, up to PLAY; the receiver writes what each
+// sends and joins it into a file ffprobe reads with the server's codecs (a TCP-only server that
+// shares one media between its viewers once answered the receiver's second connection with 503).
+TEST_F(Foreign, DirectClientsProbeAndReceiveEveryServer) {
+  std::vector<std::unique_ptr<ChildProcess>> receivers;
   for (size_t i = 0; i < kinds().size(); ++i) {
     const ServerKind& k = kinds()[i];
-    std::vector<std::string> argv{env("GW_RTSP_CLI"), "probe", (*servers)[i]->url(), "--timeout", "10"};
     Env e;
+    std::vector<std::string> login;
     if (!k.user.empty()) {
-      argv.insert(argv.end(), {"--user", k.user});
+      login = {"--user", k.user};
       e["GRIDWATCH_RTSP_PASSWORD"] = k.password;
     }
+    std::vector<std::string> argv{env("GW_RTSP_CLI"), "probe", (*servers)[i]->url(), "--timeout", "10"};
+    argv.insert(argv.end(), login.begin(), login.end());
     const RunResult r = run(argv, e, 30s);
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << k.name << "\n" << tail(r.out);
     EXPECT_NE(r.out.find("== PLAY answered"), std::string::npos) << k.name << "\n" << tail(r.out);
-    EXPECT_EQ(r.out.find(k.password.empty() ? "\x01" : k.password), std::string::npos) << k.name;
+    if (!k.password.empty()) {
+      EXPECT_EQ(r.out.find(k.password), std::string::npos) << k.name;
+    }
+
+    // The joined file lands in the working directory: one of its own for each receiver.
+    const std::string dir = env("HOME") + "/receive-" + k.name;
+    fs::create_directories(dir);
+    std::vector<std::string> shell{"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", dir, env("GW_RTSP_CLI"),
+                                   "receive", (*servers)[i]->url(), "--prefix", "track-"};
+    shell.insert(shell.end(), login.begin(), login.end());
+    receivers.push_back(std::make_unique<ChildProcess>(shell, e, dir + "/receive.out", dir + "/receive.err"));
+  }
+  std::this_thread::sleep_for(5s);
+  for (auto& r : receivers) ::kill(r->pid(), SIGINT);
+  for (size_t i = 0; i < kinds().size(); ++i) {
+    const ServerKind& k = kinds()[i];
+    const std::string dir = env("HOME") + "/receive-" + k.name;
+    const std::optional<int> status = receivers[i]->waitExit(30s);
+    const std::string output = tail(readFile(dir + "/receive.out") + readFile(dir + "/receive.err"));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << k.name << "\n" << output;
+    std::string joined;
+    for (const auto& f : fs::directory_iterator(dir))
+      if (f.path().extension() == ".mkv") joined = f.path();
+    ASSERT_FALSE(joined.empty()) << k.name << "\n" << output;
+    const Probed p = ffprobe(joined);
+    EXPECT_EQ(p.video, k.video) << k.name;
+    EXPECT_EQ(p.audio, k.audio) << k.name;
+    EXPECT_GE(p.seconds, k.video == "hevc" ? 0.5 : 2.0) << k.name;
   }
 }
 
