@@ -22,11 +22,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace gw {
 
 namespace {
 
 constexpr int kExitGraceMs = 3000;
+constexpr int kLifelineFd = 3;  // in the watchdog
 
 // The bound children whose process objects still exist. Written on the main thread; read by
 // the exit handler, which may run on whichever thread called exit().
@@ -77,11 +80,23 @@ void watchOverChild(Lifeline line) {
   if (watchdog != 0) return;  // the child goes on to exec (a failed fork leaves it unwatched)
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // the child's end ends the watchdog, however often
   if (::getppid() != child) ::_exit(0);
-  ::prctl(PR_SET_NAME, "gw-watchdog");
-  closeAllBut(line.readEnd);  // no copy of the program's sockets, pipes or display connection
+  // No copy of the program's sockets, pipes or display connection; the lifeline as descriptor 3.
+  if (line.readEnd != kLifelineFd) {
+    ::dup2(line.readEnd, kLifelineFd);
+    ::close(line.readEnd);
+  } else {
+    ::fcntl(kLifelineFd, F_SETFD, 0);
+  }
+  closeAllBut(kLifelineFd);
   for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  // A copy of the program's memory would grow into a second program as the program goes on
+  // writing its pages: the watchdog becomes a small shell at once. Its two commands are fixed,
+  // built-in, and take no outside text. The environment is the program's.
+  static const char* const argv[] = {"gw-watchdog", "-c", "read -r _ <&3; kill -TERM \"$PPID\"", nullptr};
+  ::execve("/bin/sh", const_cast<char* const*>(argv), environ);
+  // No shell: the watchdog watches as it is.
   char byte;
-  while (::read(line.readEnd, &byte, 1) < 0 && errno == EINTR) {
+  while (::read(kLifelineFd, &byte, 1) < 0 && errno == EINTR) {
   }
   if (::getppid() == child) ::kill(child, SIGTERM);
   ::_exit(0);

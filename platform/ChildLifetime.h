@@ -10,9 +10,11 @@
 //   signal cannot do this on its own: it is sent again each time the child is handed from one
 //   of the program's dying threads to the next, and ffmpeg aborts its output at the second
 //   SIGTERM (the file is cut at its last 256 KiB block). So a small watchdog process is forked
-//   beside the child before its exec: it holds the read end of a pipe whose only writer is the
-//   program, sends the child one SIGTERM when that pipe reports the program's end, and is itself
-//   ended by its parent-death signal when the child ends (a repeated SIGKILL does no harm).
+//   by the child before its exec (it then runs /bin/sh with two built-in commands, so that it
+//   holds no copy of the program's memory): it holds the read end of a pipe whose only writer is
+//   the program, sends the child one SIGTERM when that pipe reports the program's end, and is
+//   itself ended by its parent-death signal when the child ends (a repeated SIGKILL does no
+//   harm).
 // - Should the program end through exit() with the child still running (Qt's X11 platform calls
 //   exit(1) when the connection to the X server breaks), an exit handler asks every bound child
 //   to end and waits a few seconds for it, so the files are complete when the program is gone.

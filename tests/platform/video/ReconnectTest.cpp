@@ -127,8 +127,11 @@ TEST_P(LostStream, ShowsReconnectingAndPlaysAgainOnTheNextConnection) {
       QUrl(QStringLiteral("http://127.0.0.1:%1/video.ts").arg(camera.port())), options);
   QSignalSpy spy(movie.get(), &Movie::stateChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 3; }, 15000));
-  EXPECT_EQ(states(spy), (std::vector{MovieState::Playing, MovieState::Reconnecting,
-                                      MovieState::Playing}));
+  // The clip lasts a second, so on a loaded machine the next loss may already have been
+  // reported by the time the spy is read: the first loss and recovery are what count.
+  std::vector<MovieState> seen = states(spy);
+  seen.resize(3);
+  EXPECT_EQ(seen, (std::vector{MovieState::Playing, MovieState::Reconnecting, MovieState::Playing}));
   EXPECT_GE(camera.connections(), 2);
 }
 
