@@ -69,6 +69,7 @@ bool WsDiscovery::run(std::chrono::milliseconds limit) {
   (void)::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
 
   const std::vector<in_addr> interfaces = probeInterfaces();
+  if (interfaces.empty()) return false;  // nowhere to probe: nothing to wait for
   const QByteArray probe = probeMessage(newMessageId());
   const auto start = Clock::now();
   const std::chrono::milliseconds repeats[] = {std::chrono::milliseconds(1000), std::chrono::milliseconds(3000)};

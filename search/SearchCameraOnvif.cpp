@@ -36,6 +36,9 @@ void SearchCamera::buildOnvifChooser() {
   u.detailsLayout->removeWidget(u.btnAdd);
   u.detailsLayout->addWidget(onvifChooser_, row, 0, 1, 3);
   u.detailsLayout->addWidget(u.btnAdd, row + 1, 1, 1, 2);
+  QWidget::setTabOrder(u.displayLocation, onvifChooser_->readButton());
+  QWidget::setTabOrder(onvifChooser_->readButton(), onvifChooser_->profiles());
+  QWidget::setTabOrder(onvifChooser_->profiles(), u.btnAdd);
   connect(onvifChooser_, &OnvifProfileChooser::readButtonPressed, this, &SearchCamera::readOnvifProfiles);
   connect(onvifChooser_, &OnvifProfileChooser::profileChosen, this, &SearchCamera::showOnvifProfile);
   connect(onvifChooser_, &OnvifProfileChooser::readingFinished, this, [this](const onvif::CameraReading& r) {

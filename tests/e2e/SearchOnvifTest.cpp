@@ -68,12 +68,15 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   const char* camsim = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsim);
   const auto& hosts = netns::Cameras();
-  // .11: ONVIF only, its sub profile served by a second, 320 x 240 simulator on the same host.
+  // .11: ONVIF only, its sub profile served by a second, 320 x 240 simulator on the same host;
+  // both on a path of their own, so only the stored stream address reaches them.
   netns::Process porch(hosts[0], camsim,
                        {"--onvif", "--host", "192.0.2.11", "--base-port", "8554", "--onvif-sub-base-port", "9554",
-                        "--name-prefix", "Porch", "--password", "porch-pw", "--onvif-clock-offset", "-5400"});
+                        "--name-prefix", "Porch", "--password", "porch-pw", "--onvif-clock-offset", "-5400", "--path",
+                        "Streaming/Channels/1"});
   netns::Process porchSub(hosts[0], camsim,
-                          {"--host", "192.0.2.11", "--base-port", "9554", "--width", "320", "--height", "240"});
+                          {"--host", "192.0.2.11", "--base-port", "9554", "--width", "320", "--height", "240", "--path",
+                           "Streaming/Channels/1"});
   // .12: ONVIF only, HTTP Digest, answering every Probe twice.
   netns::Process gate(hosts[1], camsim,
                       {"--onvif", "--onvif-auth", "digest", "--onvif-twice", "--host", "192.0.2.12", "--base-port",
@@ -148,7 +151,7 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
   const SearchCameraObject added = list->cameras().first();
-  EXPECT_EQ(added.streamURL, "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(added.streamURL, "rtsp://192.0.2.11:9554/Streaming/Channels/1");
   EXPECT_EQ(added.httpport, 9554);
   EXPECT_EQ(added.imageName, "Unknown_Icon");
   manager->closeWin();
@@ -157,13 +160,14 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   app.menuItem2By2Pressed();
   EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
   EXPECT_EQ(Common::getPortForCamIndex(1), "9554");
-  EXPECT_EQ(Common::getStreamURLForCamIndex(1), "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(1), "rtsp://192.0.2.11:9554/Streaming/Channels/1");
   EXPECT_EQ(Common::getModelNameForCamIndex(1), "Gridwatch:Camsim ONVIF");
   const StreamAddress stored = streamAddressForCamIndex(1);
-  EXPECT_EQ(stored.url, "rtsp://192.0.2.11:9554/live_mpeg4.sdp");
+  EXPECT_EQ(stored.url, "rtsp://192.0.2.11:9554/Streaming/Channels/1");
   EXPECT_EQ(stored.password, "porch-pw");
 
-  // The stored address plays the sub stream, and so does the wall's tile.
+  // The stored address plays the sub stream, and so does the wall's tile (the default path on
+  // that host and port would find nothing).
   auto movie = Movie::movieWithURL(QUrl(urlWithCredentials(stored.url, stored.userName, stored.password)));
   ASSERT_TRUE(movie);
   ASSERT_TRUE(waitFor(
