@@ -68,7 +68,7 @@ bool CamsViewController::ConnectCamByIndex(int n) {
     return false;
   }
   if (!d || !d->camera()) return false;  // the tiles do not exist before the window loads
-  // The address carries the password: until the keyring has answered for the slot (at start-up,
+  // The connection needs the password: until the keyring has answered for the slot (at start-up,
   // a few milliseconds), the slot connects when the answer comes.
   if (!Common::getUserNameForCamIndex(n).isEmpty() && !Common::isPasswordKnown(n)) {
     const bool waiting = pendingConnect_[size_t(n - 1)];

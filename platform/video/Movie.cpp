@@ -20,11 +20,17 @@ bool isNetworkScheme(const QString& scheme) {
   return scheme == u"rtsp" || scheme == u"rtsps" || scheme == u"http" || scheme == u"https";
 }
 
-// What the worker hands to libavformat: local files through its file protocol, network
-// addresses as they stand (credentials included, for the camera's authentication).
-std::string ffmpegAddress(const QUrl& url) {
+// What the worker opens: local files through libavformat's file protocol, network addresses
+// without user information. Credentials written into the address go beside it (decoded), so
+// they are handled as the slot's own: only for the camera that asks, never in a log.
+std::string workerAddress(const QUrl& url, StreamAccess& access) {
   if (url.isLocalFile()) return "file:" + url.toLocalFile().toStdString();
-  return url.toString(QUrl::FullyEncoded).toStdString();
+  if (url.userInfo().isEmpty()) return url.toString(QUrl::FullyEncoded).toStdString();
+  if (!access.hasCredentials()) {
+    access.userName = url.userName(QUrl::FullyDecoded).toStdString();
+    access.password = url.password(QUrl::FullyDecoded).toStdString();
+  }
+  return url.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded).toStdString();
 }
 
 void initialiseFfmpegOnce() {
@@ -85,7 +91,8 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       emit stateChanged(state_);  // the view shows the notice with the state
     }, Qt::QueuedConnection);
   };
-  worker_ = std::make_unique<MovieWorker>(ffmpegAddress(url), std::move(options), slot_,
+  std::string address = workerAddress(url, options.access);
+  worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
                                           std::move(callbacks));
   worker_->setSound(muted_, volume_);
 }

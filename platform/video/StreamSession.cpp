@@ -20,6 +20,12 @@ constexpr std::uint64_t kPicturesWithoutKeyFrame = 100;
 // A stream whose packets never say "key frame" changes its decoding scale after this many.
 constexpr std::uint64_t kPacketsWithoutKeyFrame = 250;
 
+// Pictures at least this many times the view's size both ways are decoded without the loop
+// filter (H.264, H.265; MPEG-4 Part 2 has none): a quarter less decoding, and the tile differs
+// from the filtered one by less than can be seen (45-48 dB at 3:1 to 6:1, bench/README.md).
+// The filter is back with the next picture when the view grows (full screen).
+constexpr int kNoLoopFilterRatio = 3;
+
 // A paced file more than this far behind its clock starts its clock again (it looped, or the
 // worker was held up) instead of racing to catch up.
 constexpr auto kPaceSlack = std::chrono::seconds(1);
@@ -97,13 +103,13 @@ StreamSession::End StreamSession::run() {
     const std::uint64_t now = host_.counters.videoFramesDecoded;
     if (!videoFlowed_) {
       if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
+      lastPicture = clock.now();
     } else if (now != pictures) {
       pictures = now;
       lastPicture = clock.now();
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
-    if (!videoFlowed_) lastPicture = clock.now();
   }
 }
 
@@ -152,6 +158,7 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     if (!openVideoDecoder(wantedLowres_)) video_.reset();
   }
   if (!video_) return;
+  video_->skip_loop_filter = smallView_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
     ++host_.counters.videoFramesDecoded;
@@ -168,7 +175,10 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
     }
     const QSize full(frame_->width << lowres_, frame_->height << lowres_);
     av_frame_unref(frame_.get());
-    wantedLowres_ = lowresFor(host_.targetSize(), full);
+    const QSize box = host_.targetSize();
+    wantedLowres_ = lowresFor(box, full);
+    smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
+                 full.height() >= kNoLoopFilterRatio * box.height();
     if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
   }
 }

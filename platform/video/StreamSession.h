@@ -71,6 +71,7 @@ class StreamSession {
   int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
   int maxLowres_ = 0;            // what the decoder can do (0: full size only)
   int wantedLowres_ = 0;         // what the view's current size calls for
+  bool smallView_ = false;       // the view is far smaller than the picture: no loop filter
   std::uint64_t waitedForKeyFrame_ = 0;  // packets since wantedLowres_ changed
   std::uint64_t sinceOpen_ = 0;  // pictures out of the current decoder
   bool sawKeyFrame_ = false;

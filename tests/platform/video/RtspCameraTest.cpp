@@ -66,6 +66,7 @@ struct StreamKind {
   const char* query = "";    // after the path
   int waitMs = 15000;        // for the first picture
   bool joinLate = false;     // another client plays first: the movie joins between key frames
+  bool inAddress = false;    // the credentials written into the address instead, percent-encoded
 };
 
 void PrintTo(const StreamKind& kind, std::ostream* out) { *out << kind.name; }
@@ -89,8 +90,12 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
     options.access.userName = kUser;
     options.access.password = kPassword;
   }
-  const QUrl url(QStringLiteral("rtsp://127.0.0.1:%1/").arg(simulator.port(1)) +
-                 QString::fromStdString(simulatorOptions.path) + QLatin1String(kind.query));
+  QUrl url(QStringLiteral("rtsp://127.0.0.1:%1/").arg(simulator.port(1)) +
+           QString::fromStdString(simulatorOptions.path) + QLatin1String(kind.query));
+  if (kind.inAddress) {
+    url.setUserName(QString::fromUtf8(kUser), QUrl::DecodedMode);
+    url.setPassword(QString::fromUtf8(kPassword), QUrl::DecodedMode);
+  }
   std::shared_ptr<Movie> first;
   if (kind.joinLate) {
     first = Movie::movieWithURL(url, options);
@@ -128,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamKind{"Mjpeg", Sim{.codec = "mjpeg", .audio = "pcma"}},
         StreamKind{"BasicAuth", Sim{.rtspAuth = true}, true},
         StreamKind{"DigestAuth", Sim{.rtspAuth = true, .digestAuth = true}, true},
+        StreamKind{"DigestAuthInTheAddress", Sim{.rtspAuth = true, .digestAuth = true}, false, "", 15000, false,
+                   true},
         StreamKind{"UdpOnly", Sim{.transport = "udp"}},
         StreamKind{"TcpOnly", Sim{.transport = "tcp"}},
         StreamKind{"TcpSuffix", Sim{.transport = "tcp"}, false, "?tcp"},
