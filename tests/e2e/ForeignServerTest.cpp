@@ -45,7 +45,7 @@ struct ServerKind {
 const std::vector<ServerKind>& kinds() {
   static const std::vector<ServerKind> table{
       {"DigestUdpOnly", {"--auth", "digest", "--transport", "udp"}, "viewer", "p@ss:w/rd% x", "h264", "aac"},
-      {"BasicTcpOnly", {"--auth", "basic", "--transport", "tcp"}, "admin", "s3cr3t/@Basic", "h264", "aac"},
+      {"BasicTcpOnly", {"--auth", "basic", "--transport", "tcp"}, "admin", "s3cr3t/@Bq7zt", "h264", "aac"},
       {"H265LongGop", {"--video", "h265", "--audio", "pcmu", "--gop", "90"}, "", "", "hevc", "pcm_mulaw"},
       {"MjpegSilent", {"--video", "mjpeg", "--audio", "none"}, "", "", "mjpeg", ""},
   };
@@ -340,6 +340,14 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
   }
   ::kill(program.pid(), SIGTERM);
   EXPECT_TRUE(program.waitExit(20s));
+  // Nor does the diagnostic log hold a password: whole, encoded, or the end of one cut at its
+  // "@" by an address that was not encoded.
+  const std::string diagnostics = readFile(dir + "/gridwatch.err");
+  for (const ServerKind& k : kinds()) {
+    if (k.password.empty()) continue;
+    for (const std::string& secret : {k.password, percentEncoded(k.password), k.password.substr(k.password.size() - 5)})
+      EXPECT_EQ(diagnostics.find(secret), std::string::npos) << k.name << ": \"" << secret << "\" in the log";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg", 1}, Format{1, ".mkv", 3}),
