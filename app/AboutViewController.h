@@ -1,6 +1,7 @@
 #pragma once
 // The About panel: the program's picture and buttons that open the maker's home page and its
-// Facebook and Twitter pages. The wall owns it, built on first use. Main thread only.
+// Facebook and Twitter pages. The application controller owns it, built on first use. Main
+// thread only.
 #include <QObject>
 
 #include <memory>

@@ -1,7 +1,5 @@
 #include "app/FirstScreen.h"
 
-#include "app/Notifications.h"
-#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 #include "ui_MainScreen.h"
 
@@ -22,8 +20,6 @@ void FirstScreen::loadWindow() {
   if (sharedTrailingMenu_) menuBar->addMenu(sharedTrailingMenu_);
   theWindow_->layout()->setMenuBar(menuBar);
   connect(ui_->btnCameraList, &QPushButton::clicked, this, &FirstScreen::showCameraListScreen);
-  NotificationCenter::defaultCenter().addObserver(kHandleFirstScreenWnd, this,
-                                                  [this](const Notification&) { closeFirstScreen(); });
 }
 
 void FirstScreen::setSharedMenus(QMenu* leading, QMenu* trailing) {
@@ -47,10 +43,10 @@ void FirstScreen::closeFirstScreen() {
   if (theWindow_) theWindow_->close();
 }
 
+// The list is shown before this window closes, so the list window takes the focus.
 void FirstScreen::showCameraListScreen() {
-  auto& center = NotificationCenter::defaultCenter();
-  center.post(kShowListScreenWndId);
-  center.post(kHandleFirstScreenWnd);
+  emit cameraListRequested();
+  closeFirstScreen();
 }
 
 }  // namespace gw

@@ -28,7 +28,12 @@ class FirstScreen : public QObject {
   // Menus shared with the other windows, shown in the welcome window's menu bar.
   void setSharedMenus(QMenu* leading, QMenu* trailing);
 
+ signals:
+  // The welcome window's button: the camera list should be shown.
+  void cameraListRequested();
+
  public slots:
+  // The button: asks for the camera list, then closes this window.
   void showCameraListScreen();
 
  private:

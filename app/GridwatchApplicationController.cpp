@@ -1,12 +1,13 @@
 #include "app/GridwatchApplicationController.h"
 
+#include "app/AboutViewController.h"
 #include "app/FirstScreen.h"
 #include "app/HelpViewController.h"
-#include "app/Notifications.h"
 #include "cameralist/CameraList.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
 #include "settings/Common.h"
+#include "wall/CamsViewController.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -17,17 +18,8 @@ namespace gw {
 
 GridwatchApplicationController::GridwatchApplicationController() {
   buildMenus();
-  auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(kHandleListScreenWndOnCamView, this,
-                     [this](const Notification&) { handleListScreenOnCamaraViewControler(); });
-  center.addObserver(kAddInfoInRegId, this, [this](const Notification& note) {
-    ensureCameraList().handleNotificationForAddInfoInReg(note);
-  });
-  center.addObserver(kHandleListScreenWnd, this, [this](const Notification&) { handleListScreenView(); });
-  center.addObserver(kShowListScreenWndId, this, [this](const Notification&) { ShowListScreenWnd(); });
-  center.addObserver(kSetAppFlag, this, [this](const Notification&) { SetAppFlag(); });
-  center.addObserver(CredentialStoreUnavailableNotification, this,
-                     [this](const Notification&) { tellPasswordsAreNotKept(); });
+  NotificationCenter::defaultCenter().addObserver(CredentialStoreUnavailableNotification, this,
+                                                  [this](const Notification&) { tellPasswordsAreNotKept(); });
 }
 
 GridwatchApplicationController::~GridwatchApplicationController() {
@@ -79,6 +71,9 @@ CameraList& GridwatchApplicationController::ensureCameraList() {
   if (!cameraList_) {
     cameraList_ = std::make_unique<CameraList>();
     cameraList_->setSharedMenus(applicationMenu_.get(), helpMenu_.get());
+    // Closing the wall ends the program: the setup flag is recorded first.
+    connect(cameraList_->camsViewController(), &CamsViewController::windowClosing, this,
+            &GridwatchApplicationController::SetAppFlag);
   }
   return *cameraList_;
 }
@@ -94,6 +89,8 @@ void GridwatchApplicationController::chooseFirstWindow() {
     if (!firstScreen_) {
       firstScreen_ = std::make_unique<FirstScreen>();
       firstScreen_->setSharedMenus(applicationMenu_.get(), helpMenu_.get());
+      connect(firstScreen_.get(), &FirstScreen::cameraListRequested, this,
+              &GridwatchApplicationController::ShowListScreenWnd);
     }
     ensureCameraList();
     firstScreen_->doShowWindowFirstScreen();
@@ -120,7 +117,10 @@ void GridwatchApplicationController::showHelpView() {
   helpViewController_->doShowWindow();
 }
 
-void GridwatchApplicationController::showAboutView() { ensureCameraList().showAboutView(); }
+void GridwatchApplicationController::showAboutView() {
+  if (!aboutViewController_) aboutViewController_ = std::make_unique<AboutViewController>();
+  aboutViewController_->doShowWindow();
+}
 
 void GridwatchApplicationController::onFullScreen() { ensureCameraList().onFullScreen(); }
 
@@ -158,14 +158,6 @@ void GridwatchApplicationController::menuItem2By2Pressed() {
 void GridwatchApplicationController::menuItem3By3Pressed() {
   closeWelcomeWindow();
   ensureCameraList().menuItem3By3Pressed();
-}
-
-void GridwatchApplicationController::handleListScreenView() {
-  if (cameraList_) cameraList_->handleListScreenView();
-}
-
-void GridwatchApplicationController::handleListScreenOnCamaraViewControler() {
-  if (cameraList_) cameraList_->handleListScreenOnCamaraViewControler();
 }
 
 void GridwatchApplicationController::SetAppFlag() {

@@ -1,6 +1,6 @@
 #pragma once
 // The application controller: chooses the first window, sets the main menu's titles, carries
-// the menu's actions and the program's notifications to the windows, and quits.
+// the menu's actions to the windows, shows the help and About windows, and quits.
 #include <QObject>
 
 #include <memory>
@@ -11,6 +11,7 @@ class QMessageBox;
 
 namespace gw {
 
+class AboutViewController;
 class CameraList;
 class FirstScreen;
 class HelpViewController;
@@ -27,6 +28,7 @@ class GridwatchApplicationController : public QObject {
   FirstScreen* firstScreen() const { return firstScreen_.get(); }
   CameraList* cameraList() const { return cameraList_.get(); }
   HelpViewController* helpViewController() const { return helpViewController_.get(); }
+  AboutViewController* aboutViewController() const { return aboutViewController_.get(); }
   QMenu* applicationMenu() const { return applicationMenu_.get(); }
   QMenu* helpMenu() const { return helpMenu_.get(); }
   QAction* abtMenuItem() const { return abtMenuItem_; }
@@ -49,9 +51,7 @@ class GridwatchApplicationController : public QObject {
   void menuItem2By2Pressed();
   void menuItem3By3Pressed();
 
-  // Notification handlers.
-  void handleListScreenView();
-  void handleListScreenOnCamaraViewControler();
+  // Records the setup flag from the camera list's row count (also when the wall closes).
   void SetAppFlag();
 
   // The quit alert's end: 1000 is its first button, "Quit".
@@ -73,6 +73,7 @@ class GridwatchApplicationController : public QObject {
   std::unique_ptr<FirstScreen> firstScreen_;
   std::unique_ptr<CameraList> cameraList_;
   std::unique_ptr<HelpViewController> helpViewController_;
+  std::unique_ptr<AboutViewController> aboutViewController_;
   QAction* abtMenuItem_ = nullptr;
   QAction* quitMenuItem_ = nullptr;
   QAction* helpMenuItem_ = nullptr;

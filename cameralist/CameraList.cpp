@@ -1,10 +1,8 @@
 #include "cameralist/CameraList.h"
 
-#include "app/Notifications.h"
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/TableSource.h"
-#include "platform/WindowCloseWatch.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
@@ -61,7 +59,12 @@ class CloseFilter : public QObject {
 
 CameraList::CameraList() {
   camsViewController_ = std::make_unique<CamsViewController>();
-  camsViewController_->setController_camList(this);
+  CamsViewController* wall = camsViewController_.get();
+  // Every show of the wall hides this window and writes the listed cameras to the store. The
+  // commands that open the wall run first and show it last, so they act on what the store held
+  // before this commit.
+  connect(wall, &CamsViewController::windowShown, this, &CameraList::handleListScreenView);
+  connect(wall, &CamsViewController::cameraListRequested, this, &CameraList::handleListScreenOnCamaraViewControler);
   NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
     passwordAnswered(note.userInfo.toString());
   });
@@ -180,9 +183,6 @@ void CameraList::buildLayoutDialog() {
   connect(ok, &QPushButton::clicked, this, &CameraList::CameraViewLayOutOk);
   connect(cancel, &QPushButton::clicked, this, &CameraList::cancelButtonClicked);
   connect(camViewLayoutWindow_, &QDialog::finished, camViewLayoutWindow_, &QDialog::hide);
-  new WindowCloseWatch(camViewLayoutWindow_);
-  // The dialog's close needs nothing further (closeWin has no effect of its own).
-  NotificationCenter::defaultCenter().addObserver(WindowWillCloseNotification, this, [](const Notification&) {});
 }
 
 void CameraList::buildRecConfigPanel() {
@@ -338,23 +338,18 @@ void CameraList::DisConnectAll() {
 
 void CameraList::onFullScreen() { camsViewController_->onFullScreen(); }
 
-void CameraList::showAboutView() { camsViewController_->showAboutView(); }
-
 void CameraList::menuItemOneByOnePressed() {
-  camsViewController_->SetCameraWindowMode(1);
-  NotificationCenter::defaultCenter().post(kHandleOneByOneCameraId);
+  camsViewController_->SetCameraWindowMode(WallLayout::One);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
 void CameraList::menuItem2By2Pressed() {
-  NotificationCenter::defaultCenter().post(kHandleTwoByTwoCameraId);
-  camsViewController_->SetCameraWindowMode(4);
+  camsViewController_->SetCameraWindowMode(WallLayout::Four);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
 void CameraList::menuItem3By3Pressed() {
-  NotificationCenter::defaultCenter().post(kHandleThreeByThreeCameraId);
-  camsViewController_->SetCameraWindowMode(9);
+  camsViewController_->SetCameraWindowMode(WallLayout::Nine);
   camsViewController_->doShowCameraViewControllerWindow();
 }
 
@@ -374,10 +369,9 @@ int CameraList::nextFreePosition() const {
   }
 }
 
-void CameraList::handleNotificationForAddInfoInReg(const Notification& note) {
-  if (!note.userInfo.canConvert<SearchCameraObject>()) return;
+void CameraList::handleNotificationForAddInfoInReg(const SearchCameraObject& found) {
   loadWindow();
-  SearchCameraObject camera = note.userInfo.value<SearchCameraObject>();
+  SearchCameraObject camera = found;
   camera.camPosition = nextFreePosition();
   appendRow(camera);
   reloadTable();
@@ -443,7 +437,11 @@ void CameraList::segmentAction(int segment) {
 
 void CameraList::ManageCamera() {
   loadWindow();
-  if (!cameraManage_) cameraManage_ = std::make_unique<CameraManager>();
+  if (!cameraManage_) {
+    cameraManage_ = std::make_unique<CameraManager>();
+    connect(cameraManage_.get(), &CameraManager::addCameraRequested, this,
+            &CameraList::handleNotificationForAddInfoInReg);
+  }
   cameraManage_->beginSheet(window_.get());
 }
 
@@ -509,22 +507,11 @@ void CameraList::CameraViewLayOut() {
 }
 
 void CameraList::CameraViewLayOutOk() {
-  auto& center = NotificationCenter::defaultCenter();
   switch (radioBtn_->checkedId()) {
-    case 1:
-      camsViewController_->SetCameraWindowMode(1);
-      center.post(kHandleOneByOneCameraId);
-      break;
-    case 2:
-      center.post(kHandleTwoByTwoCameraId);
-      camsViewController_->SetCameraWindowMode(4);
-      break;
-    case 3:
-      center.post(kHandleThreeByThreeCameraId);
-      camsViewController_->SetCameraWindowMode(9);
-      break;
-    default:
-      break;
+    case 1: camsViewController_->SetCameraWindowMode(WallLayout::One); break;
+    case 2: camsViewController_->SetCameraWindowMode(WallLayout::Four); break;
+    case 3: camsViewController_->SetCameraWindowMode(WallLayout::Nine); break;
+    default: break;
   }
   camViewLayoutWindow_->done(1);
   camsViewController_->doShowCameraViewControllerWindow();

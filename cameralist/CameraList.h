@@ -32,7 +32,6 @@ class AttachedMessageWindow;
 class CameraManager;
 class CamsViewController;
 class MyParentImageText;
-struct Notification;
 
 class CameraList : public QObject {
   Q_OBJECT
@@ -54,7 +53,6 @@ class CameraList : public QObject {
   void ConnectAll();
   void DisConnectAll();
   void onFullScreen();
-  void showAboutView();
   void menuItemOneByOnePressed();
   void menuItem2By2Pressed();
   void menuItem3By3Pressed();
@@ -63,7 +61,9 @@ class CameraList : public QObject {
   void windowWillClose();
 
   // The list.
-  void handleNotificationForAddInfoInReg(const Notification& note);
+  // A camera the camera manager's search asks to add: a new row on the next free position.
+  void handleNotificationForAddInfoInReg(const SearchCameraObject& camera);
+  // Adds a row that keeps the record's own position.
   void AddInfoInReg(const SearchCameraObject& camera);
   int numberOfRowsInTableView() const { return int(nsMutaryOfMyData_.size()); }
   QString objectValueForTableColumn(int row) const;

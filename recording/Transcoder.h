@@ -36,7 +36,8 @@ class Transcoder {
   static void terminate(QProcess* process);
 };
 
-// A child process whose end request may come from another thread (the file watch).
+// A child process whose end can be asked for from any thread (its process id is guarded); the
+// callers today are the wall, the size watch and the snapshot window, all on the main thread.
 class ChildProcess : public QProcess {
   Q_OBJECT
  public:

@@ -1,13 +1,11 @@
 #include "search/SearchCamera.h"
 
-#include "app/Notifications.h"
 #include "ndcp/CLogger.h"
 #include "ndcp/NDCP.h"
 #include "platform/Accessibility.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
-#include "platform/NotificationCenter.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
 #include "onvif/WsDiscovery.h"
@@ -364,7 +362,7 @@ void SearchCamera::btnAddPressed() {
   c.passwd = u.password->text();
   c.imageName = imageNameForModel(u.camModel->text());
   if (!applyOnvifChoice(c)) return;
-  NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
+  emit addCameraRequested(c);
   setFieldsEmpty();
   u.camerasListView->clearSelection();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The camera search controls of the camera manager panel: a search of the local network with
 // the discovery library, the table of cameras found, the detail fields (filled from a found
-// camera or typed by hand) and the button that adds the camera to the camera list by posting
-// "AddInfoInRegID" with a SearchCameraObject.
+// camera or typed by hand) and the button that asks for the camera to be added to the camera
+// list (addCameraRequested).
 //
 // Threads: everything runs on the main thread except the search worker (worker_), which only
 // calls Discovery() of the discovery library; the main thread builds the engine (Initialize)
@@ -98,6 +98,8 @@ class SearchCamera : public QObject {
  signals:
   // The table has been filled with the results of a search.
   void searchFinished();
+  // The add button, with every field filled in: the camera to add to the camera list.
+  void addCameraRequested(const gw::SearchCameraObject& camera);
 
  private:
   void awakeFromNib();

@@ -2,10 +2,8 @@
 // other windows it opens.
 #include "wall/CamsViewController.h"
 
-#include "app/Notifications.h"
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
@@ -19,11 +17,6 @@
 namespace gw {
 
 CamsViewController::CamsViewController() {
-  auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(kHandleOneByOneCameraId, this, [this](const Notification&) { handleOneByOneCamera(); });
-  center.addObserver(kHandleTwoByTwoCameraId, this, [this](const Notification&) { handleTwoByTwoCamera(); });
-  center.addObserver(kHandleThreeByThreeCameraId, this,
-                     [this](const Notification&) { handleThreeByThreeCamera(); });
   logLine(QStringLiteral("init is called_CamsViewController"));
 }
 
@@ -118,7 +111,7 @@ void CamsViewController::doShowCameraViewControllerWindow() {
   if (firstShow) windowDidLoad();  // the panel is placed against the window as it is shown
   window_->raise();
   window_->activateWindow();
-  NotificationCenter::defaultCenter().post(kHandleListScreenWnd);
+  emit windowShown();
 }
 
 void CamsViewController::SetScreenTitle() {
@@ -127,9 +120,7 @@ void CamsViewController::SetScreenTitle() {
                           Common::getProductName().value_or(QString()));
 }
 
-void CamsViewController::onSettings() {
-  NotificationCenter::defaultCenter().post(kHandleListScreenWndOnCamView);
-}
+void CamsViewController::onSettings() { emit cameraListRequested(); }
 
 // Moving, resizing or miniaturising the wall takes the panel off the screen until the next
 // click on a tile.
@@ -148,7 +139,7 @@ void CamsViewController::windowDidResize() {
 }
 
 void CamsViewController::windowWillClose() {
-  NotificationCenter::defaultCenter().post(kSetAppFlag);
+  emit windowClosing();
   disConnectAll();
   QApplication::quit();
 }

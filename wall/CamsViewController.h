@@ -9,6 +9,7 @@
 #include "wall/CamViewWindow.h"
 #include "wall/IControlPanelDelegate.h"
 #include "wall/IQTPlayerViewDelegate.h"
+#include "wall/WallLayout.h"
 #include "platform/Scheduler.h"
 #include "recording/MotionDetectionClient.h"
 #include "recording/RecordingFileObserver.h"
@@ -37,7 +38,6 @@ class CamViewScreen;
 
 namespace gw {
 
-class CameraList;
 class ControlPanelController;
 class IRecordConfigDelegate;  // snapshots and recording settings
 class ISnapShotViewDelegate;
@@ -55,9 +55,16 @@ class CamsViewController : public QObject,
   CamsViewController();
   ~CamsViewController() override;
 
-  CameraList* controller_camList() const { return controller_camList_; }
-  void setController_camList(CameraList* list) { controller_camList_ = list; }
+ signals:
+  // What the wall tells the one who owns it; delivered (directly) before the wall goes on.
+  // The window has been shown and brought to the front: every doShowCameraViewControllerWindow.
+  void windowShown();
+  // The control panel's settings button: the camera list should be shown.
+  void cameraListRequested();
+  // The window is closing; the wall then disconnects every slot and ends the program.
+  void windowClosing();
 
+ public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
   // menu bar when the window loads.
   void setSharedMenus(QMenu* leading, QMenu* trailing);
@@ -70,18 +77,17 @@ class CamsViewController : public QObject,
   void SetScreenTitle();
 
   // Layout.
-  void SetCameraWindowMode(int mode);
+  // The one place that sets the layout: the camera list's command, and what the wall's buttons
+  // and the control panel reach through the three show operations.
+  void SetCameraWindowMode(WallLayout layout);
   void showOnePlayer();
   void showFourPlayers();
   void showNinePlayers();
   void enableAllViewButtons();
-  void handleOneByOneCamera() { showOnePlayer(); }
-  void handleTwoByTwoCamera() { showFourPlayers(); }
-  void handleThreeByThreeCamera() { showNinePlayers(); }
   void showOneCam() override { showOnePlayer(); }
   void showFourCams() override { showFourPlayers(); }
   void showNineCams() override { showNinePlayers(); }
-  int getDisplayMode() const override { return currentDisplayMode_; }
+  WallLayout getDisplayMode() const override { return currentDisplayMode_; }
   void setupDisplay();
   // The last layout frames given to slot n's placeholder (box coordinates, lower-left origin).
   QRectF placeholderFrame(int slot) const;
@@ -167,21 +173,7 @@ class CamsViewController : public QObject,
   void onAlarm() override { enableAlarm(); }
   void onStopAlarm() override { disableAlarm(); }
 
-  // Other windows (CamsViewController_Windows.cpp): the About panel and the per-camera
-  // settings panel, made on first use and owned by this controller; the camera manager, one
-  // per process, made on first use and never released.
-  void showAboutView();
-  void showCameraManager();
-  void showSettingCam1();
-  class AboutViewController* aboutViewController() const { return aboutViewController_; }
-  class SettingsPanel* settingPanel() const { return settingPanel_; }
-  static class CameraManager* cameraManager();
-
- private:
-  class AboutViewController* aboutViewController_ = nullptr;  // children of this controller
-  class SettingsPanel* settingPanel_ = nullptr;
-
- public:
+  // The control panel's settings button: asks for the camera list (cameraListRequested).
   void onSettings() override;
 
   // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,
@@ -221,7 +213,6 @@ class CamsViewController : public QObject,
   void awakeFromNib();
   void windowDidLoad();
   void wireActions();
-  void showLayout(int mode, QPushButton* button, QAction* menuItem, const char* clickedImage);
   void setButtonImage(QPushButton* button, const char* image);
   CameraDescriptor* selectedDescriptor();
   void showControlPanelForSelection();
@@ -237,7 +228,6 @@ class CamsViewController : public QObject,
   std::unique_ptr<Ui::CamViewScreen> ui_;
   std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
   std::array<QRectF, 9> placeholderFrames_;
-  CameraList* controller_camList_ = nullptr;
   std::unique_ptr<ControlPanelController> controlPanel_;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
@@ -260,7 +250,7 @@ class CamsViewController : public QObject,
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 
-  int currentDisplayMode_ = 0;
+  WallLayout currentDisplayMode_ = WallLayout::One;
   int selectedCamIndex_ = 1;
   bool isToolBoxVisible_ = false;
   bool isControlPanelVisible_ = false;

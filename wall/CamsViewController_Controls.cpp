@@ -48,9 +48,9 @@ void CamsViewController::wireActions() {
 
 void CamsViewController::syncCheckMark(QAction* a) {
   auto& u = *ui_;
-  if (a == u.menuView1) a->setChecked(currentDisplayMode_ == 0);
-  else if (a == u.menuView4) a->setChecked(currentDisplayMode_ == 4);
-  else if (a == u.menuView9) a->setChecked(currentDisplayMode_ == 9);
+  if (a == u.menuView1) a->setChecked(currentDisplayMode_ == WallLayout::One);
+  else if (a == u.menuView4) a->setChecked(currentDisplayMode_ == WallLayout::Four);
+  else if (a == u.menuView9) a->setChecked(currentDisplayMode_ == WallLayout::Nine);
   else if (a == u.toolBoxMenu) a->setChecked(isToolBoxVisible_);
   else if (a == u.controlPanelMenu) a->setChecked(isControlPanelVisible_);
   else if (a == u.muteMenu) a->setChecked(isMute_);

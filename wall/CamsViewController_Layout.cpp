@@ -1,4 +1,4 @@
-// Display modes and the placing of the tiles in the display box.
+// The wall's layouts and the placing of the tiles in the display box.
 #include "wall/CamsViewController.h"
 
 #include "platform/DiagnosticLog.h"
@@ -9,30 +9,24 @@
 
 namespace gw {
 
-namespace {
-int lastRequestedLayout = 0;  // the last non-zero mode asked for, process-wide
-}
-
-void CamsViewController::SetCameraWindowMode(int mode) {
-  if (mode != 0) {
-    currentDisplayMode_ = mode;
-    lastRequestedLayout = mode;
-  } else {
-    currentDisplayMode_ = lastRequestedLayout;
+// Before the window loads only the layout changes; the tiles are laid out in it when the window
+// loads.
+void CamsViewController::SetCameraWindowMode(WallLayout layout) {
+  currentDisplayMode_ = layout;
+  setupDisplay();
+  if (!ui_) return;
+  QPushButton* button = ui_->btnView1;
+  QAction* menuItem = ui_->menuView1;
+  const char* image = "1_Clicked.png";
+  if (layout == WallLayout::Four) {
+    button = ui_->btnView4;
+    menuItem = ui_->menuView4;
+    image = "4_Clicked.png";
+  } else if (layout == WallLayout::Nine) {
+    button = ui_->btnView9;
+    menuItem = ui_->menuView9;
+    image = "9_Clicked.png";
   }
-  setupDisplay();
-  if (currentDisplayMode_ == 1)
-    showOnePlayer();
-  else if (currentDisplayMode_ == 4)
-    showFourPlayers();
-  else if (currentDisplayMode_ == 9)
-    showNinePlayers();
-}
-
-void CamsViewController::showLayout(int mode, QPushButton* button, QAction* menuItem, const char* image) {
-  currentDisplayMode_ = mode;
-  setupDisplay();
-  if (!ui_) return;  // before the window loads only the mode changes
   enableAllViewButtons();
   button->setEnabled(false);
   setButtonImage(button, image);
@@ -40,15 +34,9 @@ void CamsViewController::showLayout(int mode, QPushButton* button, QAction* menu
   refreshControlPanel();  // its layout buttons show the current layout too
 }
 
-void CamsViewController::showOnePlayer() {
-  showLayout(0, ui_ ? ui_->btnView1 : nullptr, ui_ ? ui_->menuView1 : nullptr, "1_Clicked.png");
-}
-void CamsViewController::showFourPlayers() {
-  showLayout(4, ui_ ? ui_->btnView4 : nullptr, ui_ ? ui_->menuView4 : nullptr, "4_Clicked.png");
-}
-void CamsViewController::showNinePlayers() {
-  showLayout(9, ui_ ? ui_->btnView9 : nullptr, ui_ ? ui_->menuView9 : nullptr, "9_Clicked.png");
-}
+void CamsViewController::showOnePlayer() { SetCameraWindowMode(WallLayout::One); }
+void CamsViewController::showFourPlayers() { SetCameraWindowMode(WallLayout::Four); }
+void CamsViewController::showNinePlayers() { SetCameraWindowMode(WallLayout::Nine); }
 
 void CamsViewController::enableAllViewButtons() {
   if (!ui_) return;

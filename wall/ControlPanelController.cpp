@@ -131,10 +131,9 @@ void ControlPanelController::setupControls() {
   }
   if (!delegate_) return;
   switch (delegate_->getDisplayMode()) {
-    case 0: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
-    case 4: setLayoutImages("1_regular_new.png", "4_active_new.png", "9_regular_new.png"); break;
-    case 9: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
-    default: break;
+    case WallLayout::One: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
+    case WallLayout::Four: setLayoutImages("1_regular_new.png", "4_active_new.png", "9_regular_new.png"); break;
+    case WallLayout::Nine: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
   }
 }
 

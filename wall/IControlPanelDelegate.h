@@ -1,4 +1,5 @@
 #pragma once
+#include "wall/WallLayout.h"
 
 namespace gw {
 
@@ -6,7 +7,7 @@ namespace gw {
 class IControlPanelDelegate {
  public:
   virtual ~IControlPanelDelegate() = default;
-  virtual int getDisplayMode() const = 0;
+  virtual WallLayout getDisplayMode() const = 0;
   virtual void showNineCams() = 0;
   virtual void showFourCams() = 0;
   virtual void showOneCam() = 0;

@@ -11,7 +11,9 @@
 namespace gw {
 
 CameraManager::CameraManager()
-    : searchCamera_(std::make_unique<SearchCamera>()), tableSource_(std::make_unique<TableSource>()) {}
+    : searchCamera_(std::make_unique<SearchCamera>()), tableSource_(std::make_unique<TableSource>()) {
+  connect(searchCamera_.get(), &SearchCamera::addCameraRequested, this, &CameraManager::addCameraRequested);
+}
 
 CameraManager::~CameraManager() {
   NotificationCenter::defaultCenter().removeObserver(this);

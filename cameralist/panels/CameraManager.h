@@ -1,8 +1,9 @@
 #pragma once
 // The camera manager panel: the camera search on one page, the table of stored cameras on the
-// other. The camera list shows it as a sheet over its window; the wall shows its own one as
-// an ordinary panel. Built on first use and kept; hidden and shown, never rebuilt.
-// Main thread only.
+// other. The camera list shows it as a sheet over its window. Built on first use and kept;
+// hidden and shown, never rebuilt. Main thread only.
+#include "search/SearchCameraObject.h"
+
 #include <QObject>
 #include <QDialog>
 #include <QPointer>
@@ -17,10 +18,8 @@ class CameraManagerController;
 
 namespace gw {
 
-class CamsViewController;
 class SearchCamera;
 class TableSource;
-struct Notification;
 
 class CameraManager : public QObject {
   Q_OBJECT
@@ -37,12 +36,14 @@ class CameraManager : public QObject {
 
   QDialog* ConfigPanel();
   bool isWindowLoaded() const { return panel_ != nullptr; }
-  CamsViewController* controller() const { return controller_; }
-  void setController(CamsViewController* controller) { controller_ = controller; }
 
   SearchCamera& searchCamera() { return *searchCamera_; }
   TableSource& tableSource() { return *tableSource_; }
   const Ui::CameraManagerController& ui();
+
+ signals:
+  // The search page's add button: the camera list should list this camera.
+  void addCameraRequested(const gw::SearchCameraObject& camera);
 
  private:
   void loadWindow();
@@ -53,7 +54,6 @@ class CameraManager : public QObject {
   std::unique_ptr<Ui::CameraManagerController> ui_;
   std::unique_ptr<SearchCamera> searchCamera_;
   std::unique_ptr<TableSource> tableSource_;
-  CamsViewController* controller_ = nullptr;
   bool closing_ = false;
 };
 

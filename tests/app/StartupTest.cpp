@@ -1,9 +1,8 @@
 // Which window the program opens first, the menu titles, and the camera list's toggling.
+#include "app/AboutViewController.h"
 #include "app/FirstScreen.h"
 #include "app/GridwatchApplicationController.h"
-#include "app/Notifications.h"
 #include "cameralist/CameraList.h"
-#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 #include "wall/CamsViewController.h"
 
@@ -73,20 +72,47 @@ TEST(StartUp, TheWelcomeButtonShowsTheListAndClosesItself) {
   EXPECT_TRUE(app.cameraList()->isVisible());
   EXPECT_TRUE(app.cameraList()->cameraListWindow()->isVisible());
   EXPECT_TRUE(app.OneByOne()->isEnabled());
-  // Posting the request again toggles the list off.
-  NotificationCenter::defaultCenter().post(kShowListScreenWndId);
+  // Asking again toggles the list off.
+  app.firstScreen()->showCameraListScreen();
   EXPECT_FALSE(app.cameraList()->cameraListWindow()->isVisible());
 }
 
-TEST(StartUp, AfterShowingTheWallTheNextToggleOnlyClearsTheFlag) {
+TEST(StartUp, TheWallsRequestsReachTheListAndTheSetupFlag) {
+  Common::setApplicationSetupFlag("NOTSET");
+  storeCamera(3, "Porch");
+  GridwatchApplicationController app;
+  app.awakeFromNib();
+  app.ShowListScreenWnd();
+  CameraList* list = app.cameraList();
+  ASSERT_TRUE(list->cameraListWindow()->isVisible());
+  app.DisConnectAll();  // shows the wall: the list hides and is written to the store
+  CamsViewController* wall = list->camsViewController();
+  EXPECT_FALSE(list->cameraListWindow()->isVisible());
+  wall->onSettings();  // the control panel's settings button
+  EXPECT_TRUE(list->cameraListWindow()->isVisible());
+  EXPECT_TRUE(list->isVisible());
+  emit wall->windowClosing();  // the wall's window is closing: the flag is recorded first
+  EXPECT_EQ(Common::getApplicationSetupFlag(), "SET");
+  app.showAboutView();
+  AboutViewController* about = app.aboutViewController();
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->aboutPanel()->isVisible());
+  app.showAboutView();
+  EXPECT_EQ(app.aboutViewController(), about) << "made once, kept";
+  storeCamera(3, "");
+}
+
+TEST(StartUp, ShowingTheWallHidesTheListAndTheNextToggleShowsIt) {
   CameraList list;
   list.doShowWindowSuccessiveWnd();
-  EXPECT_TRUE(list.isVisible());
-  list.doShowWindowCamList();
+  EXPECT_TRUE(list.camsViewController()->camsViewControlerPanel()->isVisible());
   EXPECT_FALSE(list.isVisible());
-  EXPECT_FALSE(list.isWindowLoaded() && list.cameraListWindow()->isVisible());
+  EXPECT_FALSE(list.cameraListWindow()->isVisible());
   list.doShowWindowCamList();
+  EXPECT_TRUE(list.isVisible());
   EXPECT_TRUE(list.cameraListWindow()->isVisible());
+  list.doShowWindowCamList();
+  EXPECT_FALSE(list.cameraListWindow()->isVisible());
   EXPECT_EQ(list.GetTotalCameraOnList(), 0);
   list.CloseSheet();  // no camera manager yet: nothing happens
 }

@@ -1,10 +1,10 @@
 // The camera list: loading from the store, the positions of added cameras, removal, the
 // commit when the wall is shown, details, help bubbles and the layout dialog.
 #include "AlertCapture.h"
-#include "app/Notifications.h"
 #include "cameralist/CameraList.h"
+#include "cameralist/panels/CameraManager.h"
 #include "platform/AttachedMessageWindow.h"
-#include "platform/NotificationCenter.h"
+#include "search/SearchCamera.h"
 #include "settings/Common.h"
 #include "ui_CameraList.h"
 #include "wall/CamsViewController.h"
@@ -40,19 +40,17 @@ SearchCameraObject found(const QString& name) {
   return c;
 }
 
-void postAdd(const SearchCameraObject& c) {
-  NotificationCenter::defaultCenter().post(kAddInfoInRegId, nullptr, QVariant::fromValue(c));
-}
-
 class CameraListTest : public testing::Test {
  protected:
-  void SetUp() override {
-    NotificationCenter::defaultCenter().addObserver(kAddInfoInRegId, &owner_, [this](const Notification& n) {
-      list_->handleNotificationForAddInfoInReg(n);
-    });
+  // A camera that the camera manager's search asks to add, as its add button does.
+  void postAdd(const SearchCameraObject& c) {
+    if (!list_->cameraManage()) {
+      list_->ManageCamera();
+      list_->cameraManage()->closeWin();
+    }
+    emit list_->cameraManage()->searchCamera().addCameraRequested(c);
   }
   void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(&owner_);
     for (int slot = 0; slot <= 36; ++slot)
       if (!Common::getNameCamForIndex(slot).isEmpty()) store(slot, "");
     takeAlert();
@@ -62,7 +60,6 @@ class CameraListTest : public testing::Test {
     for (const auto& c : list_->cameras()) out.push_back(c.camPosition);
     return out;
   }
-  QObject owner_;
   std::unique_ptr<CameraList> list_ = std::make_unique<CameraList>();
 };
 
@@ -91,8 +88,7 @@ TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOn
   postAdd(found("First"));
   EXPECT_EQ(positions(), (std::vector<int>{1}));
   EXPECT_EQ(Common::getNameCamForIndex(1), "") << "stored only at the commit";
-  list_->camsViewController()->doShowCameraViewControllerWindow();  // posts the commit
-  list_->handleListScreenView();
+  list_->camsViewController()->doShowCameraViewControllerWindow();  // showing the wall commits
   EXPECT_EQ(Common::getNameCamForIndex(1), "First");
   EXPECT_EQ(Common::getPasswordForCamIndex(1), "secret");
   EXPECT_EQ(Common::getImageNameForCamIndex(1), "Unknown_Icon");
@@ -182,33 +178,26 @@ TEST_F(CameraListTest, AHelpButtonPressedTwiceShowsThenHidesItsBubble) {
   EXPECT_FALSE(list_->ui().Msgview->isVisible());
 }
 
-TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndPostsItsNotification) {
-  QStringList seen;
-  auto& center = NotificationCenter::defaultCenter();
+TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndShowsIt) {
   CamsViewController* wall = list_->camsViewController();
-  for (const QString& name : {kHandleOneByOneCameraId, kHandleTwoByTwoCameraId, kHandleThreeByThreeCameraId})
-    center.addObserver(name, &owner_, [&seen, name](const Notification&) { seen << name; });
   const struct {
     int tag;
-    const QString& posted;
-    int mode;
-  } cases[] = {{1, kHandleOneByOneCameraId, 0}, {2, kHandleTwoByTwoCameraId, 4}, {3, kHandleThreeByThreeCameraId, 9}};
+    WallLayout layout;
+  } cases[] = {{1, WallLayout::One}, {2, WallLayout::Four}, {3, WallLayout::Nine}};
   for (const auto& c : cases) {
-    seen.clear();
     list_->CameraViewLayOut();
     EXPECT_TRUE(list_->camViewLayoutWindow()->isVisible());
     list_->radioBtn()->button(c.tag)->setChecked(true);
     list_->CameraViewLayOutOk();
     EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
     EXPECT_TRUE(wall->camsViewControlerPanel()->isVisible());
-    EXPECT_EQ(seen, QStringList{c.posted}) << c.tag;
-    EXPECT_EQ(wall->getDisplayMode(), c.mode) << c.tag;
+    EXPECT_EQ(wall->getDisplayMode(), c.layout) << c.tag;
   }
   list_->CameraViewLayOut();
   list_->radioBtn()->button(1)->setChecked(true);
   list_->cancelButtonClicked();
   EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
-  EXPECT_EQ(wall->getDisplayMode(), 9);
+  EXPECT_EQ(wall->getDisplayMode(), WallLayout::Nine);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // pictures of the models, the manual mode and the help bubbles. The search itself runs in the
 // end-to-end test, inside a namespace network.
 #include "../cameralist/AlertCapture.h"
-#include "app/Notifications.h"
 #include "platform/AttachedMessageWindow.h"
-#include "platform/NotificationCenter.h"
 #include "search/DiscoveryStatusController.h"
 #include "search/SearchCamera.h"
 #include "settings/HostName.h"
@@ -23,14 +21,10 @@ namespace {
 class SearchCameraTest : public testing::Test {
  protected:
   void SetUp() override {
-    NotificationCenter::defaultCenter().addObserver(kAddInfoInRegId, &owner_, [this](const Notification& n) {
-      posted_.push_back(n.userInfo.value<SearchCameraObject>());
-    });
+    QObject::connect(&search_, &SearchCamera::addCameraRequested, &owner_,
+                     [this](const SearchCameraObject& c) { posted_.push_back(c); });
   }
-  void TearDown() override {
-    NotificationCenter::defaultCenter().removeObserver(&owner_);
-    takeAlert();
-  }
+  void TearDown() override { takeAlert(); }
   void fill(const QString& name, const QString& host, const QString& port, const QString& user,
             const QString& password, const QString& model = {}) {
     auto& u = search_.ui();

@@ -2,8 +2,6 @@
 // control states. Connections go to a closed loopback port: nothing leaves the machine.
 #include "wall/CamsViewController.h"
 
-#include "app/Notifications.h"
-#include "platform/NotificationCenter.h"
 #include "platform/video/Movie.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPushButton>
 
 using namespace gw;
@@ -34,12 +33,12 @@ TEST(CameraWall, RequestsBeforeTheWindowLoadsOnlyChangeTheMode) {
   clearSlots();
   storeCamera(1, "Door");
   CamsViewController wall;
-  NotificationCenter::defaultCenter().post(kHandleTwoByTwoCameraId);
-  EXPECT_EQ(wall.getDisplayMode(), 4);
+  wall.SetCameraWindowMode(WallLayout::Four);
+  EXPECT_EQ(wall.getDisplayMode(), WallLayout::Four);
   EXPECT_FALSE(wall.ConnectCamByIndex(1));  // no tiles yet
   EXPECT_FALSE(wall.isWindowLoaded());
   wall.doShowCameraViewControllerWindow();
-  EXPECT_EQ(wall.getDisplayMode(), 4);
+  EXPECT_EQ(wall.getDisplayMode(), WallLayout::Four);
   EXPECT_FALSE(wall.descriptor(1)->camera()->isConnectedCam());
   EXPECT_TRUE(wall.descriptor(4)->placeHolder()->isVisible());
   EXPECT_FALSE(wall.descriptor(5)->placeHolder()->isVisible());
@@ -47,23 +46,36 @@ TEST(CameraWall, RequestsBeforeTheWindowLoadsOnlyChangeTheMode) {
   EXPECT_EQ(wall.descriptor(2)->cameraName(), "Undefined");
 }
 
-TEST(CameraWall, SetCameraWindowModeRemembersTheLastRequestAndOneMeansOneTile) {
+TEST(CameraWall, EachLayoutMarksItsOwnButtonAndMenuItemOnly) {
+  {
+    CamsViewController earlier;
+    earlier.SetCameraWindowMode(WallLayout::Nine);
+  }
   CamsViewController wall;
+  EXPECT_EQ(wall.getDisplayMode(), WallLayout::One) << "a new wall starts with one tile, whatever came before";
   wall.doShowCameraViewControllerWindow();
-  wall.SetCameraWindowMode(0);  // nothing asked for yet in this process
-  EXPECT_EQ(wall.getDisplayMode(), 0);
-  wall.SetCameraWindowMode(9);
-  EXPECT_EQ(wall.getDisplayMode(), 9);
-  EXPECT_FALSE(wall.ui().btnView9->isEnabled());
-  wall.SetCameraWindowMode(0);
-  EXPECT_EQ(wall.getDisplayMode(), 9);
-  wall.SetCameraWindowMode(1);
-  EXPECT_EQ(wall.getDisplayMode(), 0);
-  EXPECT_FALSE(wall.ui().btnView1->isEnabled());
-  EXPECT_TRUE(wall.ui().btnView9->isEnabled());
-  EXPECT_TRUE(wall.ui().menuView1->isChecked());
-  EXPECT_FALSE(wall.ui().menuView9->isChecked());
-  EXPECT_EQ(wall.ui().btnView1->property("imageName").toString(), "1_Clicked.png");
+  const auto& u = wall.ui();
+  const struct {
+    WallLayout layout;
+    QPushButton* button;
+    QAction* menuItem;
+    const char* image;
+    int placed;  // tiles shown
+  } cases[] = {{WallLayout::Nine, u.btnView9, u.menuView9, "9_Clicked.png", 9},
+               {WallLayout::One, u.btnView1, u.menuView1, "1_Clicked.png", 1},
+               {WallLayout::Four, u.btnView4, u.menuView4, "4_Clicked.png", 4}};
+  for (const auto& c : cases) {
+    wall.SetCameraWindowMode(c.layout);
+    EXPECT_EQ(wall.getDisplayMode(), c.layout) << c.image;
+    for (const auto& other : cases) {
+      EXPECT_EQ(other.button->isEnabled(), &other != &c) << c.image << " / " << other.image;
+      EXPECT_EQ(other.menuItem->isChecked(), &other == &c) << c.image << " / " << other.image;
+    }
+    EXPECT_EQ(c.button->property("imageName").toString(), c.image);
+    int shown = 0;
+    for (int n = 1; n <= 9; ++n) shown += wall.descriptor(n)->placeHolder()->isVisible();
+    EXPECT_EQ(shown, c.placed) << c.image;
+  }
 }
 
 TEST(CameraWall, ConnectingEmptyAndStoredSlots) {
@@ -72,7 +84,7 @@ TEST(CameraWall, ConnectingEmptyAndStoredSlots) {
   storeCamera(3, "NoHost", "", "80");
   CamsViewController wall;
   wall.doShowCameraViewControllerWindow();
-  wall.SetCameraWindowMode(9);
+  wall.SetCameraWindowMode(WallLayout::Nine);
   EXPECT_FALSE(wall.ConnectCamByIndex(3));
   EXPECT_TRUE(wall.descriptor(3)->camera()->isUndefined());
   EXPECT_TRUE(wall.ConnectCamByIndex(2));
@@ -163,7 +175,7 @@ TEST(CameraWall, DoubleClickGoesFullScreenOnceAndEscapeReturns) {
   clearSlots();
   CamsViewController wall;
   wall.doShowCameraViewControllerWindow();
-  wall.SetCameraWindowMode(9);
+  wall.SetCameraWindowMode(WallLayout::Nine);
   QTPlayerViewSubclass* five = wall.descriptor(5)->camera();
   QWidget* home = five->parentWidget();
   wall.mousePressed(2, five);

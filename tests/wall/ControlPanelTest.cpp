@@ -37,9 +37,9 @@ namespace {
 
 struct RecordingDelegate : IControlPanelDelegate {
   std::vector<std::string> calls;
-  int mode = 9;
+  WallLayout mode = WallLayout::Nine;
   bool playResult = true;
-  int getDisplayMode() const override { return mode; }
+  WallLayout getDisplayMode() const override { return mode; }
   void showNineCams() override { calls.push_back("showNineCams"); }
   void showFourCams() override { calls.push_back("showFourCams"); }
   void showOneCam() override { calls.push_back("showOneCam"); }

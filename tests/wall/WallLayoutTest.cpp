@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 using gw::tileFrames;
+using gw::WallLayout;
 
 TEST(WallLayout, NineTilesInAnEightHundredBySixHundredBox) {
-  const auto five = tileFrames(9, 5, 800, 600);
+  const auto five = tileFrames(WallLayout::Nine, 5, 800, 600);
   ASSERT_TRUE(five);
   EXPECT_NEAR(five->placeholder.width(), 264.6666, 1e-3);
   EXPECT_FLOAT_EQ(float(five->placeholder.height()), 199.0f);
@@ -15,36 +16,43 @@ TEST(WallLayout, NineTilesInAnEightHundredBySixHundredBox) {
   EXPECT_FLOAT_EQ(float(five->camera.x()), 2.0f);
 }
 
-TEST(WallLayout, EveryModePlacesItsSlotsOnly) {
+TEST(WallLayout, EveryLayoutPlacesItsSlotsOnly) {
   const struct {
-    int mode, slot;
+    WallLayout layout;
+    int slot;
     bool placed;
     float x, y, w, h;
   } cases[] = {
-      {0, 1, true, -3, -3, 800, 600},   {0, 2, false, 0, 0, 0, 0},
-      {4, 1, true, 4, 300, 396, 296},   {4, 2, true, 398, 300, 396, 296},
-      {4, 3, true, 4, 5, 396, 296},     {4, 4, true, 398, 5, 396, 296},
-      {4, 5, false, 0, 0, 0, 0},        {9, 1, true, 4, 398, 264.6667f, 199},
-      {9, 3, true, 529.3333f, 398, 264.6667f, 199}, {9, 9, true, 529.3333f, 4, 264.6667f, 199},
-      {1, 1, false, 0, 0, 0, 0},        {9, 10, false, 0, 0, 0, 0},
+      {WallLayout::One, 1, true, -3, -3, 800, 600},
+      {WallLayout::One, 2, false, 0, 0, 0, 0},
+      {WallLayout::Four, 1, true, 4, 300, 396, 296},
+      {WallLayout::Four, 2, true, 398, 300, 396, 296},
+      {WallLayout::Four, 3, true, 4, 5, 396, 296},
+      {WallLayout::Four, 4, true, 398, 5, 396, 296},
+      {WallLayout::Four, 5, false, 0, 0, 0, 0},
+      {WallLayout::Nine, 1, true, 4, 398, 264.6667f, 199},
+      {WallLayout::Nine, 3, true, 529.3333f, 398, 264.6667f, 199},
+      {WallLayout::Nine, 9, true, 529.3333f, 4, 264.6667f, 199},
+      {WallLayout::Nine, 10, false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    const auto f = tileFrames(c.mode, c.slot, 800, 600);
-    ASSERT_EQ(bool(f), c.placed) << c.mode << "/" << c.slot;
+    const int tiles = int(c.layout);  // names the case in the messages
+    const auto f = tileFrames(c.layout, c.slot, 800, 600);
+    ASSERT_EQ(bool(f), c.placed) << tiles << "/" << c.slot;
     if (!f) continue;
-    EXPECT_NEAR(f->placeholder.x(), c.x, 1e-3) << c.mode << "/" << c.slot;
-    EXPECT_NEAR(f->placeholder.y(), c.y, 1e-3) << c.mode << "/" << c.slot;
-    EXPECT_NEAR(f->placeholder.width(), c.w, 1e-3) << c.mode << "/" << c.slot;
-    EXPECT_NEAR(f->placeholder.height(), c.h, 1e-3) << c.mode << "/" << c.slot;
+    EXPECT_NEAR(f->placeholder.x(), c.x, 1e-3) << tiles << "/" << c.slot;
+    EXPECT_NEAR(f->placeholder.y(), c.y, 1e-3) << tiles << "/" << c.slot;
+    EXPECT_NEAR(f->placeholder.width(), c.w, 1e-3) << tiles << "/" << c.slot;
+    EXPECT_NEAR(f->placeholder.height(), c.h, 1e-3) << tiles << "/" << c.slot;
   }
-  const auto one = tileFrames(0, 1, 800, 600);
+  const auto one = tileFrames(WallLayout::One, 1, 800, 600);
   EXPECT_EQ(one->camera, QRectF(10, 12, 785, 585));
 }
 
 TEST(WallLayout, LowerLeftFramesFlipIntoWidgetCoordinates) {
   // The top row of the nine-tile layout sits at the top of the box.
-  const auto top = tileFrames(9, 1, 800, 600);
+  const auto top = tileFrames(WallLayout::Nine, 1, 800, 600);
   EXPECT_NEAR(gw::flippedInto(top->placeholder, 600).y(), 3.0, 1e-3);
-  const auto bottom = tileFrames(9, 7, 800, 600);
+  const auto bottom = tileFrames(WallLayout::Nine, 7, 800, 600);
   EXPECT_NEAR(gw::flippedInto(bottom->placeholder, 600).y(), 397.0, 1e-3);
 }
