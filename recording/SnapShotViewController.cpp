@@ -33,7 +33,8 @@ void setButtonImage(QPushButton* button, const char* image) {
 // What the window says when the snapshot process ended without a picture, from what the
 // transcoder said last (its lines hold no credentials). Its own words are a last resort: they
 // may quote the camera.
-QString failureText(const QStringList& output, bool startFailed) {
+QString failureText(const ChildProcess* child, bool startFailed) {
+  const QStringList output = child ? child->outputTailLines() : QStringList();
   if (startFailed) return SnapShotViewController::tr("The snapshot program (ffmpeg) cannot be started.");
   const QString all = output.join(QLatin1Char('\n'));
   const auto has = [&all](const char* text) { return all.contains(QLatin1String(text), Qt::CaseInsensitive); };
@@ -52,9 +53,9 @@ QString failureText(const QStringList& output, bool startFailed) {
   if (has("404 Not Found")) return SnapShotViewController::tr("The camera has no stream at this address.");
   if (has("461 Unsupported transport"))
     return SnapShotViewController::tr("The camera offers its stream over no transport this program can use.");
-  if (output.isEmpty()) return SnapShotViewController::tr("The snapshot failed.");
-  constexpr int kLongest = 200;
-  return SnapShotViewController::tr("The snapshot failed: %1").arg(displayText(output.last()).left(kLongest));
+  const QString last = child ? displayText(child->lastOutputLine()) : QString();
+  if (last.isEmpty()) return SnapShotViewController::tr("The snapshot failed.");
+  return SnapShotViewController::tr("The snapshot failed: %1").arg(last);
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ void SnapShotViewController::startTaking(const StreamAddress& address) {
     return;
   }
   pictureDir_ = std::move(folder);
-  task_ = Transcoder::launch(Transcoder::snapshotArguments(
+  task_ = Transcoder::launch(Transcoder::snapshotInvocation(
       urlWithCredentials(address.url, address.userName, address.password), picturePath()));
 }
 
@@ -195,7 +196,7 @@ void SnapShotViewController::checkATaskStatus(const Notification& note) {
   if (!task_ || note.object != task_.get()) return;
   const auto* child = qobject_cast<const ChildProcess*>(task_.get());
   const bool startFailed = task_->error() == QProcess::FailedToStart;
-  const QStringList output = child ? child->outputTailLines() : QStringList();
+  const QString failure = failureText(child, startFailed);
   const bool timedOut = timedOut_;
   task_.reset();
   timeLimitTimer_.stop();
@@ -215,7 +216,7 @@ void SnapShotViewController::checkATaskStatus(const Notification& note) {
     showPicture(picture);
     return;
   }
-  showError(timedOut ? timeLimitText() : failureText(output, startFailed));
+  showError(timedOut ? timeLimitText() : failure);
 }
 
 void SnapShotViewController::btnSavePressed() {
