@@ -89,6 +89,11 @@ class Watcher {
   QProcess process_;
 };
 
+QByteArray procFile(qint64 pid, const char* name) {
+  QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Confirms the save panel with `path` typed in.
 void saveAs(SnapShotViewController& snap, const QString& path) {
   snap.ui().btnSave->click();
@@ -288,7 +293,8 @@ TEST(SnapShotWindow, SimulatorPictureIsShownAndSavedByTheNamesEnding) {
 // Every kind of camera, each joined between two key frames five seconds apart, all at once:
 // the picture is a whole one of the camera's size, through Basic and Digest credentials with a
 // password that needs encoding, over TCP or UDP only, and from a stored stream address with a
-// path (which wins over the slot's host and port, here a dead one).
+// path (which wins over the slot's host and port, here a dead one); and no password where other
+// local users can read it.
 TEST(SnapShotWindow, EveryKindOfCameraGivesAWholePictureOfItsSize) {
   struct Kind {
     CamsimOptions camera;
@@ -334,6 +340,20 @@ TEST(SnapShotWindow, EveryKindOfCameraGivesAWholePictureOfItsSize) {
     snaps.push_back(std::make_unique<SnapShotViewController>());
     snaps.back()->doShowWindow();
     snaps.back()->getSnapShot(i + 1);
+  }
+  // Every local user can read a process's command line and its environment: neither holds
+  // the password, as typed or percent-encoded.
+  for (int i = 0; i < n; ++i) {
+    const qint64 pid = snaps[i]->processId();
+    ASSERT_GT(pid, 0) << kinds[i].camera.codec;
+    QByteArray cmdline;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cmdline = procFile(pid, "cmdline")).contains("nokey"); }, 5000))
+        << "the snapshot process never ran ffmpeg: " << cmdline.replace('\0', ' ').toStdString();
+    // Decoded first: whichever characters an encoder chose to leave alone.
+    const QByteArray secret = kOddPassword.toUtf8();
+    EXPECT_FALSE(QByteArray::fromPercentEncoding(cmdline).contains(secret))
+        << kinds[i].camera.codec << ": " << cmdline.replace('\0', ' ').toStdString();
+    EXPECT_FALSE(QByteArray::fromPercentEncoding(procFile(pid, "environ")).contains(secret)) << kinds[i].camera.codec;
   }
   for (int i = 0; i < n; ++i) {
     const Kind& k = kinds[i];
