@@ -2,6 +2,7 @@
 
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
+#include "cameralist/panels/SettingsPanel.h"
 #include "cameralist/panels/TableSource.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
@@ -139,6 +140,7 @@ void CameraList::wireActions() {
   connect(u.closeAttacheWindow, &QPushButton::clicked, this, &CameraList::closeAttacheWindow);
   connect(u.btnCameraViewLayOut, &QPushButton::clicked, this, &CameraList::CameraViewLayOut);
   connect(u.btnRecordSettings, &QPushButton::clicked, this, &CameraList::RecordSettings);
+  connect(u.btnCameraSettings, &QPushButton::clicked, this, &CameraList::CameraSettings);
   new CloseFilter(window_.get(), [this] { windowWillClose(); });
 }
 
@@ -520,6 +522,12 @@ void CameraList::CameraViewLayOutOk() {
 void CameraList::cancelButtonClicked() {
   camViewLayoutWindow_->hide();
   camViewLayoutWindow_->done(0);
+}
+
+void CameraList::CameraSettings() {
+  if (!settingsPanel_) settingsPanel_ = std::make_unique<SettingsPanel>();
+  settingsPanel_->doShowWindow();
+  settingsPanel_->loadSettings();
 }
 
 void CameraList::RecordSettings() {

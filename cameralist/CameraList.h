@@ -32,6 +32,7 @@ class AttachedMessageWindow;
 class CameraManager;
 class CamsViewController;
 class MyParentImageText;
+class SettingsPanel;
 
 class CameraList : public QObject {
   Q_OBJECT
@@ -88,6 +89,8 @@ class CameraList : public QObject {
   void CameraViewLayOutOk();
   void cancelButtonClicked();
   void RecordSettings();
+  // Shows the per-camera settings panel, made on first use and kept, with the stored values.
+  void CameraSettings();
   void RecordSettingsOk();
   void MsgWndAtPointAndMsg(QPoint point, int sideDirection);
 
@@ -121,6 +124,7 @@ class CameraList : public QObject {
   QDialog* camViewLayoutWindow_ = nullptr;  // children of the list window
   QButtonGroup* radioBtn_ = nullptr;
   QDialog* recConfigPanel_ = nullptr;
+  std::unique_ptr<SettingsPanel> settingsPanel_;
   MyParentImageText* myParentImageTextObj_ = nullptr;  // owned by the list table
   AttachedMessageWindow* attachedWindowMessage_ = nullptr;
   QMenu* sharedLeadingMenu_ = nullptr;

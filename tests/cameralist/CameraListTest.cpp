@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QTabWidget>
+
+#include <algorithm>
 
 using namespace gw;
 
@@ -198,6 +203,24 @@ TEST_F(CameraListTest, TheLayoutDialogSetsTheWallAndShowsIt) {
   list_->cancelButtonClicked();
   EXPECT_FALSE(list_->camViewLayoutWindow()->isVisible());
   EXPECT_EQ(wall->getDisplayMode(), WallLayout::Nine);
+}
+
+TEST_F(CameraListTest, TheCameraSettingsButtonShowsThePerCameraPanelWithTheStoredValues) {
+  Common::setURLFoeCamIndex(2, "10.0.0.2");
+  Common::setStreamURLForCamIndex(2, "rtsp://relay.example:8554/frontdoor");
+  list_->ui().btnCameraSettings->click();
+  QDialog* panel = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QTabWidget*>()) panel = d;
+  ASSERT_NE(panel, nullptr) << "no per-camera settings panel was shown";
+  const QList<QLineEdit*> fields = panel->findChildren<QLineEdit*>();
+  const bool shown = std::any_of(fields.begin(), fields.end(), [](QLineEdit* f) {
+    return f->text() == "rtsp://relay.example:8554/frontdoor";
+  });
+  EXPECT_TRUE(shown) << "the stored stream address of camera 2 is not in the panel";
+  panel->close();
+  Common::setStreamURLForCamIndex(2, "");
+  Common::setURLFoeCamIndex(2, "");
 }
 
 }  // namespace
