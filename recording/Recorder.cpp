@@ -69,7 +69,14 @@ bool Recorder::start() {
   failures_ = 0;
   watch_.start();
   emit recordingStarted();
-  launchOrWait();
+  // A slot whose password the keyring has not handed over yet would be asked without it and
+  // refused: its first file waits for the answer, which comes within the keyring's bound.
+  if (Common::getUserNameForCamIndex(slot_).isEmpty() || Common::isPasswordKnown(slot_))
+    launchOrWait();
+  else
+    Common::whenPasswordKnown(slot_, this, [this] {
+      if (wanted_ && !taskRunning_ && !pending_) launchOrWait();
+    });
   return true;
 }
 

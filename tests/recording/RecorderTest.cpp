@@ -4,6 +4,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "settings/Common.h"
+#include "settings/CredentialStore.h"
 #include "tests/support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +259,43 @@ TEST_F(RecorderRules, TheNextFilesRecorderStartsBeforeTheFullOneEnds) {
   launcher.end(0, 0);
   EXPECT_EQ(launcher.launched.size(), 2u) << "its end starts nothing";
   EXPECT_FALSE(launcher.launched[1]->terminateRequested());
+}
+
+namespace {
+
+// A keyring that has not answered yet, until the test says it has.
+struct LateStore : CredentialStore {
+  std::optional<QString> read(const QString& key) override {
+    if (!answered_) return std::nullopt;
+    return entries.value(key);
+  }
+  bool known(const QString&) const override { return answered_; }
+  void write(const QString& key, const QString& value, Kept kept = {}) override {
+    entries[key] = value;
+    if (kept) kept(false);
+  }
+  void remove(const QString& key) override { entries.remove(key); }
+  void answer() {
+    answered_ = true;
+    for (const QString& key : entries.keys()) emit answered(key);
+  }
+  QHash<QString, QString> entries;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+TEST_F(RecorderRules, ASlotWithAUserNameWaitsForItsPasswordBeforeItsFirstFile) {
+  LateStore store;
+  store.entries["PasswordCam2"] = "s3cret";
+  Common::setCredentialStore(&store);
+  Common::setUserNameForCamIndex(2, "admin");
+  ASSERT_TRUE(recorder.start());
+  EXPECT_TRUE(launcher.launched.empty()) << "no recorder asks the camera before the password is known";
+  store.answer();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(launcher.launched.size(), 1u);
+  recorder.stop();
+  Common::setUserNameForCamIndex(2, "");
+  Common::setCredentialStore(nullptr);
 }
