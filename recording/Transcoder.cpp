@@ -145,6 +145,11 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   else
     in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
                  << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                 // MPEG-1 knows only the film and television rates (23.976 to 60); without this
+                 // the encoder refuses a camera at 15, 12 or 10 pictures a second and nothing is
+                 // recorded. With it those rates are written with the codes every ffmpeg-based
+                 // player reads, and the standard rates exactly as before.
+                 << QStringLiteral("-strict") << QStringLiteral("unofficial")
                  << QStringLiteral("-c:a") << QStringLiteral("mp2");
   // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
   // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
