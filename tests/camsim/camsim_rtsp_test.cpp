@@ -109,6 +109,31 @@ TEST_F(CamsimRtsp, TwoClientsOfOneCameraBothReceive) {
   EXPECT_TRUE(cams_->waitForClients(3, [](const CamsimClients& c) { return c.rtsp == 0; }, 10s));
 }
 
+// Clients that vanish mid-stream without a TEARDOWN (the connection reset with data still
+// unread, as a killed player leaves it), many at once on every camera: the simulator's
+// streaming threads then fail to send while the main loop sees the hang-up, which once
+// crashed it. Afterwards it still serves.
+TEST_F(CamsimRtsp, SurvivesClientsDroppedMidStream) {
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  int dropped = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    std::vector<std::unique_ptr<RtspInterleavedClient>> round;
+    for (int camera = 1; camera <= 3; ++camera)
+      for (int k = 0; k < 3; ++k) {
+        auto client = std::make_unique<RtspInterleavedClient>(cams_->port(camera));
+        std::string why;
+        ASSERT_TRUE(client->play(cams_->rtspUrl(camera), &why)) << "after " << dropped << ": " << why;
+        round.push_back(std::move(client));
+      }
+    for (auto& client : round) ASSERT_TRUE(client->next(2s)) << "after " << dropped;
+    dropped += static_cast<int>(round.size());
+  }
+  RtspInterleavedClient after(cams_->port(1));
+  std::string why;
+  ASSERT_TRUE(after.play(cams_->rtspUrl(1), &why)) << why;
+  EXPECT_TRUE(after.next(5s));
+}
+
 std::uint32_t be32(const std::vector<std::uint8_t>& d, std::size_t at) {
   return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
          (std::uint32_t{d[at + 2]} << 8) | d[at + 3];

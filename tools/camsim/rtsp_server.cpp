@@ -29,6 +29,22 @@ gchar* makePath(GstRTSPClient*, const GstRTSPUrl* url) {
   return g_strdup(path.c_str());
 }
 
+gboolean releaseClient(gpointer client) {
+  g_object_unref(client);
+  return G_SOURCE_REMOVE;
+}
+
+// When a streaming thread fails to send interleaved data to a peer that went away, the
+// server's library queues gst_rtsp_client_close on the main loop with a bare pointer to the
+// client. If the peer's hang-up is seen first, that call ran on a freed client; otherwise it
+// dropped the last reference inside itself, freeing the client with its own lock held
+// (abort in g_mutex_clear). A closed client is therefore kept until the main loop has run
+// every close queued for it: those are default-idle sources, this one runs after them, and no
+// new one is queued once the client has closed (it then has nothing to send with).
+void keepClosedClient(GstRTSPClient* client, gpointer) {
+  g_idle_add_full(G_PRIORITY_LOW, releaseClient, g_object_ref(client), nullptr);
+}
+
 void clientClassInit(gpointer klass, gpointer) {
   GST_RTSP_CLIENT_CLASS(klass)->make_path_from_uri = makePath;
 }
@@ -45,6 +61,7 @@ GstRTSPClient* createClient(GstRTSPServer* server) {
   gst_rtsp_client_set_content_length_limit(client, gst_rtsp_server_get_content_length_limit(server));
   gst_rtsp_client_set_auth(client, auth.get());
   gst_rtsp_client_set_thread_pool(client, threads.get());
+  g_signal_connect(client, "closed", G_CALLBACK(keepClosedClient), nullptr);
   return client;
 }
 
