@@ -4,9 +4,9 @@
 // one behind Basic and TCP only, an H.265 camera with a six-second key-frame interval and an
 // MJPEG camera without sound; and Debian's Perl RTSP relay fed by ffmpeg, UDP only and answering
 // 400 to TCP. The real program on its own X server shows them on the wall (read back from screen
-// grabs), records them in each format with the real ffmpeg (read back with ffprobe), and never
-// puts a password on a recorder's command line or environment, nor in its log; the direct RTSP
-// clients probe and receive them.
+// grabs), records them in each format with the real ffmpeg (read back with ffprobe), takes whole
+// snapshots, and never puts a password on a recorder's command line or environment, nor in its
+// log; the direct RTSP clients probe and receive them.
 #include "Processes.h"
 #include "WallScreen.h"
 
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -222,6 +223,20 @@ double lumaSpread(const QImage& screen, const QRect& area) {
   return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
+// The share of an area that is mid-grey: what a picture decoded from before the first key frame
+// mostly is.
+double greyShare(const QImage& screen, const QRect& area) {
+  int grey = 0, n = 0;
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2) {
+      const QRgb c = screen.pixel(x, y);
+      const int lo = std::min({qRed(c), qGreen(c), qBlue(c)}), hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+      grey += hi - lo < 16 && lo > 96 && hi < 160;
+      ++n;
+    }
+  return n ? double(grey) / n : 0;
+}
+
 struct Probed {
   std::string video, audio;
   double seconds = 0;
@@ -250,6 +265,7 @@ Probed ffprobe(const std::string& path) {
 struct Format {
   int setting;  // RecordFormat in the settings file
   const char* extension;
+  int snapshotSlot;  // the camera whose snapshot is taken
 };
 
 class ForeignWall : public Foreign, public ::testing::WithParamInterface<Format> {};
@@ -366,6 +382,36 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
     EXPECT_LE(p.seconds, recordedFor + 2.0) << k.name << " " << file;
   }
 
+  // A snapshot of one camera (selected with a click on its tile) is a whole picture.
+  {
+    const int slot = format.snapshotSlot;
+    const ServerKind& k = kinds()[size_t(slot - 1)];
+    const QPoint at = nineTileRects(locateDisplayBox(grabber.grab()))[size_t(slot - 1)].view.center();
+    xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+    xdotool({"key", "ctrl+t"});
+    const RunResult snap = xdotool({"search", "--sync", "--limit", "1", "--name", "^Snapshot$"});
+    const std::string snapWindow = snap.out.substr(0, snap.out.find('\n'));
+    ASSERT_FALSE(snapWindow.empty()) << log();
+    std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", snapWindow}).out);
+    std::map<std::string, int> g;
+    for (std::string line; std::getline(geometry, line);)
+      if (line.find('=') != std::string::npos) g[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+    // The picture fills the window above its buttons.
+    const QRect picture(g["X"] + g["WIDTH"] / 10, g["Y"] + g["HEIGHT"] / 10, g["WIDTH"] * 8 / 10, g["HEIGHT"] * 6 / 10);
+    double snapSpread = 0, snapGrey = 1;
+    const bool whole = waitFor(
+        [&] {
+          const QImage screen = grabber.grab();
+          snapSpread = lumaSpread(screen, picture);
+          snapGrey = greyShare(screen, picture);
+          if (snapSpread > 30 && snapGrey < 0.3) return true;
+          screen.save(QString::fromStdString(dir + "/snapshot.png"));
+          return false;
+        },
+        30s, 500ms);
+    EXPECT_TRUE(whole) << k.name << ": snapshot luma spread " << snapSpread << ", grey share " << snapGrey << "\n"
+                       << log();
+  }
   ::kill(program.pid(), SIGTERM);
   EXPECT_TRUE(program.waitExit(20s));
   // Nor does the diagnostic log hold a password: whole, encoded, or the end of one cut at its
@@ -378,7 +424,7 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg"}, Format{1, ".mkv"}),
+INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg", 1}, Format{1, ".mkv", 3}),
                          [](const ::testing::TestParamInfo<Format>& info) {
                            return std::string(info.param.extension + 1);
                          });
