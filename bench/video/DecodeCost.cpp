@@ -8,7 +8,7 @@
 //
 // The routes run one after the other on the same picture, so all but the first find it in the
 // cache; --cold N runs route N (counted from 0 in the printed list) first instead, straight
-// after the decodes, which is how the movies meet their pictures.
+// after the decodes, which is how the movies meet their pictures (its tile is not compared).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -179,10 +179,7 @@ int main(int argc, char** argv) {
       routes[cold].ms += scale(*frame, tileW, tileH, routes[cold].flags, routes[cold].everyOtherLine,
                                coldTile, caches[cold], routes[cold].viaYuv, &seconds[cold]);
     for (std::size_t r = 0; r < routes.size(); ++r) {
-      if (r == cold) {
-        routes[r].psnrSum += psnr(reference, coldTile);
-        continue;
-      }
+      if (r == cold) continue;  // timed above; its tile is not compared
       routes[r].ms += scale(*frame, tileW, tileH, routes[r].flags, routes[r].everyOtherLine,
                             r == 0 ? reference : out, caches[r], routes[r].viaYuv, &seconds[r]);
       if (r > 0) routes[r].psnrSum += psnr(reference, out);
@@ -202,7 +199,10 @@ int main(int argc, char** argv) {
               decodeSkippedMs / frames, skipPsnr / frames);
   for (const Route& r : routes) {
     std::printf("  scale: %-28s %7.3f", r.name, r.ms / frames);
-    if (&r != &routes.front()) std::printf("   PSNR %.1f dB", r.psnrSum / frames);
+    if (cold > 0 && &r == &routes[cold])
+      std::printf("   (timed first)");
+    else if (&r != &routes.front())
+      std::printf("   PSNR %.1f dB", r.psnrSum / frames);
     std::printf("\n");
   }
   return 0;
