@@ -6,7 +6,10 @@
 #include "settings/Common.h"
 #include "ui_RecordConfigController.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -53,6 +56,8 @@ void RecordConfig::awakeFromNib() {
   u.txtMaxSize->setText(QString::number(Common::getMaxSize()));
   u.txtReservedSpace->setText(QString::number(Common::getReservedSpace()));
   u.txtAlarmRecordTime->setText(QString::number(Common::getAlarmRecordTime()));
+  u.cmbFormat->setCurrentIndex(Common::getRecordFormat());
+  u.btnStopRec->setChecked(Common::getStopRecordingOnLowSpace());
 }
 
 void RecordConfig::doShowWindow() {
@@ -101,6 +106,13 @@ void RecordConfig::showAlert(const QString& title, const QString& message) {
   box->open();  // modal to the settings window, which stays open with the values as typed
 }
 
+bool RecordConfig::canWriteInto(const QString& folder) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+  // Permission bits do not tell (a read-only mount, or root): creating a file does.
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".gridwatch-write-test-XXXXXX")));
+  return probe.open();
+}
+
 void RecordConfig::btnOkPressed() {
   if (!ui_) return;
   auto& u = *ui_;
@@ -114,6 +126,12 @@ void RecordConfig::btnOkPressed() {
   const int maxSize = integerValue(u.txtMaxSize->text());
   if (u.btnLimitSize->isChecked() && (maxSize <= 0 || maxSize > kLargestMaxSize)) {
     showAlert(tr("Error"), tr("Maximum file size out of range: enter 1 to %1 MB").arg(kLargestMaxSize));
+    return;
+  }
+  // A folder recordings cannot be written into is refused here, not found out later by
+  // every recorder.
+  if (!canWriteInto(u.txtPath->text())) {
+    showAlert(tr("Error"), tr("The recording folder cannot be written: %1").arg(u.txtPath->text()));
     return;
   }
   logLine(u.txtPath->text());
@@ -133,6 +151,8 @@ void RecordConfig::btnOkPressed() {
     logLine(QStringLiteral("Un Check_btnStopRec"));
   }
   Common::setAlarmRecordTime(t);
+  Common::setRecordFormat(u.cmbFormat->currentIndex());
+  Common::setStopRecordingOnLowSpace(u.btnStopRec->isChecked());
   window_->close();
 }
 

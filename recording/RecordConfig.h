@@ -55,6 +55,8 @@ class RecordConfig : public QObject {
   // up to the first other character; 0 when the text does not start with a number. Values
   // beyond the int range saturate.
   static int integerValue(const QString& text);
+  // Whether a file can be created in `folder` (it exists, is a folder, and takes a file).
+  static bool canWriteInto(const QString& folder);
 
   bool isWindowLoaded() const { return window_ != nullptr; }
   PanelWindow* recordConfigPanel() const { return window_.get(); }

@@ -31,7 +31,10 @@ void RecordingFileObserver::pathWatcher() {
   if (watched.size() != 1 || watched.first() != observedFilePath_) return;
   if (getFileSize(watched.first()) < maxFileSize_) return;
   stopObserving();
-  Transcoder::terminate(recordingTask_.get());
+  if (limitReached_)
+    limitReached_();
+  else
+    Transcoder::terminate(recordingTask_.get());
 }
 
 int32_t RecordingFileObserver::getFileSize(const QString& path) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QFileSystemWatcher;
@@ -30,12 +31,16 @@ class RecordingFileObserver : public QObject {
   static int32_t getFileSize(const QString& path);
   void stopObserving();
   bool isObserving() const;
+  // At the limit, call `f` instead of ending the recorder (whoever handles it ends it when
+  // the next file has taken over). Called once, on the thread of the check.
+  void setLimitReached(std::function<void()> f) { limitReached_ = std::move(f); }
 
  private:
   std::shared_ptr<QProcess> recordingTask_;
   int32_t maxFileSize_;
   QString observedFilePath_;
   std::unique_ptr<QFileSystemWatcher> kqueue_;
+  std::function<void()> limitReached_;
 };
 
 }  // namespace gw

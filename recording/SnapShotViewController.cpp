@@ -81,7 +81,7 @@ void SnapShotViewController::getSnapShot(int n) {
                                                   Common::getUserNameForCamIndex(n),
                                                   Common::getPasswordForCamIndex(n)) +
                           QStringLiteral("?tcp");
-  task_ = Transcoder::launch(Transcoder::snapshotArguments(address, temporaryPicturePath()));
+  task_ = Transcoder::launch(Transcoder::snapshotInvocation(address, temporaryPicturePath()));
 }
 
 void SnapShotViewController::checkATaskStatus(const Notification& note) {

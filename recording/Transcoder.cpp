@@ -17,9 +17,17 @@ namespace {
 
 // ffmpeg reads "?tcp" as part of the path, not as a transport choice: without this it would
 // set up RTP over UDP even though the address asks for TCP.
-QStringList transportFor(const QString& address) {
-  if (address.endsWith(QLatin1String("?tcp"))) return {QStringLiteral("-rtsp_transport"), QStringLiteral("tcp")};
+QList<QPair<QString, QString>> transportFor(const QString& address) {
+  if (address.endsWith(QLatin1String("?tcp"))) return {{QStringLiteral("rtsp_transport"), QStringLiteral("tcp")}};
   return {};
+}
+
+// A token of a concat script: single-quoted, a quote inside written as '\''. Line breaks
+// cannot stand in a script line; an address never holds one raw, so they are percent-encoded.
+QByteArray scriptToken(QString text) {
+  text.replace(QLatin1Char('\n'), QLatin1String("%0A")).replace(QLatin1Char('\r'), QLatin1String("%0D"));
+  text.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+  return "'" + text.toUtf8() + "'";
 }
 
 // ffmpeg ends with 255 after SIGTERM although it wrote a complete file; an end we asked for is
@@ -48,7 +56,8 @@ QString redactText(const QString& line) {
 }  // namespace
 
 void ChildProcess::requestTerminate() {
-  terminateRequested_ = true;
+  // Once: ffmpeg cuts its output short at a second SIGTERM.
+  if (terminateRequested_.exchange(true)) return;
   std::lock_guard<std::mutex> lock(pidMutex_);
   if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
 }
@@ -73,6 +82,24 @@ void ChildProcess::logOutputTail() const {
     logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), redactText(line)));
 }
 
+QString ChildProcess::lastOutputLine() const {
+  const QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                                 Qt::SkipEmptyParts);
+  // ffmpeg's closing words ("Conversion failed!") and its progress lines say nothing of the
+  // cause: the line before them does. Its "[muxer @ 0x…]" prefix means nothing to a user.
+  static const QRegularExpression noise(QStringLiteral(
+      "^(Conversion failed!|Exiting normally|frame=|size=|video:|Press \\[q\\]|\\s*Last message repeated)"));
+  static const QRegularExpression origin(QStringLiteral("^\\[[^\\]]* @ 0x[0-9a-fA-F]+\\]\\s*"));
+  QString line;
+  for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
+    if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
+  line = redactText(line.remove(origin));
+  // Outside text: no control characters on the way to a tooltip.
+  for (QChar& c : line)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');
+  return line.size() > 200 ? line.left(199) + QChar(0x2026) : line;
+}
+
 void ChildProcess::markEnded() {
   std::lock_guard<std::mutex> lock(pidMutex_);
   pid_ = 0;
@@ -80,20 +107,66 @@ void ChildProcess::markEnded() {
 
 QString Transcoder::programPath() { return resourcePath(QStringLiteral("ffmpeg")); }
 
-QStringList Transcoder::recordingArguments(const QString& address, const QString& outputPath) {
-  return QStringList{QStringLiteral("-vcodec"), QStringLiteral("mpeg4"), QStringLiteral("-acodec"),
-                     QStringLiteral("amrnb")} +
-         transportFor(address) + QStringList{QStringLiteral("-i"), address, QStringLiteral("-y"), outputPath};
+QString Transcoder::fileExtension(Format format) {
+  return format == Format::Original ? QStringLiteral(".mkv") : QStringLiteral(".mpg");
 }
 
-QStringList Transcoder::snapshotArguments(const QString& address, const QString& picturePath) {
+Transcoder::Invocation Transcoder::privateInput(const QString& address,
+                                                const QList<QPair<QString, QString>>& inputOptions) {
+  Invocation in;
+  // The script may name only the protocols a camera stream uses; "-safe 0" lets it name a URL
+  // rather than a relative file name.
+  in.arguments = QStringList{QStringLiteral("-f"), QStringLiteral("concat"), QStringLiteral("-safe"),
+                             QStringLiteral("0"), QStringLiteral("-protocol_whitelist"),
+                             QStringLiteral("pipe,rtsp,rtsps,rtp,srtp,udp,tcp,tls"), QStringLiteral("-i"),
+                             QStringLiteral("pipe:0")};
+  in.input = "ffconcat version 1.0\nfile " + scriptToken(address) + "\n";
+  // An option's name is read as a bare keyword (a quoted one names no option); the names
+  // are this program's own.
+  for (const auto& [name, value] : inputOptions)
+    in.input += "option " + name.toLatin1() + " " + scriptToken(value) + "\n";
+  return in;
+}
+
+Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, const QString& outputPath,
+                                                       Format format) {
+  // No decoder is named before the input: options there apply to the input, and forcing the
+  // MPEG-4 and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all.
+  // ffmpeg picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as
+  // before. RTP over TCP first, over UDP when the camera refuses TCP ("rtsp_transport tcp"
+  // would fail on a camera that offers UDP only).
+  Invocation in = privateInput(address, {{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")}});
+  // Standard input carries the address; ffmpeg must not read its key commands from it.
+  in.arguments.prepend(QStringLiteral("-nostdin"));
+  // The copy takes the video and, where the camera sends one, the sound; a camera's data
+  // tracks (event metadata) have no place in the file.
+  if (format == Format::Original)
+    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
+                 << QStringLiteral("-c") << QStringLiteral("copy");
+  else
+    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
+                 << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                 << QStringLiteral("-c:a") << QStringLiteral("mp2");
+  // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
+  // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
+  // own existence check (which would refuse the claimed file) does not apply, and no other
+  // path is ever opened for writing.
+  const QString container = format == Format::Original ? QStringLiteral("matroska") : QStringLiteral("mpeg");
+  in.arguments << QStringLiteral("-f") << QStringLiteral("tee")
+               << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
+  return in;
+}
+
+Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, const QString& picturePath) {
   // One picture, then a normal end: left alone, ffmpeg keeps overwriting the picture and
   // finally reports a failure. Nothing ever ends a snapshot process, so a camera that takes
   // the connection and then sends nothing must not keep it waiting for ever: five seconds of
   // silence on the socket end it (with a failure status).
-  return transportFor(address) + QStringList{QStringLiteral("-timeout"), QStringLiteral("5000000"),
-                                             QStringLiteral("-i"), address, QStringLiteral("-frames:v"),
-                                             QStringLiteral("1"), QStringLiteral("-y"), picturePath};
+  Invocation in = privateInput(address, transportFor(address) + QList<QPair<QString, QString>>{
+                                                                    {QStringLiteral("timeout"), QStringLiteral("5000000")}});
+  in.arguments.prepend(QStringLiteral("-nostdin"));
+  in.arguments << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-y") << picturePath;
+  return in;
 }
 
 QStringList Transcoder::joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output) {
@@ -109,6 +182,10 @@ QStringList Transcoder::joiningArguments(const QString& videoFile, const QString
 }
 
 std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const QString& program) {
+  return launch(Invocation{arguments, {}}, program);
+}
+
+std::shared_ptr<QProcess> Transcoder::launch(const Invocation& invocation, const QString& program) {
   auto process = std::make_shared<ChildProcess>();
   ChildProcess* raw = process.get();
   // The process keeps itself alive until its end has been delivered to every observer.
@@ -116,6 +193,7 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
   auto ended = [raw, keepAlive] {
     if (!*keepAlive) return;  // a failed start also reports finished on some paths
     raw->markEnded();
+    raw->keepOutputTail(raw->readAll());  // its last words, which may not have been read yet
     std::shared_ptr<ChildProcess> self = std::move(*keepAlive);
     const int status = reportedStatus(*raw);
     if (status != 0) raw->logOutputTail();
@@ -133,9 +211,12 @@ std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const
   raw->setProcessChannelMode(QProcess::MergedChannels);
   QObject::connect(raw, &QProcess::readyRead, raw, [raw] { raw->keepOutputTail(raw->readAll()); });
   raw->setProgram(program);
-  raw->setArguments(arguments);
+  raw->setArguments(invocation.arguments);
   bindToProgramLifetime(*raw);
   raw->start();
+  // Written once the process runs; the end of the input ends the script.
+  if (!invocation.input.isEmpty()) raw->write(invocation.input);
+  raw->closeWriteChannel();
   // The pid exists as soon as start() returns; an end request may come right after.
   if (raw->processId() > 0) raw->markStarted(raw->processId());
   return process;

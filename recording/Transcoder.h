@@ -5,6 +5,9 @@
 // status (a crash or a failed start reads as a non-zero status).
 #include <QProcess>
 #include <QString>
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <atomic>
@@ -17,19 +20,41 @@ class Transcoder {
  public:
   Transcoder() = delete;
 
+  // What one process is started with: its arguments and what it reads on its standard input
+  // (written at start, then the input is closed).
+  struct Invocation {
+    QStringList arguments;
+    QByteArray input;
+  };
+
+  // An input whose address holds a secret, handed over where no other user can read it:
+  // command lines (/proc/PID/cmdline) and environments are readable by every local user, so
+  // the address goes to ffmpeg as a one-entry concat script on its standard input, with the
+  // input's own options (`inputOptions`, name and value) inside the script. `arguments` opens
+  // that input; put it where "-i URL" would stand. The result's `input` holds the secret.
+  static Invocation privateInput(const QString& address, const QList<QPair<QString, QString>>& inputOptions = {});
+
   // The file named "ffmpeg" in the resource folder.
   static QString programPath();
 
-  // Recording: writes the stream into `outputPath` (".mpg") until asked to terminate.
-  static QStringList recordingArguments(const QString& rtspAddressWithTcp, const QString& outputPath);
+  // How a recording is written: MPEG-1 video and MP2 audio in an MPEG program stream (".mpg",
+  // re-encoded), or the camera's own streams copied into Matroska (".mkv", no re-encoding).
+  enum class Format { Mpeg = 0, Original = 1 };
+  static QString fileExtension(Format format);  // ".mpg" / ".mkv"
+
+  // Recording: writes the stream of `rtspAddress` (credentials included) into `outputPath`,
+  // a file the caller has created, until asked to terminate.
+  static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
+                                        Format format = Format::Mpeg);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
-  static QStringList snapshotArguments(const QString& rtspAddressWithTcp, const QString& picturePath);
+  static Invocation snapshotInvocation(const QString& rtspAddressWithTcp, const QString& picturePath);
   // Joining the receiver's track files into one movie.
   static QStringList joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output);
 
   // Starts `program` with `arguments`; returns at once. The process object lives until the
   // last holder drops it (it is kept alive by itself until its end has been posted).
   static std::shared_ptr<QProcess> launch(const QStringList& arguments, const QString& program = programPath());
+  static std::shared_ptr<QProcess> launch(const Invocation& invocation, const QString& program = programPath());
 
   // Asks a running process started by launch() to end (SIGTERM). Safe from any thread; does
   // nothing once the process has ended.
@@ -48,6 +73,8 @@ class ChildProcess : public QProcess {
   void markEnded();                        // main thread
   void keepOutputTail(const QByteArray& chunk);  // main thread
   void logOutputTail() const;                    // main thread
+  // The last line the process wrote, credentials taken out and cut to a readable length.
+  QString lastOutputLine() const;                // main thread
 
  private:
   std::mutex pidMutex_;

@@ -94,4 +94,10 @@ void Common::setReservedSpace(int value) { storeInt(QStringLiteral("ReservedSpac
 int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60, kMaxAlarmRecordTime); }
 void Common::setAlarmRecordTime(int value) { storeInt(QStringLiteral("AlarmRecordTime"), value); }
 
+int Common::getRecordFormat() { return intOr(QStringLiteral("RecordFormat"), 0, 1) == 1 ? 1 : 0; }
+void Common::setRecordFormat(int value) { storeInt(QStringLiteral("RecordFormat"), value == 1 ? 1 : 0); }
+
+bool Common::getStopRecordingOnLowSpace() { return intOr(QStringLiteral("StopRecOnLowSpace"), 1, 1) != 0; }
+void Common::setStopRecordingOnLowSpace(bool value) { storeInt(QStringLiteral("StopRecOnLowSpace"), value ? 1 : 0); }
+
 }  // namespace gw

@@ -92,6 +92,12 @@ class Common {
   static void setReservedSpace(int value);
   static int getAlarmRecordTime();  // seconds, 60 by default
   static void setAlarmRecordTime(int value);
+  // 0: ".mpg", re-encoded (the default); 1: ".mkv", the camera's streams copied as they come.
+  static int getRecordFormat();
+  static void setRecordFormat(int value);
+  // Whether falling below the reserved space stops recordings (on by default).
+  static bool getStopRecordingOnLowSpace();
+  static void setStopRecordingOnLowSpace(bool value);
 
   // Company and product names from Config.txt in the resource folder, re-read on every call.
   // No value when the file is empty or lacks the label; "Kelvo" / "Gridwatch" when the file

@@ -11,6 +11,12 @@ void CameraDescriptor::refreshHolder() {
 
 bool CameraDescriptor::isCameraSelected() const { return camera_ && camera_->isSelected(); }
 
-bool CameraDescriptor::isCameraRecording() const { return camera_ && camera_->isRecordingCam(); }
+bool CameraDescriptor::isCameraRecording() const {
+  return camera_ && camera_->isRecordingCam() && camera_->recordingFailure().isEmpty();
+}
+
+bool CameraDescriptor::isCameraRecordingFailed() const {
+  return camera_ && camera_->isRecordingCam() && !camera_->recordingFailure().isEmpty();
+}
 
 }  // namespace gw

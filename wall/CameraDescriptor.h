@@ -1,6 +1,7 @@
 #pragma once
 // Ties one wall slot together: its camera view and placeholder, its movie, its recording
 // process, its motion client and its camera name. The wall owns nine of them.
+#include "recording/Recorder.h"
 #include "wall/ICameraHolderDelegate.h"
 
 #include <QString>
@@ -24,8 +25,11 @@ class CameraDescriptor : public ICameraHolderDelegate {
   void setPlaceHolder(CameraPlaceholderView* v) { placeHolder_ = v; }
   const std::shared_ptr<Movie>& movie() const { return movie_; }
   void setMovie(std::shared_ptr<Movie> m) { movie_ = std::move(m); }
-  const std::shared_ptr<QProcess>& task() const { return task_; }
-  void setTask(std::shared_ptr<QProcess> t) { task_ = std::move(t); }
+  // The slot's recordings; the wall makes it with the tiles.
+  Recorder* recorder() const { return recorder_.get(); }
+  void setRecorder(std::unique_ptr<Recorder> r) { recorder_ = std::move(r); }
+  // The process of the slot's current or last recording, if any.
+  std::shared_ptr<QProcess> task() const { return recorder_ ? recorder_->task() : nullptr; }
   const QString& cameraName() const { return cameraName_; }
   void setCameraName(const QString& n) { cameraName_ = n; }
   const std::shared_ptr<MotionDetectionClient>& mdClient() const { return mdClient_; }
@@ -36,13 +40,14 @@ class CameraDescriptor : public ICameraHolderDelegate {
 
   bool isCameraSelected() const override;
   bool isCameraRecording() const override;
+  bool isCameraRecordingFailed() const override;
 
  private:
   // The views belong to the wall's window; they live as long as the process.
   QTPlayerViewSubclass* camera_ = nullptr;
   CameraPlaceholderView* placeHolder_ = nullptr;
   std::shared_ptr<Movie> movie_;
-  std::shared_ptr<QProcess> task_;
+  std::unique_ptr<Recorder> recorder_;
   QString cameraName_;
   std::shared_ptr<MotionDetectionClient> mdClient_;
 };

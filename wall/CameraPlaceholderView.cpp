@@ -11,7 +11,11 @@ CameraPlaceholderView::CameraPlaceholderView(QWidget* parent) : QWidget(parent) 
 void CameraPlaceholderView::paintEvent(QPaintEvent*) {
   if (!delegate_) return;
   QColor colour;
-  if (delegate_->isCameraRecording())
+  Qt::PenStyle style = Qt::SolidLine;
+  if (delegate_->isCameraRecordingFailed()) {
+    colour = QColor::fromRgbF(1, 0.65, 0);  // amber, broken: asked to record and it does not
+    style = Qt::DashLine;
+  } else if (delegate_->isCameraRecording())
     colour = QColor::fromRgbF(1, 0, 0);  // recording wins over selection
   else if (delegate_->isCameraSelected())
     colour = QColor::fromRgbF(1, 1, 1);
@@ -19,6 +23,7 @@ void CameraPlaceholderView::paintEvent(QPaintEvent*) {
     return;
   QPainter p(this);
   QPen pen(colour);
+  pen.setStyle(style);
   pen.setWidthF(8);  // centred on the edge: 4 points fall inside the view
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);

@@ -61,7 +61,6 @@ bool CamsViewController::eventFilter(QObject* watched, QEvent* event) {
 
 void CamsViewController::awakeFromNib() {
   logLine(QStringLiteral("awake from nib is called_CamsViewController"));
-  recordingObservers_.clear();
   controlPanel_ = std::make_unique<ControlPanelController>();
   controlPanel_->setDelegate(this);
   for (int n = 1; n <= 9; ++n) {
@@ -83,6 +82,7 @@ void CamsViewController::awakeFromNib() {
     // Shown on the tile and the control panel: without control or direction-override characters.
     d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
     view->setToolTip(tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName()));
+    makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);
   }
   tilesBuilt_ = true;

@@ -15,10 +15,13 @@
 #include "recording/RecordingFileObserver.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QMessageBox>
 #include <QRectF>
 
 #include <array>
 #include <map>
+#include <set>
 #include <initializer_list>
 #include <utility>
 #include <memory>
@@ -157,9 +160,11 @@ class CamsViewController : public QObject,
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
   void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }
-  const std::map<QString, std::unique_ptr<RecordingFileObserver>>& recordingObservers() const {
-    return recordingObservers_;
-  }
+  // The size watch of slot n's current recording, or null.
+  RecordingFileObserver* recordingObserver(int n);
+  // The message about the latest kind of recording failure, while shown, and how many were.
+  class QMessageBox* recordingAlert() const { return recordingAlert_; }
+  int recordingAlertsShown() const { return recordingAlertsShown_; }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
   void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
 
@@ -235,17 +240,13 @@ class CamsViewController : public QObject,
   QWidget* fullScreenHome_ = nullptr;  // the placeholder the full-screen tile came from
   QRect fullScreenHomeGeometry_;
 
-  // Recording state per slot key ("%i" of the slot).
-  struct RecorderRestart {
-    int failures = 0;                      // recorders in a row that ended by themselves early
-    Scheduler::Clock::time_point startedAt{};
-    bool pending = false;                  // a restart waits for its pause
-    int generation = 0;                    // tells a stale scheduled restart from the current one
-  };
-  bool launchRecorder(int n, CameraDescriptor* d);
-  void recorderEnded(int n, CameraDescriptor* d, QProcess* process);
-  std::map<QString, std::unique_ptr<RecordingFileObserver>> recordingObservers_;
-  std::array<RecorderRestart, 9> restarts_;
+  // Makes slot n's recorder and ties what it reports to the tile and the record controls.
+  void makeRecorder(int n, CameraDescriptor* d);
+  void showRecordingState(int n);
+  void tellRecordingFailure(int n);
+  std::set<int> toldFailures_;               // kinds of recording failure the user was told of
+  QPointer<QMessageBox> recordingAlert_;
+  int recordingAlertsShown_ = 0;
   std::array<bool, 9> pendingConnect_{};  // slot n - 1 connects once the keyring has answered
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections

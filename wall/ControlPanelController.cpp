@@ -129,12 +129,21 @@ void ControlPanelController::setupControls() {
     u.recordMotionCheckbox->setChecked(false);
     u.recordAllCheckbox->setChecked(true);
   }
+  showRecordingFailure();
   if (!delegate_) return;
   switch (delegate_->getDisplayMode()) {
     case WallLayout::One: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
     case WallLayout::Four: setLayoutImages("1_regular_new.png", "4_active_new.png", "9_regular_new.png"); break;
     case WallLayout::Nine: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
   }
+}
+
+void ControlPanelController::showRecordingFailure() {
+  auto& u = *ui_;
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
+  if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
+  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
 }
 
 void ControlPanelController::onPlay() {
@@ -161,6 +170,7 @@ void ControlPanelController::onRecord() {
     } else {
       delegate_->onRecord();
       u.recordStatusLablel->setText(QStringLiteral("Recording"));
+      showRecordingFailure();  // a start that fails at once says so
     }
   } else if (u.recordMotionCheckbox->isChecked()) {
     if (segment != 0) {

@@ -38,6 +38,8 @@ class ControlPanelController : public QObject {
   void remove();
   void hide();
   void setupControls();
+  // The recording status says so, with the reason, when the slot's recording fails.
+  void showRecordingFailure();
 
   // The controls' actions.
   void onPlay();

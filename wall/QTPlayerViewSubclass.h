@@ -29,6 +29,9 @@ class QTPlayerViewSubclass : public MovieView {
   void setIsSelected(bool v) { isSelected_ = v; }
   bool isUndefined() const { return isUndefined_; }
   void setIsUndefined(bool v) { isUndefined_ = v; }
+  // Why the slot's recording fails; empty while it works or does not record.
+  const QString& recordingFailure() const { return recordingFailure_; }
+  void setRecordingFailure(const QString& v) { recordingFailure_ = v; }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -49,6 +52,7 @@ class QTPlayerViewSubclass : public MovieView {
   bool isSelected_ = false;
   bool isUndefined_ = false;
   int camIndex_ = -1;
+  QString recordingFailure_;
 };
 
 }  // namespace gw

@@ -5,7 +5,7 @@
 // every picture), and the floor: `ffmpeg -benchmark … -f null -` on the same streams.
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
-//               [--latency-seconds 10] [--transport tcp|udp]
+//               [--latency-seconds 10] [--transport tcp|udp] [--route receiver|ffmpeg]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -128,7 +128,7 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 }
 
 Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
-                const std::string& transport) {
+                const std::string& transport, bool viaFfmpeg) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -146,6 +146,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
+      options.opener = viaFfmpeg ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
       options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
                                                     : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
   parser.addOption({"seconds", "Measured seconds per count.", "s", "30"});
   parser.addOption({"latency-seconds", "Seconds of latency sampling.", "s", "10"});
   parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
+  parser.addOption({"route", "RTSP through the RTP receiver (receiver, the program's) or "
+                             "through libavformat alone (ffmpeg).", "name", "receiver"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");
@@ -235,7 +238,8 @@ int main(int argc, char** argv) {
   for (const QString& count : parser.value("counts").split(',')) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
-                              parser.value("transport").toStdString());
+                              parser.value("transport").toStdString(),
+                              parser.value("route") == u"ffmpeg");
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,

@@ -12,15 +12,22 @@ extern "C" {
 
 namespace gw {
 
-AudioTrack::AudioTrack(const AVStream& stream) : stream_(stream) {}
+AudioTrack::AudioTrack(const AVCodecParameters& parameters)
+    : parameters_(avcodec_parameters_alloc()) {
+  if (parameters_ && avcodec_parameters_copy(parameters_.get(), &parameters) < 0) parameters_.reset();
+}
 AudioTrack::~AudioTrack() = default;
 
 bool AudioTrack::openDecoder() {
-  const AVCodec* codec = avcodec_find_decoder(stream_.codecpar->codec_id);
+  if (!parameters_) {
+    failed_ = true;
+    return false;
+  }
+  const AVCodec* codec = avcodec_find_decoder(parameters_->codec_id);
   ff::CodecContextPtr decoder(avcodec_alloc_context3(codec));
-  if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream_.codecpar) < 0 ||
+  if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), parameters_.get()) < 0 ||
       avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-    logf("movie: no decoder for sound %s", avcodec_get_name(stream_.codecpar->codec_id));
+    logf("movie: no decoder for sound %s", avcodec_get_name(parameters_.get()->codec_id));
     failed_ = true;
     return false;
   }

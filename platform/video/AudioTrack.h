@@ -12,7 +12,8 @@ namespace gw {
 
 class AudioTrack {
  public:
-  explicit AudioTrack(const AVStream& stream);
+  // `parameters` are copied.
+  explicit AudioTrack(const AVCodecParameters& parameters);
   ~AudioTrack();
 
   // One packet of the track. `gain` is the volume, 0 when muted: then the packet is dropped
@@ -24,7 +25,7 @@ class AudioTrack {
   void play(const AVFrame& frame, float gain);
   void silence();
 
-  const AVStream& stream_;
+  ff::CodecParametersPtr parameters_;
   ff::CodecContextPtr decoder_;
   ff::SwrContextPtr resampler_;
   ff::FramePtr frame_ = ff::makeFrame();

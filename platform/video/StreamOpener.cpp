@@ -150,6 +150,14 @@ class FfmpegStreamOpener final : public StreamOpener {
 
 }  // namespace
 
+std::unique_ptr<StreamSource> StreamOpener::openSource(const std::string& url,
+                                                       const StreamAccess& access,
+                                                       const AVIOInterruptCB& interrupt,
+                                                       bool& refused) {
+  ff::FormatContextPtr input = open(url, access, interrupt, refused);
+  return input ? formatSource(std::move(input)) : nullptr;
+}
+
 std::shared_ptr<StreamOpener> StreamOpener::ffmpeg() {
   static const auto opener = std::make_shared<FfmpegStreamOpener>();
   return opener;

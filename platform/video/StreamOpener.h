@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/video/FfmpegHandles.h"
+#include "platform/video/StreamSource.h"
 
 namespace gw {
 
@@ -37,8 +38,19 @@ class StreamOpener {
   virtual ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
                                     const AVIOInterruptCB& interrupt, bool& refused) = 0;
 
+  // The same as a source of packets; by default the context open() returns.
+  virtual std::unique_ptr<StreamSource> openSource(const std::string& url,
+                                                   const StreamAccess& access,
+                                                   const AVIOInterruptCB& interrupt, bool& refused);
+
   // libavformat with the low-delay options and bounds of StreamOpener.cpp.
   static std::shared_ptr<StreamOpener> ffmpeg();
+
+  // rtsp:// cameras through the RTP receiver (GstRtspSource), which hands every picture on with
+  // its last packet instead of one frame interval later; files, other addresses and any stream
+  // the receiver cannot play through ffmpeg(). Not the default yet: rtspsrc reads an answer's
+  // whole announced body into memory, so a hostile camera is not bounded as with ffmpeg().
+  static std::shared_ptr<StreamOpener> lowLatency();
 };
 
 }  // namespace gw

@@ -63,22 +63,16 @@ StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
   bool refused = false;
-  input_ = host_.options.opener->open(url_, host_.options.access,
-                                      AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
+  source_ = host_.options.opener->openSource(url_, host_.options.access,
+                                             AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
   if (host_.quit()) return End::Quit;
-  if (!input_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
+  if (!source_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
 
-  videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (videoIndex_ < 0) return End::NoVideo;
-  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  const AVCodecParameters* parameters = source_->videoParameters();
+  if (!parameters) return End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
   if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
     return End::NoVideo;
-  audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
-  if (audioIndex_ >= 0) audio_ = std::make_unique<AudioTrack>(*input_->streams[audioIndex_]);
-  for (unsigned i = 0; i < input_->nb_streams; ++i) {
-    if (int(i) != videoIndex_ && int(i) != audioIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
-  }
 
   opened_ = clock.now();
   Clock::TimePoint lastPicture = opened_;
@@ -88,12 +82,12 @@ StreamSession::End StreamSession::run() {
   const auto firstPictureDue = host_.options.keyFrameWait + host_.options.readStallTimeout;
   for (;;) {
     deadline_ = clock.now() + host_.options.readStallTimeout;
-    const int read = av_read_frame(input_.get(), packet_.get());
+    const int read = source_->read(*packet_);
     if (host_.quit()) return End::Quit;
     if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
-    if (packet_->stream_index == videoIndex_) {
+    if (packet_->stream_index == StreamSource::kVideo) {
       decodeVideo(*packet_);
-    } else if (packet_->stream_index == audioIndex_) {
+    } else if (packet_->stream_index == StreamSource::kAudio && audioTrack()) {
       const bool decoded = audio_->handle(*packet_, host_.gain());
       ++(decoded ? host_.counters.audioPacketsDecoded : host_.counters.audioPacketsSkipped);
     }
@@ -125,7 +119,7 @@ int StreamSession::lowresFor(QSize box, QSize full) const {
 }
 
 bool StreamSession::openVideoDecoder(int lowres) {
-  const AVCodecParameters* parameters = input_->streams[videoIndex_]->codecpar;
+  const AVCodecParameters* parameters = source_->videoParameters();
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   ff::CodecContextPtr decoder(avcodec_alloc_context3(codec));
   if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0) {
@@ -183,12 +177,23 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
   }
 }
 
+// The sound track is made for the first sound packet: a receiver may learn the sound's
+// parameters only with it.
+AudioTrack* StreamSession::audioTrack() {
+  if (!audio_) {
+    const AVCodecParameters* parameters = source_->audioParameters();
+    if (!parameters) return nullptr;
+    audio_ = std::make_unique<AudioTrack>(*parameters);
+  }
+  return audio_.get();
+}
+
 void StreamSession::pace(const AVFrame& frame) {
   const std::int64_t pts = frame.best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) return;
   const Clock& clock = *host_.options.clock;
   const Clock::TimePoint now = clock.now();
-  const AVRational timeBase = input_->streams[videoIndex_]->time_base;
+  const AVRational timeBase = source_->videoTimeBase();
   const auto offset = std::chrono::microseconds(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000}));
   const Clock::TimePoint due = paceOrigin_ + offset;
   if (!paceStarted_ || pts < firstPts_ || now - due > kPaceSlack) {

@@ -11,6 +11,7 @@
 #include "platform/video/FfmpegHandles.h"
 #include "platform/video/FrameSlot.h"
 #include "platform/video/MovieTypes.h"
+#include "platform/video/StreamSource.h"
 
 namespace gw {
 
@@ -51,6 +52,7 @@ class StreamSession {
   void showPicture(const AVFrame& frame);
   bool shrink(const AVFrame& frame, AVPixelFormat format, QSize size);
   void pace(const AVFrame& frame);
+  AudioTrack* audioTrack();
 
   std::string url_;
   SessionHost& host_;
@@ -58,7 +60,7 @@ class StreamSession {
   bool deadlinePassed_ = false;
   Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
 
-  ff::FormatContextPtr input_;
+  std::unique_ptr<StreamSource> source_;
   ff::CodecContextPtr video_;
   ff::SwsContextPtr scaler_;    // into the view's RGB image
   ff::SwsContextPtr shrinker_;  // large pictures: first into small_
@@ -66,8 +68,6 @@ class StreamSession {
   ff::FramePtr frame_ = ff::makeFrame();
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;
-  int videoIndex_ = -1;
-  int audioIndex_ = -1;
   int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
   int maxLowres_ = 0;            // what the decoder can do (0: full size only)
   int wantedLowres_ = 0;         // what the view's current size calls for

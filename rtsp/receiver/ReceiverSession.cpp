@@ -184,6 +184,14 @@ void ReceiverSession::setupAnswered(int resultCode, char*) {
   if (resultCode == kUnsupportedTransport && canRestartOverTcp()) {
     env_ << "The camera does not send \"" << sub.mediumName() << "/" << sub.codecName()
          << "\" over UDP (461 Unsupported Transport); setting the session up again with RTP over TCP\n";
+    if (!madeProgress_) {
+      // Nothing is set up yet: the same track again, interleaved on this connection. A new
+      // connection would reach a server that shares one media between its viewers while it is
+      // still taking down what this one's DESCRIBE prepared, and get 503.
+      streamUsingTcp_ = true;
+      client_->sendSetupCommand(sub, continueAfterSetup, False, True, False, authenticator_.get());
+      return;
+    }
     // Not from inside the client's own response handler: the client is replaced.
     restartTask_ = env_.taskScheduler().scheduleDelayedTask(0, restartOverTcpTask, this);
     return;

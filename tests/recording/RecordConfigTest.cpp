@@ -40,7 +40,7 @@ void storeBefore() {
 }
 
 struct Form {
-  QString path = QStringLiteral("/after");
+  QString path = QStringLiteral("/tmp");
   QString maxSize = QStringLiteral("700");
   QString reserved = QStringLiteral("3000");
   QString alarm = QStringLiteral("30");
@@ -112,7 +112,7 @@ TEST(RecordConfigWindow, AlarmTimeMustLieFromFiveSecondsToOneDay) {
     const bool accepted = confirm(config, "Alarm Record time out of range");
     EXPECT_EQ(accepted, c.accepted != 0);
     if (accepted) {
-      EXPECT_EQ(stored(), (Stored{"/after", 700, 3000, c.accepted}));
+      EXPECT_EQ(stored(), (Stored{"/tmp", 700, 3000, c.accepted}));
     }
   }
 }
@@ -137,7 +137,7 @@ TEST(RecordConfigWindow, MaximumSizeMustFitTheSizeWatchWhenItApplies) {
     const bool accepted = confirm(config);
     EXPECT_EQ(accepted, c.stored != 0);
     if (accepted) {
-      EXPECT_EQ(stored(), (Stored{"/after", c.stored, 3000, 30}));
+      EXPECT_EQ(stored(), (Stored{"/tmp", c.stored, 3000, 30}));
     }
   }
 }
@@ -157,7 +157,52 @@ TEST(RecordConfigWindow, CheckBoxesOffStoreTheDefaultsWhateverTheFieldsSay) {
     f.stopRec = c.stopRec;
     fill(config, f);
     ASSERT_TRUE(confirm(config));
-    EXPECT_EQ(stored(), (Stored{"/after", c.maxSize, c.reserved, 30}));
+    EXPECT_EQ(stored(), (Stored{"/tmp", c.maxSize, c.reserved, 30}));
+  }
+}
+
+TEST(RecordConfigWindow, TheFormatChoiceIsShownAndStored) {
+  storeBefore();
+  Common::setRecordFormat(1);
+  RecordConfig config;
+  config.doShowWindow();
+  EXPECT_EQ(config.ui().cmbFormat->currentText(), "Original quality (.mkv)");
+  fill(config, Form{});
+  config.ui().cmbFormat->setCurrentIndex(0);
+  ASSERT_TRUE(confirm(config));
+  EXPECT_EQ(Common::getRecordFormat(), 0);
+}
+
+TEST(RecordConfigWindow, AFolderThatCannotBeWrittenIsRefused) {
+  const QString file = QDir::home().filePath("a-file");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  for (const QString& path : {QDir::home().filePath("missing"), file, QString()}) {
+    SCOPED_TRACE(path.toStdString());
+    storeBefore();
+    RecordConfig config;
+    config.doShowWindow();
+    Form form;
+    form.path = path;
+    fill(config, form);
+    EXPECT_FALSE(confirm(config, "The recording folder cannot be written: " + path));
+  }
+}
+
+TEST(RecordConfigWindow, TheReservedSpaceBoxIsStoredAndShown) {
+  for (bool on : {false, true}) {
+    storeBefore();
+    RecordConfig config;
+    config.doShowWindow();
+    Form form;
+    form.stopRec = on;
+    fill(config, form);
+    ASSERT_TRUE(confirm(config));
+    EXPECT_EQ(Common::getStopRecordingOnLowSpace(), on);
+    RecordConfig again;
+    again.doShowWindow();
+    EXPECT_EQ(again.ui().btnStopRec->isChecked(), on);
   }
 }
 
@@ -171,7 +216,7 @@ TEST(RecordConfigWindow, ClosingStoresNothingAndReopeningShowsWhatWasTyped) {
   EXPECT_EQ(stored(), kBefore);
   config.doShowWindow();
   EXPECT_EQ(config.ui().txtMaxSize->text(), "700");
-  EXPECT_EQ(config.ui().txtPath->text(), "/after");
+  EXPECT_EQ(config.ui().txtPath->text(), "/tmp");
   // Escape closes as well, and stores nothing either.
   QTest::keyClick(config.recordConfigPanel(), Qt::Key_Escape);
   EXPECT_FALSE(config.recordConfigPanel()->isVisible());
@@ -230,6 +275,7 @@ TEST(RecordConfigWindow, WallSettingsButtonShowsClickedWhileTheWindowIsOpen) {
   EXPECT_EQ(button->property("imageName").toString(), "settings_Clicked.png");
 
   config->ui().txtAlarmRecordTime->setText("90");
+  config->ui().txtPath->setText(QDir::homePath());
   config->ui().btnOK->click();
   EXPECT_FALSE(config->recordConfigPanel()->isVisible());
   EXPECT_EQ(button->property("imageName").toString(), "settings_regular.png");

@@ -2,6 +2,8 @@
 #include "WallFixture.h"
 
 #include "recording/RecordingFileObserver.h"
+#include "ui_ControlPanel.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QFileInfo>
@@ -63,15 +65,17 @@ TEST_F(Recording, FirstRecordingGrowsWhileRunningAndStopsIntoAPlayableFile) {
   EXPECT_EQ(Common::getMovNumForCamIndex(1), 2);
   EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
   EXPECT_TRUE(wall.ui().stopRecordMenu->isEnabled());
-  ASSERT_TRUE(wall.recordingObservers().count("1"));
-  EXPECT_EQ(wall.recordingObservers().at("1")->maxFileSize(), 50 * 1048576);
+  EXPECT_EQ(wall.controlPanel()->ui().recordStatusLablel->text(), "Recording") << "however it was started";
+  ASSERT_TRUE(wall.recordingObserver(1));
+  EXPECT_EQ(wall.recordingObserver(1)->maxFileSize(), 50 * 1048576);
   // The file grows while the recorder runs, not only at its end.
   EXPECT_TRUE(QTest::qWaitFor([&] { return fileSize(path) > 0; }, 20000));
   EXPECT_TRUE(processRunning(wall.descriptor(1)->task()));
 
   wall.stopRecordCamByIndex(1);
   EXPECT_FALSE(wall.descriptor(1)->camera()->isRecordingCam());
-  EXPECT_TRUE(wall.recordingObservers().empty());
+  EXPECT_EQ(wall.controlPanel()->ui().recordStatusLablel->text(), "Not recording");
+  EXPECT_EQ(wall.recordingObserver(1), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.statuses.empty(); }, 15000));
   QTest::qWait(300);
   EXPECT_EQ(ends.statuses, std::vector<int>{0}) << "one end, and an end we asked for is a success";
@@ -84,12 +88,15 @@ TEST_F(Recording, AtTheSizeLimitRecordingContinuesInTheNextFile) {
   Common::setMaxSize(1);
   ASSERT_TRUE(wall.ConnectCamByIndex(1));
   wall.startRecordForCamIndex(1);
+  const std::shared_ptr<QProcess> full = wall.descriptor(1)->task();
   const QString first = QDir(dir).filePath("Gate-2.mpg");
   const QString second = QDir(dir).filePath("Gate-3.mpg");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(second); }, 60000));
+  EXPECT_TRUE(processRunning(full)) << "the full file's recorder goes on until the next one writes";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(full); }, 30000));
   EXPECT_GE(fileSize(first), 1048576) << QDir(dir).entryList(QDir::Files).join(' ').toStdString() << " in " << dir.toStdString();
   EXPECT_TRUE(wall.descriptor(1)->camera()->isRecordingCam());
-  EXPECT_TRUE(wall.recordingObservers().count("1"));
+  EXPECT_TRUE(wall.recordingObserver(1));
   EXPECT_EQ(Common::getMovNumForCamIndex(1), 3);
 }
 
@@ -123,7 +130,7 @@ TEST_F(Recording, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySeconds) {
   ASSERT_TRUE(processRunning(wall.descriptor(3)->task()));
   scheduler.fireNext();
   EXPECT_FALSE(wall.descriptor(3)->camera()->isRecordingCam());
-  EXPECT_TRUE(wall.recordingObservers().empty());
+  EXPECT_EQ(wall.recordingObserver(3), nullptr);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(wall.descriptor(3)->task()); }, 15000));
   EXPECT_TRUE(wall.ui().recordMenu->isEnabled());
 }
@@ -180,8 +187,8 @@ TEST_F(Recording, OutOfRangeMaximumSizesFallBackToTheDefault) {
   for (int megabytes : {0, -5, 2048, 5000}) {
     Common::setMaxSize(megabytes);
     wall.startRecordForCamIndex(1);
-    ASSERT_TRUE(wall.recordingObservers().count("1"));
-    EXPECT_EQ(wall.recordingObservers().at("1")->maxFileSize(), 50 * 1048576) << megabytes;
+    ASSERT_TRUE(wall.recordingObserver(1));
+    EXPECT_EQ(wall.recordingObserver(1)->maxFileSize(), 50 * 1048576) << megabytes;
     wall.stopRecordCamByIndex(1);
     (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
   }

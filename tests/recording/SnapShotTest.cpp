@@ -157,7 +157,7 @@ TEST(SnapShotWindow, SilentCameraEndsTheSnapshotAndOtherProcessesDoNotCount) {
   int ends = 0;
   NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, &silent,
                                                   [&](const Notification&) { ++ends; });
-  auto other = Transcoder::launch({}, QStringLiteral("/bin/true"));
+  auto other = Transcoder::launch(QStringList{}, QStringLiteral("/bin/true"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 10000));
   EXPECT_TRUE(snap.isTaking());
   EXPECT_TRUE(snap.ui().lblTakingSnapShot->isVisible());

@@ -19,8 +19,10 @@ std::string videoEncoder(const MediaSettings& s) {
   // parameter sets go out in-band before every key frame, so a client may join at any one.
   switch (s.codec) {
     case VideoCodec::Mpeg4:
+      // max-ptime=0: each picture leaves in packets of its own at once; by default the
+      // payloader held small pictures back to fill a packet with two or three of them.
       return "avenc_mpeg4 name=venc bitrate=" + kbps + "000 gop-size=" + gop +
-             " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1";
+             " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1 max-ptime=0";
     case VideoCodec::H264:
       return "x264enc name=venc tune=zerolatency speed-preset=ultrafast threads=1 bframes=0 "
              "option-string=scenecut=0 bitrate=" + kbps + " key-int-max=" + gop +

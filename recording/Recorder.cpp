@@ -1,0 +1,291 @@
+#include "recording/Recorder.h"
+
+#include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
+#include "recording/RecordingFile.h"
+#include "settings/Common.h"
+#include "settings/StreamAddress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace gw {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A recorder that ends by itself is started again after a pause that doubles from one second
+// up to half a minute; one that ran for a minute starts the count afresh.
+constexpr auto kFirstPause = 1000ms;
+constexpr auto kLongestPause = 30000ms;
+constexpr auto kHealthyRun = 60s;
+
+// A limit that fits the observer's 32-bit byte count and lets a file grow at all; anything
+// else (say, a hand-edited settings file) falls back to the default rather than ending every
+// recorder at its first write.
+int32_t maxFileBytes() {
+  int megabytes = Common::getMaxSize();
+  if (megabytes <= 0 || megabytes >= 2048) {
+    logf("Maximum file size %d MB is out of range; recording with 50 MB files.", megabytes);
+    megabytes = 50;
+  }
+  return int32_t(megabytes) * 1048576;
+}
+
+class TranscoderLauncher : public RecorderLauncher {
+ public:
+  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+    return Transcoder::launch(invocation);
+  }
+};
+
+}  // namespace
+
+RecorderLauncher& RecorderLauncher::transcoder() {
+  static TranscoderLauncher launcher;
+  return launcher;
+}
+
+Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
+    : slot_(slot), scheduler_(scheduler), launcher_(launcher), freeSpace_(freeSpace) {
+  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
+    taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
+  });
+  watch_.setInterval(std::chrono::milliseconds(kWatchInterval));
+  connect(&watch_, &QTimer::timeout, this, &Recorder::checkNow);
+}
+
+Recorder::~Recorder() = default;
+
+bool Recorder::start() {
+  if (wanted_) return false;  // one recording per slot: the running one keeps its process
+  wanted_ = true;
+  failures_ = 0;
+  watch_.start();
+  emit recordingStarted();
+  // A slot whose password the keyring has not handed over yet would be asked without it and
+  // refused: its first file waits for the answer, which comes within the keyring's bound.
+  if (Common::getUserNameForCamIndex(slot_).isEmpty() || Common::isPasswordKnown(slot_))
+    launchOrWait();
+  else
+    Common::whenPasswordKnown(slot_, this, [this] {
+      if (wanted_ && !taskRunning_ && !pending_) launchOrWait();
+    });
+  return true;
+}
+
+bool Recorder::startAlarm() {
+  if (!start()) return false;
+  const int seconds = Common::getAlarmRecordTime() + 20;
+  scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
+  return true;
+}
+
+void Recorder::stop() {
+  const bool was = wanted_;
+  wanted_ = false;  // before the end request: no roll-over
+  pending_ = false;  // a waiting restart is called off
+  waitingForSpace_ = false;
+  failures_ = 0;
+  watch_.stop();
+  dropObserver();
+  endOutgoing();
+  if (taskRunning_) Transcoder::terminate(task_.get());
+  setFailure(Failure::None, {});
+  if (was) emit recordingStopped();
+}
+
+void Recorder::finish(int waitMs) {
+  const std::shared_ptr<QProcess> outgoing = outgoing_;
+  stop();
+  for (const auto& p : {task_, outgoing})
+    if (p && p->state() != QProcess::NotRunning) p->waitForFinished(waitMs);
+}
+
+void Recorder::endOutgoing() {
+  if (outgoing_) Transcoder::terminate(outgoing_.get());
+  outgoing_.reset();
+}
+
+// The current file is full: its recorder goes on until the next one writes.
+void Recorder::rollOver(QProcess* full) {
+  if (!wanted_ || !taskRunning_ || task_.get() != full) return;
+  endOutgoing();  // a third one never waits
+  std::shared_ptr<QProcess> previous = task_;
+  taskRunning_ = false;
+  if (!launchNext()) {
+    // No next file (space, folder): the full one ends, and its end goes the usual way.
+    taskRunning_ = true;
+    Transcoder::terminate(previous.get());
+    return;
+  }
+  outgoing_ = std::move(previous);
+  rolledAt_ = scheduler_.now();
+}
+
+void Recorder::dropObserver() {
+  if (observer_) observer_->stopObserving();
+  observer_.reset();
+}
+
+void Recorder::setFailure(Failure failure, const QString& reason) {
+  if (failure == failure_ && reason == failureReason_) return;
+  if (failure != Failure::None)
+    logf("Recording of camera position:%d failed: %s", slot_, qUtf8Printable(reason));
+  failure_ = failure;
+  failureReason_ = reason;
+  emit failureChanged();
+}
+
+Recorder::Failure Recorder::failureFromOutput(const QString& line) const {
+  if (line.contains(QLatin1String("No space left on device"))) return Failure::DiskFull;
+  if (line.contains(QLatin1String("Permission denied")) || line.contains(QLatin1String("Read-only file system")))
+    return Failure::Folder;
+  return Failure::Stream;
+}
+
+void Recorder::launchOrWait() {
+  if (!launchNext() && !waitingForSpace_) restartAfterPause();
+}
+
+bool Recorder::spaceIsShort() {
+  if (!Common::getStopRecordingOnLowSpace()) return false;
+  const QString folder = Common::getDirectoryPath();
+  const qint64 available = freeSpace_.bytesAvailable(folder);
+  const qint64 reserved = qint64(Common::getReservedSpace()) * 1048576;
+  if (available < 0 || available >= reserved) return false;
+  setFailure(Failure::LowSpace, QStringLiteral("Paused: %1 MB free in %2, less than the %3 MB reserved")
+                                    .arg(available / 1048576)
+                                    .arg(folder)
+                                    .arg(Common::getReservedSpace()));
+  return true;
+}
+
+bool Recorder::launchNext() {
+  // Before every start and roll-over: no new file below the reserved space.
+  waitingForSpace_ = spaceIsShort();
+  if (waitingForSpace_) {
+    currentFile_.clear();
+    return false;
+  }
+  if (failure_ == Failure::LowSpace) setFailure(Failure::None, {});
+  const auto format = Transcoder::Format(Common::getRecordFormat());
+  const QString folder = Common::getDirectoryPath();
+  const ClaimedFile file = claimRecordingFile(folder, Common::getNameCamForIndex(slot_),
+                                              Common::getMovNumForCamIndex(slot_), Transcoder::fileExtension(format));
+  if (file.path.isEmpty()) {
+    currentFile_.clear();
+    setFailure(file.diskFull ? Failure::DiskFull : Failure::Folder,
+               QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.error));
+    return false;
+  }
+  // The counter follows the folder, so the next start (here or in another instance) goes on
+  // from the number just taken.
+  Common::setMovNumForCamIndex(slot_, file.number);
+  const StreamAddress stream = streamAddressForCamIndex(slot_);
+  const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
+  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format));
+  taskRunning_ = true;
+  endedForSilence_ = false;
+  hasWritten_ = false;
+  currentFile_ = file.path;
+  dropObserver();
+  observer_ = std::make_unique<RecordingFileObserver>(task_, maxFileBytes(), file.path);
+  // A new file's first write is seen at once (a full file's recorder waits for it), not at
+  // the next watch; queued, since the watch may replace the observer.
+  connect(observer_->kqueue(), &QFileSystemWatcher::fileChanged, this,
+          [this] { if (!hasWritten_) checkNow(); }, Qt::QueuedConnection);
+  if (overlapAtRollOver_) {
+    // Not from inside the observer's own check: the roll-over replaces the observer.
+    QProcess* full = task_.get();
+    observer_->setLimitReached(
+        [this, full] { QMetaObject::invokeMethod(this, [this, full] { rollOver(full); }, Qt::QueuedConnection); });
+  }
+  startedAt_ = scheduler_.now();
+  return true;
+}
+
+void Recorder::checkNow() {
+  if (!wanted_) return;
+  if (waitingForSpace_) {
+    if (!taskRunning_ && !spaceIsShort()) launchOrWait();  // room again: resume
+    return;
+  }
+  if (taskRunning_ && spaceIsShort()) {
+    // Ended the way a stop ends it, so the file is complete; started again once there is room.
+    waitingForSpace_ = true;
+    dropObserver();
+    Transcoder::terminate(task_.get());
+    return;
+  }
+  if (!taskRunning_ || currentFile_.isEmpty()) return;
+  // The full file's recorder hands over once the next one writes (or after a bound).
+  if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
+  if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
+    hasWritten_ = true;
+    endOutgoing();
+    failures_ = 0;
+    setFailure(Failure::None, {});  // it really writes again
+    return;
+  }
+  if (hasWritten_ || endedForSilence_ || scheduler_.now() - startedAt_ < kFirstWriteDeadline) return;
+  // Running, yet nothing in the file: the camera sends what this recorder cannot write, or
+  // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
+  auto* child = qobject_cast<ChildProcess*>(task_.get());
+  const QString said = child ? child->lastOutputLine() : QString();
+  setFailure(failureFromOutput(said),
+             said.isEmpty() ? QStringLiteral("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
+  endedForSilence_ = true;
+  Transcoder::terminate(task_.get());
+}
+
+void Recorder::taskEnded(QProcess* process, int status) {
+  if (!process || process != task_.get()) return;
+  taskRunning_ = false;
+  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  endOutgoing();
+  dropObserver();
+  if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
+  auto* child = qobject_cast<ChildProcess*>(process);
+  const bool endedAtSizeLimit = child && child->terminateRequested() && !endedForSilence_;
+  const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
+  if (endedAtSizeLimit || (ranLong && hasWritten_)) {
+    failures_ = 0;
+    launchOrWait();
+    return;
+  }
+  if (!endedForSilence_) {
+    const QString said = child ? child->lastOutputLine() : QString();
+    if (process->error() == QProcess::FailedToStart)
+      setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
+    else
+      setFailure(failureFromOutput(said),
+                 said.isEmpty() ? QStringLiteral("The recorder ended with status %1").arg(status) : said);
+  }
+  restartAfterPause();
+}
+
+// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
+// the empty file it leaves and try again after a pause.
+void Recorder::restartAfterPause() {
+  const QFileInfo file(currentFile_);
+  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  const auto pause = std::min<std::chrono::milliseconds>(kLongestPause, kFirstPause * (1 << std::min(failures_, 5)));
+  ++failures_;
+  pending_ = true;
+  const int generation = ++generation_;
+  logf("Recorder of camera position:%d ended early; trying again in %lld ms.", slot_, (long long)pause.count());
+  scheduler_.after(pause, this, [this, generation] {
+    if (!pending_ || generation_ != generation) return;
+    pending_ = false;
+    if (wanted_) launchOrWait();
+  });
+}
+
+}  // namespace gw

@@ -1,0 +1,128 @@
+#pragma once
+// One wall slot's recordings: the numbered files of the slot's camera, the transcoder process
+// that writes the current one, its size watch and roll-over into the next file, the timed end
+// of an alarm recording, the pauses before a recorder that gave up is started again, and
+// whether recording really works (a failure and its reason).
+//
+// The wall asks it to start and stop and shows what it reports. Time and delayed calls come
+// from a Scheduler and processes from a RecorderLauncher, so that tests can drive both.
+// Everything here runs on the main thread.
+#include "platform/Scheduler.h"
+#include "recording/FreeSpace.h"
+#include "recording/RecordingFileObserver.h"
+#include "recording/Transcoder.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QProcess;
+
+namespace gw {
+
+// Starts a recorder process; the real one runs the transcoder.
+class RecorderLauncher {
+ public:
+  virtual ~RecorderLauncher() = default;
+  virtual std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) = 0;
+  static RecorderLauncher& transcoder();
+};
+
+class Recorder : public QObject {
+  Q_OBJECT
+ public:
+  // Why recording does not work, by what the user can do about it.
+  enum class Failure {
+    None,
+    Folder,    // no file can be created in the recording folder
+    DiskFull,  // the file system is full
+    Program,   // the transcoder cannot be started
+    Stream,    // the recorder gets nothing from the camera it can write
+    LowSpace,  // paused: less free space than the reserved space (resumes by itself)
+  };
+  // How long a new recorder may take to write its first bytes.
+  static constexpr std::chrono::seconds kFirstWriteDeadline{15};
+  // How often a running recording is looked at.
+  static constexpr std::chrono::seconds kWatchInterval{2};
+
+  Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder(),
+           FreeSpaceSource& freeSpace = FreeSpaceSource::fileSystem());
+  ~Recorder() override;
+
+  int slot() const { return slot_; }
+
+  // Starts recording the slot's camera; false (nothing changes) when it records already.
+  bool start();
+  // The same, ended by itself after the alarm time plus 20 seconds. That end is never called
+  // off: it ends whatever recording the slot has by then.
+  bool startAlarm();
+  // Ends the recording; the current file is finalized, no next file is started.
+  void stop();
+  // At the size limit the next file's recorder is started first and the full one ended only
+  // once the next has written, so no time is lost between files. Off: the full one is ended
+  // first and the next started when it has gone (the earlier behaviour, kept for measuring).
+  void setOverlapAtRollOver(bool on) { overlapAtRollOver_ = on; }
+  // Asks the current recorder to end and waits for it at most `waitMs` (the program ends).
+  void finish(int waitMs);
+  // The watch, run every kWatchInterval while recording: a recorder that has written nothing
+  // by its deadline has failed; one that writes clears a failure; below the reserved space
+  // (when that stops recordings) the recorder is ended cleanly, and started again once there
+  // is room.
+  void checkNow();
+
+  // True from a start until a stop, also while a restart pause runs or recording fails.
+  bool isRecording() const { return wanted_; }
+  Failure failure() const { return failure_; }
+  // The recorder's own last words (credentials taken out), or what went wrong before it ran.
+  const QString& failureReason() const { return failureReason_; }
+  const std::shared_ptr<QProcess>& task() const { return task_; }
+  RecordingFileObserver* observer() const { return observer_.get(); }
+  const QString& currentFile() const { return currentFile_; }
+
+ signals:
+  // The recording began (from idle) or ended (back to idle).
+  void recordingStarted();
+  void recordingStopped();
+  // failure() or failureReason() changed.
+  void failureChanged();
+
+ private:
+  bool launchNext();
+  void launchOrWait();  // launchNext, else a restart pause unless it waits for space
+  void rollOver(QProcess* full);
+  void endOutgoing();
+  bool spaceIsShort();  // below the reserved space, when that stops recordings
+  void taskEnded(QProcess* process, int status);
+  void restartAfterPause();
+  void dropObserver();
+  void setFailure(Failure failure, const QString& reason);
+  Failure failureFromOutput(const QString& line) const;
+
+  // All fields: main thread.
+  const int slot_;
+  Scheduler& scheduler_;
+  RecorderLauncher& launcher_;
+  FreeSpaceSource& freeSpace_;
+  bool waitingForSpace_ = false;           // ended or held back until there is room
+  bool wanted_ = false;                    // between start and stop
+  std::shared_ptr<QProcess> task_;         // current or last recorder
+  bool taskRunning_ = false;               // task_'s end has not been posted yet
+  bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
+  bool hasWritten_ = false;                // currentFile_ has grown since task_ started
+  std::unique_ptr<RecordingFileObserver> observer_;
+  bool overlapAtRollOver_ = true;
+  std::shared_ptr<QProcess> outgoing_;     // the full file's recorder, until the next one writes
+  Scheduler::Clock::time_point rolledAt_{};
+  QString currentFile_;
+  Scheduler::Clock::time_point startedAt_{};
+  int failures_ = 0;                       // recorders in a row that ended early by themselves
+  bool pending_ = false;                   // a restart waits for its pause
+  int generation_ = 0;                     // tells a stale scheduled restart from the current one
+  Failure failure_ = Failure::None;
+  QString failureReason_;
+  QTimer watch_;                           // runs checkNow() while recording
+};
+
+}  // namespace gw

@@ -1,0 +1,146 @@
+// The RTP receiver (GstRtspSource): every picture codec the wall plays, decoded whole through
+// it from the real camera simulator, over TCP and over UDP, behind Basic and Digest with a
+// password that must be percent-encoded; a picture shown with its last packet although no
+// next picture ever comes (a scripted camera); and what the receiver reads off a picture
+// without decoding it. Healing through the program's opener: RtspCameraTest. Every wait is
+// bounded.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "CamsimProcess.h"
+#include "PictureByPictureCamera.h"
+#include "platform/video/GstRtspSource.h"
+#include "platform/video/Movie.h"
+#include "platform/video/PictureKinds.h"
+#include "stamp/send_timestamp.h"
+
+namespace gw {
+namespace {
+
+// The receiver alone, without libavformat to fall back on.
+class ReceiverOnly final : public StreamOpener {
+ public:
+  ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
+                            bool&) override {
+    return nullptr;
+  }
+  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
+                                           const AVIOInterruptCB& interrupt,
+                                           bool& refused) override {
+    RtspReceiverOpen received = openRtspReceiver(url, access, interrupt);
+    refused = received.refused;
+    return std::move(received.source);
+  }
+};
+
+bool showsIntactStamp(Movie& movie) {
+  const QImage& image = movie.currentFrame();
+  std::int64_t sent = 0;
+  return !image.isNull() &&
+         gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+                                                int(image.bytesPerLine()), &sent);
+}
+
+TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
+  struct Kind {
+    const char* codec;
+    const char* audio;
+    const char* transport;  // the only one the camera serves
+    StreamAccess::Transport asked;
+    bool auth;
+    bool digest;
+  };
+  const Kind kinds[] = {
+      {"mpeg4", "amr", "tcp", StreamAccess::Transport::Tcp, false, false},
+      {"h264", "aac", "udp", StreamAccess::Transport::PreferTcp, true, false},
+      {"h265", "pcmu", "tcp", StreamAccess::Transport::PreferTcp, true, true},
+      {"mjpeg", "pcma", "udp", StreamAccess::Transport::Udp, true, true},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(std::string(kind.codec) + " + " + kind.audio + " over " + kind.transport);
+    gridwatch::testing::CamsimProcess camera({.user = "joe",
+                                              .password = "p@ss:w/rd% x",
+                                              .rtspAuth = kind.auth,
+                                              .digestAuth = kind.digest,
+                                              .codec = kind.codec,
+                                              .audio = kind.audio,
+                                              .transport = kind.transport});
+    ASSERT_TRUE(camera.ready()) << camera.error();
+    MovieOptions options;
+    options.opener = std::make_shared<ReceiverOnly>();
+    options.access = {"joe", "p@ss:w/rd% x", kind.asked};
+    const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.rtspUrl(1))), options);
+    movie->setTargetSize(QSize(320, 240));
+    // The stamp in every picture carries a checksum: read back, the picture came through whole.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsIntactStamp(*movie); }, 15000));
+    EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movie->stats().audioPacketsDecoded > 5; }, 5000));
+    EXPECT_EQ(movie->stats().attempts, 1u);
+  }
+}
+
+TEST(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
+  gridwatch::testing::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
+                                            .digestAuth = true});
+  ASSERT_TRUE(camera.ready()) << camera.error();
+  RtspReceiverOpen received;
+  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+  received = openRtspReceiver(camera.rtspUrl(1), {"joe", "wrong", StreamAccess::Transport::PreferTcp},
+                              never);
+  EXPECT_EQ(received.source, nullptr);
+  EXPECT_TRUE(received.refused);
+  EXPECT_FALSE(received.unsupported);
+}
+
+TEST(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
+  test::PictureByPictureCamera camera(test::mpeg4KeyPictures(3));
+  ASSERT_EQ(camera.pictures(), 3);
+  // The low-latency opener (it takes the receiver for rtsp:// addresses), with deadlines
+  // longer than the test: a receiver that waits for the next picture would otherwise show the
+  // one it holds when a deadline cuts the wait short.
+  MovieOptions options;
+  options.openTimeout = std::chrono::minutes(1);
+  options.readStallTimeout = std::chrono::minutes(1);
+  options.opener = StreamOpener::lowLatency();
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.url())), options);
+  for (std::uint64_t shown = 1; shown <= 3; ++shown) {
+    camera.sendNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->stats().framesPublished >= shown; }, 10000))
+        << "picture " << shown;
+  }
+  EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
+  EXPECT_EQ(movie->state(), MovieState::Playing);
+  EXPECT_EQ(movie->stats().attempts, 1u);
+}
+
+TEST(RtspReceiver, TellsKeyPicturesAndSplitsPacketsOfSeveralPictures) {
+  using Bytes = std::vector<std::uint8_t>;
+  struct Case {
+    AVCodecID codec;
+    Bytes data;
+    bool key;
+    std::vector<std::size_t> starts;
+  };
+  const Case cases[] = {
+      // MPEG-4 Part 2: headers and an I-VOP; a P-VOP; two VOPs in one packet, then three.
+      {AV_CODEC_ID_MPEG4, {0, 0, 1, 0xB0, 1, 0, 0, 1, 0xB6, 0x10, 0xAA}, true, {0}},
+      {AV_CODEC_ID_MPEG4, {0, 0, 1, 0xB6, 0x50, 0xAA}, false, {0}},
+      {AV_CODEC_ID_MPEG4, {0, 0, 1, 0xB6, 0x10, 0xAA, 0, 0, 1, 0xB6, 0x50}, true, {0, 6}},
+      {AV_CODEC_ID_MPEG4, {0, 0, 1, 0xB6, 0x50, 0, 0, 1, 0xB6, 0x50, 0, 0, 1, 0xB6, 0x90}, false, {0, 5, 10}},
+      // H.264: SPS, PPS, IDR slice; an access unit delimiter then a non-IDR slice.
+      {AV_CODEC_ID_H264, {0, 0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 1, 0, 0, 1, 0x65, 0x88}, true, {0}},
+      {AV_CODEC_ID_H264, {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 1, 0x41, 0x9A}, false, {0}},
+      // H.265: VPS, SPS, PPS, IDR_W_RADL (19); a TRAIL_R slice (1).
+      {AV_CODEC_ID_HEVC, {0, 0, 1, 0x40, 1, 0, 0, 1, 0x42, 1, 0, 0, 1, 0x44, 1, 0, 0, 1, 0x26, 1}, true, {0}},
+      {AV_CODEC_ID_HEVC, {0, 0, 1, 0x02, 1, 0xAF}, false, {0}},
+      {AV_CODEC_ID_MJPEG, {0xFF, 0xD8, 0xFF, 0xD9}, true, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(avcodec_get_name(c.codec)) + ", " + std::to_string(c.data.size()) + " bytes");
+    EXPECT_EQ(isKeyPicture(c.codec, c.data.data(), c.data.size()), c.key);
+    EXPECT_EQ(pictureStarts(c.codec, c.data.data(), c.data.size()), c.starts);
+  }
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,148 @@
+// Every stream kind the simulator serves records with the real ffmpeg, and ffprobe reads the
+// file back with the expected codecs and about the recorded duration.
+#include "CamsimProcess.h"
+#include "WallFixture.h"
+#include "recording/Recorder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace gw;
+using namespace gw::testing;
+using gridwatch::testing::CamsimOptions;
+using gridwatch::testing::CamsimProcess;
+
+namespace {
+
+struct Probe {
+  QStringList codecs;  // "video:NAME", "audio:NAME" in stream order
+  double seconds = 0;
+};
+
+Probe probe(const QString& path) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name:format=duration", "-of",
+                      "default=nw=1", path});
+  p.waitForFinished(20000);
+  Probe out;
+  QString name;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    if (line.startsWith("codec_name=")) name = line.mid(11);
+    if (line.startsWith("codec_type=")) out.codecs << line.mid(11) + ":" + name;
+    if (line.startsWith("duration=")) out.seconds = line.mid(9).toDouble();
+  }
+  return out;
+}
+
+struct Kind {
+  const char* codec;
+  const char* audio;
+  const char* transport;
+  QStringList copyCodecs;  // the ".mkv" holds the camera's own; the ".mpg" MPEG-1 (+ MP2)
+};
+
+}  // namespace
+
+// All recordings run at once, one simulator per kind, so the table costs seconds.
+TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
+  const Kind kinds[] = {
+      {"mpeg4", "amr", "both", {"video:mpeg4", "audio:amr_nb"}},
+      {"h264", "aac", "both", {"video:h264", "audio:aac"}},
+      {"h265", "pcmu", "both", {"video:hevc", "audio:pcm_mulaw"}},
+      {"mjpeg", "pcma", "both", {"video:mjpeg", "audio:pcm_alaw"}},
+      {"h264", "none", "both", {"video:h264"}},
+      {"mpeg4", "amr", "udp", {"video:mpeg4", "audio:amr_nb"}},  // a camera that refuses TCP
+      {"h264", "aac", "tcp", {"video:h264", "audio:aac"}},       // ... and one that refuses UDP
+  };
+  recordingDir();
+  std::vector<std::unique_ptr<CamsimProcess>> sims;
+  struct Run {
+    std::string what;
+    QStringList expected;
+    std::unique_ptr<Recorder> recorder;
+    QString path;
+  };
+  std::vector<Run> runs;
+  int slot = 1;
+  for (const Kind& kind : kinds) {
+    CamsimOptions o;
+    o.codec = kind.codec;
+    o.audio = kind.audio;
+    o.transport = kind.transport;
+    sims.push_back(std::make_unique<CamsimProcess>(o));
+    ASSERT_TRUE(sims.back()->ready()) << sims.back()->error();
+    const std::string label = std::string(kind.codec) + " " + kind.audio + " " + kind.transport + " ";
+    for (int format : {0, 1}) {
+      Common::setRecordFormat(format);
+      storeSimulatedCamera(*sims.back(), 1, slot, QString("Kind%1").arg(slot));
+      Run r{label + (format ? "copied" : "re-encoded"),
+            format                         ? kind.copyCodecs
+            : kind.copyCodecs.size() == 1 ? QStringList{"video:mpeg1video"}
+                                           : QStringList{"video:mpeg1video", "audio:mp2"},
+            std::make_unique<Recorder>(slot, Scheduler::mainLoop()), {}};
+      ASSERT_TRUE(r.recorder->start());
+      r.path = r.recorder->currentFile();
+      EXPECT_TRUE(r.path.endsWith(format ? ".mkv" : ".mpg")) << r.path.toStdString();
+      runs.push_back(std::move(r));
+      ++slot;
+    }
+  }
+  for (Run& r : runs)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r.path).size() > 0; }, 20000)) << r.what;
+  QTest::qWait(3000);
+  for (Run& r : runs) r.recorder->stop();
+  for (Run& r : runs) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.recorder->task()->state() == QProcess::NotRunning; }, 15000));
+    const Probe p = probe(r.path);
+    EXPECT_EQ(p.codecs, r.expected) << r.what;
+    EXPECT_GT(p.seconds, 2.0) << r.what;
+    EXPECT_LT(p.seconds, 30.0) << r.what;
+  }
+}
+
+// The recorder opens what the slot's stream address says, with the slot's credentials: a
+// camera that demands them by Digest (a password full of URL and script delimiters), and a
+// stored relay address with a path that wins over host and port.
+TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
+  CamsimOptions o;
+  o.rtspAuth = true;
+  o.digestAuth = true;
+  o.password = "p@ss:w/o%rd 1'x";
+  CamsimProcess sim(o);
+  CamsimOptions relayed;
+  relayed.path = "relay/frontdoor";
+  relayed.rtspAuth = true;
+  CamsimProcess relay(relayed);
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  ASSERT_TRUE(relay.ready()) << relay.error();
+  recordingDir();
+  storeSimulatedCamera(sim, 1, 1, "Auth");
+  storeSimulatedCamera(relay, 1, 2, "Stored");
+  Common::setURLFoeCamIndex(2, "192.0.2.1");  // host and port lead nowhere; the stored address does
+  Common::setPortForCamIndex(2, "9");
+  Common::setStreamURLForCamIndex(2, QString::fromStdString(relay.rtspUrl(1)));
+  ASSERT_TRUE(QString::fromStdString(relay.rtspUrl(1)).contains("/relay/frontdoor"));
+  Common::setRecordFormat(1);
+  Recorder first(1, Scheduler::mainLoop()), second(2, Scheduler::mainLoop());
+  ASSERT_TRUE(first.start());
+  ASSERT_TRUE(second.start());
+  for (Recorder* r : {&first, &second})
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r->currentFile()).size() > 0; }, 20000))
+        << r->currentFile().toStdString();
+  // What every local user can read of a running recorder holds no trace of the password.
+  const qint64 pid = first.task()->processId();
+  ASSERT_GT(pid, 0);
+  for (const char* what : {"cmdline", "environ"}) {
+    QFile f(QString("/proc/%1/%2").arg(pid).arg(what));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << what;
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("ss:w/o")) << what;
+    EXPECT_FALSE(text.contains("ss%3Aw%2Fo")) << what;
+    EXPECT_FALSE(text.contains("admin:")) << what;
+  }
+  for (Recorder* r : {&first, &second}) {
+    r->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
+  }
+}
