@@ -1,12 +1,12 @@
 #include "recording/SnapShotViewController.h"
 
 #include "platform/DiagnosticLog.h"
+#include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "recording/PanelWindow.h"
 #include "recording/Transcoder.h"
-#include "settings/Common.h"
-#include "settings/Utils.h"
+#include "settings/StreamAddress.h"
 #include "ui_SnapShotView.h"
 
 #include <QDir>
@@ -15,8 +15,11 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace gw {
 
@@ -27,19 +30,64 @@ void setButtonImage(QPushButton* button, const char* image) {
   button->setProperty("imageName", QString::fromLatin1(image));
 }
 
+// What the window says when the snapshot process ended without a picture, from what the
+// transcoder said last (its lines hold no credentials). Its own words are a last resort: they
+// may quote the camera.
+QString failureText(const ChildProcess* child, bool startFailed) {
+  const QStringList output = child ? child->outputTailLines() : QStringList();
+  if (startFailed) return SnapShotViewController::tr("The snapshot program (ffmpeg) cannot be started.");
+  const QString all = output.join(QLatin1Char('\n'));
+  const auto has = [&all](const char* text) { return all.contains(QLatin1String(text), Qt::CaseInsensitive); };
+  if (has("401 Unauthorized") || has("authorization failed"))
+    return SnapShotViewController::tr("The camera refused the user name or password.");
+  if (has("Connection refused"))
+    return SnapShotViewController::tr("The camera cannot be reached: nothing answers at its address and port.");
+  if (has("Failed to resolve hostname")) return SnapShotViewController::tr("The camera's host name cannot be found.");
+  if (has("No route to host") || has("Network is unreachable"))
+    return SnapShotViewController::tr("The camera cannot be reached: there is no route to its address.");
+  if (has("timed out")) return SnapShotViewController::tr("The camera did not answer in time.");
+  // What ffmpeg says when the socket stayed silent for its time limit, and for an answer that
+  // is no RTSP at all.
+  if (has("Invalid data found when processing input"))
+    return SnapShotViewController::tr("The camera did not answer, or not with a video stream.");
+  if (has("404 Not Found")) return SnapShotViewController::tr("The camera has no stream at this address.");
+  if (has("461 Unsupported transport"))
+    return SnapShotViewController::tr("The camera offers its stream over no transport this program can use.");
+  const QString last = child ? displayText(child->lastOutputLine()) : QString();
+  if (last.isEmpty()) return SnapShotViewController::tr("The snapshot failed.");
+  return SnapShotViewController::tr("The snapshot failed: %1").arg(last);
+}
+
 }  // namespace
 
 SnapShotViewController::SnapShotViewController() {
   auto& center = NotificationCenter::defaultCenter();
   center.addObserver(TaskDidTerminateNotification, this, [this](const Notification& note) { checkATaskStatus(note); });
   center.addObserver(WindowWillCloseNotification, this, [this](const Notification& note) { closeWin(note); });
+  timeLimitTimer_.setSingleShot(true);
+  connect(&timeLimitTimer_, &QTimer::timeout, this, [this] {
+    if (task_) {
+      timedOut_ = true;
+      Transcoder::terminate(task_.get());  // its end arrives as any other
+    } else if (waitingForAddress_) {       // the keyring never answered
+      waitingForAddress_ = false;
+      ++generation_;
+      finishTaking();
+      showError(timeLimitText());
+    }
+  });
 }
 
-SnapShotViewController::~SnapShotViewController() = default;
+SnapShotViewController::~SnapShotViewController() { abandonRunningSnapshot(); }
 
 QFileDialog* SnapShotViewController::savePanel() const { return savePanel_; }
+QMessageBox* SnapShotViewController::saveAlert() const { return saveAlert_; }
 
-QString SnapShotViewController::temporaryPicturePath() { return QDir::home().filePath(QStringLiteral("snap.png")); }
+qint64 SnapShotViewController::processId() const { return task_ ? task_->processId() : 0; }
+
+QString SnapShotViewController::picturePath() const {
+  return pictureDir_ ? pictureDir_->filePath(QStringLiteral("snap.png")) : QString();
+}
 
 void SnapShotViewController::loadWindow() {
   if (window_) return;
@@ -62,7 +110,9 @@ void SnapShotViewController::doShowWindow() {
 
 void SnapShotViewController::showPicture(const QImage& picture) {
   picture_ = picture;
+  error_.clear();
   QLabel* view = ui_->snapView;
+  view->setAccessibleDescription(QString());
   if (picture.isNull()) {
     view->clear();
     return;
@@ -72,32 +122,101 @@ void SnapShotViewController::showPicture(const QImage& picture) {
                                                      Qt::SmoothTransformation));
 }
 
+void SnapShotViewController::showError(const QString& text) {
+  showPicture(QImage());  // never an older picture beside the news that there is none
+  error_ = text;
+  ui_->snapView->setText(tr("No picture. %1").arg(text));
+  ui_->snapView->setAccessibleDescription(text);
+}
+
+void SnapShotViewController::abandonRunningSnapshot() {
+  timeLimitTimer_.stop();
+  timedOut_ = false;
+  waitingForAddress_ = false;
+  ++generation_;
+  // Its end no longer counts; the folder goes now, so whatever it still writes lands nowhere.
+  if (task_) Transcoder::terminate(task_.get());
+  task_.reset();
+  pictureDir_.reset();
+}
+
 void SnapShotViewController::getSnapShot(int n) {
   loadWindow();
+  abandonRunningSnapshot();
   ui_->lblTakingSnapShot->show();
   setButtonImage(ui_->btnSave, "SaveSnapShot.png");
   setButtonImage(ui_->btnCancel, "Cancel.png");
-  const QString address = Utils::getRtspFormatURL(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
-                                                  Common::getUserNameForCamIndex(n),
-                                                  Common::getPasswordForCamIndex(n)) +
-                          QStringLiteral("?tcp");
-  task_ = Transcoder::launch(Transcoder::snapshotInvocation(address, temporaryPicturePath()));
+  timeLimitTimer_.start(timeLimit_);
+  // The password may still be on its way from the keyring: the snapshot starts when it is
+  // known, and the window keeps saying that it is taking one.
+  const quint64 generation = ++generation_;
+  waitingForAddress_ = true;
+  whenStreamAddressKnown(n, this, [this, generation](const StreamAddress& address) {
+    if (generation != generation_) return;  // a later snapshot took over, or the time ran out
+    waitingForAddress_ = false;
+    startTaking(address);
+  });
+}
+
+void SnapShotViewController::startTaking(const StreamAddress& address) {
+  if (QUrl(address.url).host().isEmpty()) {
+    timeLimitTimer_.stop();
+    finishTaking();
+    showError(tr("This camera has no address."));
+    return;
+  }
+  // A folder of its own per snapshot, readable by this user only, removed once the picture
+  // is read: a snapshot that fails finds nothing there, never an earlier picture, and no other
+  // local user sees the pictures.
+  auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("gridwatch-snapshot-XXXXXX")));
+  if (!folder->isValid()) {
+    timeLimitTimer_.stop();
+    finishTaking();
+    showError(tr("There is no room for the picture in the temporary folder: %1").arg(folder->errorString()));
+    return;
+  }
+  pictureDir_ = std::move(folder);
+  task_ = Transcoder::launch(Transcoder::snapshotInvocation(
+      urlWithCredentials(address.url, address.userName, address.password), picturePath()));
+}
+
+QString SnapShotViewController::timeLimitText() const {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit_).count();
+  return tr("No whole picture came from the camera within %1 seconds.").arg(seconds);
+}
+
+void SnapShotViewController::finishTaking() {
+  ui_->lblTakingSnapShot->hide();
+  setButtonImage(ui_->btnSave, "snapshotSave_Active.png");
+  setButtonImage(ui_->btnCancel, "cancel_Active.png");
 }
 
 void SnapShotViewController::checkATaskStatus(const Notification& note) {
   // Recorders end too; only the process this window started counts here.
   if (!task_ || note.object != task_.get()) return;
+  const auto* child = qobject_cast<const ChildProcess*>(task_.get());
+  const bool startFailed = task_->error() == QProcess::FailedToStart;
+  const QString failure = failureText(child, startFailed);
+  const bool timedOut = timedOut_;
   task_.reset();
+  timeLimitTimer_.stop();
+  timedOut_ = false;
   logLine(note.userInfo.toInt() != 0 ? QStringLiteral("SnapShot Task failed.")
                                      : QStringLiteral("SnapShot Task succeeded."));
-  ui_->lblTakingSnapShot->hide();
-  setButtonImage(ui_->btnSave, "snapshotSave_Active.png");
-  setButtonImage(ui_->btnCancel, "cancel_Active.png");
+  finishTaking();
   // Read by content, not by name: what the transcoder wrote is whatever it chose for ".png".
-  QImageReader reader(temporaryPicturePath());
-  reader.setDecideFormatFromContent(true);
-  const QImage picture = reader.read();
-  if (!picture.isNull()) showPicture(picture);
+  QImage picture;
+  {
+    QImageReader reader(picturePath());
+    reader.setDecideFormatFromContent(true);
+    picture = reader.read();
+  }
+  pictureDir_.reset();
+  if (!picture.isNull()) {
+    showPicture(picture);
+    return;
+  }
+  showError(timedOut ? timeLimitText() : failure);
 }
 
 void SnapShotViewController::btnSavePressed() {
@@ -112,7 +231,7 @@ void SnapShotViewController::btnSavePressed() {
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setLabelText(QFileDialog::Accept, tr("Save"));
-  panel->setNameFilters({tr("Pictures (*.jpg *.png)")});
+  panel->setNameFilters({tr("Pictures (*.jpg *.png *.jpeg)")});
   panel->setDefaultSuffix(QStringLiteral("jpg"));
   panel->setAccessibleName(tr("Select directory to Save"));
   connect(panel, &QFileDialog::accepted, this, [this, panel] {
@@ -125,31 +244,48 @@ void SnapShotViewController::btnSavePressed() {
   panel->open();  // modal to the snapshot window; the event loop keeps running
 }
 
-void SnapShotViewController::saveChosen(const QString& chosen) {
-  QString path = chosen;
-  // Only the two picture types are offered: any other ending gets the first of them.
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QLatin1String("jpg") && suffix != QLatin1String("png")) path += QStringLiteral(".jpg");
-  logLine(path);
-  if (picture_.isNull()) return;  // nothing shown, nothing written
-  writeJpeg(picture_, path);
+QString SnapShotViewController::savePathFor(const QString& chosen) {
+  // A name with any other ending ("Door 18.12.2026", "door.bmp") is kept whole and gets the
+  // first of the offered types: a dot in a name is often no type at all, and the file then
+  // says what it holds.
+  const QString suffix = QFileInfo(chosen).suffix().toLower();
+  if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png")) return chosen;
+  return chosen + QStringLiteral(".jpg");
 }
 
-bool SnapShotViewController::writeJpeg(const QImage& picture, const QString& path) {
+void SnapShotViewController::saveChosen(const QString& chosen) {
+  const QString path = savePathFor(chosen);
+  logLine(path);
+  if (picture_.isNull()) return;  // nothing shown, nothing written
+  QString error;
+  if (writePicture(picture_, path, &error)) return;
+  logLine(QStringLiteral("Cannot save the snapshot to %1: %2").arg(path, error));
+  // The window and its picture stay: the user can choose another folder.
+  if (saveAlert_) saveAlert_->close();
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Snapshot not saved"),
+                              tr("The snapshot could not be saved as \"%1\": %2").arg(path, error), QMessageBox::Ok,
+                              window_.get());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAccessibleName(tr("Snapshot not saved"));
+  saveAlert_ = box;
+  box->open();  // modal to the snapshot window; the event loop keeps running
+}
+
+bool SnapShotViewController::writePicture(const QImage& picture, const QString& path, QString* error) {
+  const QByteArray format = QFileInfo(path).suffix().toLower() == QLatin1String("png") ? "png" : "jpeg";
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    logLine(QStringLiteral("Cannot save the snapshot to %1: %2").arg(path, file.errorString()));
+    *error = file.errorString();
     return false;
   }
-  // JPEG whatever the name says.
-  QImageWriter writer(&file, "jpeg");
+  QImageWriter writer(&file, format);
   if (!writer.write(picture)) {
-    logLine(QStringLiteral("Cannot encode the snapshot: %1").arg(writer.errorString()));
+    *error = writer.errorString();
     file.cancelWriting();
     return false;
   }
   if (!file.commit()) {
-    logLine(QStringLiteral("Cannot save the snapshot to %1: %2").arg(path, file.errorString()));
+    *error = file.errorString();
     return false;
   }
   return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The snapshot window: takes one still picture of a camera with the transcoder (its own
-// stream connection, not the wall's live view), shows it when the process has ended, and
-// saves it as JPEG under a name the user chooses.
+// stream connection, not the wall's live view), shows it when the process has ended, or what
+// went wrong when there is no picture, and saves it as PNG or JPEG under a name the user
+// chooses.
 //
 // Main thread only (the process's end is delivered there). One controller per process, made
 // by the wall on first use.
@@ -9,11 +10,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class QFileDialog;
+class QMessageBox;
 class QProcess;
+class QTemporaryDir;
 
 namespace Ui {
 class SnapShotView;
@@ -23,6 +28,7 @@ namespace gw {
 
 class PanelWindow;
 struct Notification;
+struct StreamAddress;
 
 // The window that asked for the snapshot and wants to hear when it closes.
 class ISnapShotViewDelegate {
@@ -34,6 +40,10 @@ class ISnapShotViewDelegate {
 class SnapShotViewController : public QObject {
   Q_OBJECT
  public:
+  // How long a snapshot may take: connecting, then waiting for the camera's next key frame
+  // (cameras send one every 1 to 20 seconds).
+  static constexpr std::chrono::milliseconds kDefaultTimeLimit{25000};
+
   SnapShotViewController();
   ~SnapShotViewController() override;
 
@@ -47,30 +57,51 @@ class SnapShotViewController : public QObject {
   void btnCancelPressed();
   void closeWin(const Notification& note);
 
-  // "snap.png" in the home folder: every snapshot overwrites it; it is never deleted.
-  static QString temporaryPicturePath();
-  // Writes `picture` as JPEG (the encoder's defaults) to `path`, replacing any file there in
-  // one step. False, with a diagnostic line, when it cannot.
-  static bool writeJpeg(const QImage& picture, const QString& path);
+  // The path a picture chosen as `chosen` is written to: the name itself when it ends in
+  // ".png", ".jpg" or ".jpeg" (any case), else the name with ".jpg" appended.
+  static QString savePathFor(const QString& chosen);
+  // Writes `picture` to `path` as PNG for ".png", else as JPEG (the encoders' defaults),
+  // replacing any file there in one step. False, with the reason in `error`, when it cannot.
+  static bool writePicture(const QImage& picture, const QString& path, QString* error);
+
+  void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
   bool isWindowLoaded() const { return window_ != nullptr; }
   PanelWindow* snapShotPanel() const { return window_.get(); }
   const Ui::SnapShotView& ui() const { return *ui_; }
   const QImage& picture() const { return picture_; }  // what snapView shows (null: nothing)
-  bool isTaking() const { return task_ != nullptr; }
+  const QString& errorText() const { return error_; }  // why there is no picture (empty: none)
+  bool isTaking() const { return task_ != nullptr || waitingForAddress_; }
+  qint64 processId() const;       // the running snapshot process (0: none)
+  QString picturePath() const;    // where the running snapshot process writes (empty: none)
   QFileDialog* savePanel() const;
+  QMessageBox* saveAlert() const;  // the open "not saved" alert, if any
 
  private:
   void loadWindow();
   void showPicture(const QImage& picture);
+  void showError(const QString& text);
+  void startTaking(const StreamAddress& address);
+  void finishTaking();
+  QString timeLimitText() const;
+  void abandonRunningSnapshot();
   void saveChosen(const QString& path);
 
+  // All fields: main thread.
   std::unique_ptr<PanelWindow> window_;
   std::unique_ptr<Ui::SnapShotView> ui_;
   ISnapShotViewDelegate* controller_ = nullptr;  // not owned
   std::shared_ptr<QProcess> task_;               // the snapshot process while it runs
+  std::unique_ptr<QTemporaryDir> pictureDir_;    // owner-only folder of the running snapshot
+  QTimer timeLimitTimer_;
+  std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+  bool timedOut_ = false;
+  bool waitingForAddress_ = false;  // for the keyring's answer before the process starts
+  quint64 generation_ = 0;          // which snapshot a late keyring answer belongs to
   QImage picture_;
+  QString error_;
   QPointer<QFileDialog> savePanel_;
+  QPointer<QMessageBox> saveAlert_;
 };
 
 }  // namespace gw

@@ -15,13 +15,6 @@ namespace gw {
 
 namespace {
 
-// ffmpeg reads "?tcp" as part of the path, not as a transport choice: without this it would
-// set up RTP over UDP even though the address asks for TCP.
-QList<QPair<QString, QString>> transportFor(const QString& address) {
-  if (address.endsWith(QLatin1String("?tcp"))) return {{QStringLiteral("rtsp_transport"), QStringLiteral("tcp")}};
-  return {};
-}
-
 // A token of a concat script: single-quoted, a quote inside written as '\''. Line breaks
 // cannot stand in a script line; an address never holds one raw, so they are percent-encoded.
 QByteArray scriptToken(QString text) {
@@ -75,11 +68,17 @@ void ChildProcess::keepOutputTail(const QByteArray& chunk) {
   if (outputTail_.size() > kKeep) outputTail_ = outputTail_.right(kKeep);
 }
 
+QStringList ChildProcess::outputTailLines() const {
+  QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                                           Qt::SkipEmptyParts);
+  for (QString& line : lines) line = redactText(line);
+  return lines;
+}
+
 void ChildProcess::logOutputTail() const {
-  const QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                                 Qt::SkipEmptyParts);
+  const QStringList lines = outputTailLines();
   for (const QString& line : lines.mid(qMax(0, int(lines.size()) - 5)))
-    logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), redactText(line)));
+    logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), line));
 }
 
 QString ChildProcess::lastOutputLine() const {
@@ -146,6 +145,11 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   else
     in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
                  << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                 // MPEG-1 knows only the film and television rates (23.976 to 60); without this
+                 // the encoder refuses a camera at 15, 12 or 10 pictures a second and nothing is
+                 // recorded. With it those rates are written with the codes every ffmpeg-based
+                 // player reads, and the standard rates exactly as before.
+                 << QStringLiteral("-strict") << QStringLiteral("unofficial")
                  << QStringLiteral("-c:a") << QStringLiteral("mp2");
   // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
   // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
@@ -158,14 +162,22 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
 }
 
 Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, const QString& picturePath) {
+  // RTP over TCP first, over UDP when the camera refuses TCP ("rtsp_transport tcp" fails on a
+  // camera that offers UDP only). Nothing ends a snapshot process but the caller's time limit,
+  // so a camera that takes the connection and then sends nothing ends it sooner: five seconds
+  // of silence on the socket end it (with a failure status).
+  Invocation in = privateInput(address, {{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")},
+                                         {QStringLiteral("timeout"), QStringLiteral("5000000")}});
+  // A picture decoded from the middle of a key-frame interval has nothing to build on and comes
+  // out as a grey smear: only key frames are decoded (a decoder option, so before the input),
+  // and the first picture is a whole one however long the camera's key-frame interval.
+  in.arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-skip_frame"),
+                             QStringLiteral("nokey")} +
+                 in.arguments;
   // One picture, then a normal end: left alone, ffmpeg keeps overwriting the picture and
-  // finally reports a failure. Nothing ever ends a snapshot process, so a camera that takes
-  // the connection and then sends nothing must not keep it waiting for ever: five seconds of
-  // silence on the socket end it (with a failure status).
-  Invocation in = privateInput(address, transportFor(address) + QList<QPair<QString, QString>>{
-                                                                    {QStringLiteral("timeout"), QStringLiteral("5000000")}});
-  in.arguments.prepend(QStringLiteral("-nostdin"));
-  in.arguments << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-y") << picturePath;
+  // finally reports a failure. The picture's folder is the caller's own and new.
+  in.arguments << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update") << QStringLiteral("1")
+               << QStringLiteral("-y") << picturePath;
   return in;
 }
 

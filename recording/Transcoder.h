@@ -47,7 +47,7 @@ class Transcoder {
   static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
                                         Format format = Format::Mpeg);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
-  static Invocation snapshotInvocation(const QString& rtspAddressWithTcp, const QString& picturePath);
+  static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath);
   // Joining the receiver's track files into one movie.
   static QStringList joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output);
 
@@ -73,6 +73,8 @@ class ChildProcess : public QProcess {
   void markEnded();                        // main thread
   void keepOutputTail(const QByteArray& chunk);  // main thread
   void logOutputTail() const;                    // main thread
+  // The last lines of the process's own output, every URL in them without credentials.
+  QStringList outputTailLines() const;           // main thread
   // The last line the process wrote, credentials taken out and cut to a readable length.
   QString lastOutputLine() const;                // main thread
 

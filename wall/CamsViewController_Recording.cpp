@@ -53,7 +53,6 @@ void CamsViewController::showRecordingState(int n) {
   view->setRecordingFailure(failure);
   const QString tip = tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName());
   view->setToolTip(failure.isEmpty() ? tip : tip + QLatin1Char('\n') + tr("Recording failed: %1").arg(failure));
-  view->setAccessibleDescription(failure.isEmpty() ? QString() : tr("Recording failed: %1").arg(failure));
   d->refreshHolder();
   if (n == selectedCamIndex_) refreshControlPanel();
   tellRecordingFailure(n);

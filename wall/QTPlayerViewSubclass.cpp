@@ -2,6 +2,7 @@
 
 #include "wall/IQTPlayerViewDelegate.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,21 @@ namespace gw {
 QTPlayerViewSubclass::QTPlayerViewSubclass(QWidget* parent) : MovieView(parent) {
   setFocusPolicy(Qt::ClickFocus);
   setAccessibleName(tr("Camera tile"));
+}
+
+bool QTPlayerViewSubclass::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTipChange) describeState();
+  return MovieView::event(event);
+}
+
+void QTPlayerViewSubclass::describeState() {
+  QStringList parts;
+  if (isRecordingCam_) parts << tr("recording");
+  if (isAlarmCam_) parts << tr("motion alarm on");
+  if (!recordingFailure_.isEmpty()) parts << tr("recording failed: %1").arg(recordingFailure_);
+  QString text = parts.join(QStringLiteral(", "));
+  if (!toolTip().isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(". ")) + toolTip();
+  if (text != accessibleDescription()) setAccessibleDescription(text);
 }
 
 uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {

@@ -18,20 +18,30 @@ class QTPlayerViewSubclass : public MovieView {
   IQTPlayerViewDelegate* eventDelegate() const { return eventDelegate_; }
   void setEventDelegate(IQTPlayerViewDelegate* d) { eventDelegate_ = d; }
 
-  // Setters only store: the wall decides when to redraw.
+  // Setters only store (the wall decides when to redraw); the recording, alarm and failure
+  // states also go into the tile's accessible description.
   bool isConnectedCam() const { return isConnectedCam_; }
   void setIsConnectedCam(bool v) { isConnectedCam_ = v; }
   bool isRecordingCam() const { return isRecordingCam_; }
-  void setIsRecordingCam(bool v) { isRecordingCam_ = v; }
+  void setIsRecordingCam(bool v) {
+    isRecordingCam_ = v;
+    describeState();
+  }
   bool isAlarmCam() const { return isAlarmCam_; }
-  void setIsAlarmCam(bool v) { isAlarmCam_ = v; }
+  void setIsAlarmCam(bool v) {
+    isAlarmCam_ = v;
+    describeState();
+  }
   bool isSelected() const { return isSelected_; }
   void setIsSelected(bool v) { isSelected_ = v; }
   bool isUndefined() const { return isUndefined_; }
   void setIsUndefined(bool v) { isUndefined_ = v; }
   // Why the slot's recording fails; empty while it works or does not record.
   const QString& recordingFailure() const { return recordingFailure_; }
-  void setRecordingFailure(const QString& v) { recordingFailure_ = v; }
+  void setRecordingFailure(const QString& v) {
+    recordingFailure_ = v;
+    describeState();
+  }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -39,12 +49,16 @@ class QTPlayerViewSubclass : public MovieView {
   static uint16_t keyCodeFor(int qtKey);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // What a screen reader hears besides the tile's name: its states, then its tooltip.
+  void describeState();
+
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
   bool isRecordingCam_ = false;

@@ -77,7 +77,27 @@ class FfmpegStreamOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
                             const AVIOInterruptCB& interrupt, bool& refused) override {
+    int failure = 0;
+    ff::FormatContextPtr context = openWith(url, access, interrupt, refused, failure);
+    // libavformat turns to UDP only after 461 Unsupported Transport; some servers (relays
+    // among them) answer a SETUP for interleaved RTP with 400 Bad Request instead. Such a
+    // camera is asked once more, for RTP over UDP.
+    if (!context && failure == AVERROR_HTTP_BAD_REQUEST && access.transport == StreamAccess::Transport::PreferTcp) {
+      logf("movie: %s: 400 Bad Request with RTP over TCP first; asking for RTP over UDP",
+           qUtf8Printable(redactUrl(QString::fromStdString(url))));
+      StreamAccess udp = access;
+      udp.transport = StreamAccess::Transport::Udp;
+      context = openWith(url, udp, interrupt, refused, failure);
+    }
+    return context;
+  }
+
+ private:
+  // One attempt; `failure` is libavformat's error when the open itself failed, else 0.
+  static ff::FormatContextPtr openWith(const std::string& url, const StreamAccess& access,
+                                       const AVIOInterruptCB& interrupt, bool& refused, int& failure) {
     refused = false;
+    failure = 0;
     ff::FormatContextPtr context(avformat_alloc_context());
     if (!context) return nullptr;
     const std::string address = addressWithCredentials(url, access);
@@ -116,6 +136,7 @@ class FfmpegStreamOpener final : public StreamOpener {
     if (opened < 0 && (opened == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
       return nullptr;
     if (opened < 0) {
+      failure = opened;
       refused = opened == AVERROR_HTTP_UNAUTHORIZED || opened == AVERROR_HTTP_FORBIDDEN;
       logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(errorText(opened)));
       return nullptr;
@@ -132,7 +153,6 @@ class FfmpegStreamOpener final : public StreamOpener {
     return context;
   }
 
- private:
   static void setTransport(ff::Dictionary& options, StreamAccess::Transport transport) {
     switch (transport) {
       case StreamAccess::Transport::PreferTcp:

@@ -108,6 +108,8 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(statusBecomes("Recording status", "Alarm")) << status("Recording status");
   EXPECT_TRUE(checked("radio button/Record"));
   EXPECT_TRUE(waitFor([&] { return checked("push button/Motion alarm"); }, 5s)) << "the wall's alarm button reads as on";
+  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1").out.find("motion alarm on") != std::string::npos; }, 5s))
+      << find("Camera tile 1").out;
   ASSERT_TRUE(act("radio button/Stop", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
   EXPECT_TRUE(waitFor([&] { return !checked("push button/Motion alarm"); }, 5s));
@@ -117,6 +119,8 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(waitFor([&] { return checked("Continuous recording") && !checked("Recording on motion"); }, 5s));
   ASSERT_TRUE(act("radio button/Record", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Recording")) << status("Recording status");
+  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1").out.find("\trecording") != std::string::npos; }, 5s))
+      << "the tile says it records: " << find("Camera tile 1").out;
   EXPECT_TRUE(waitFor([&] { return recordedBytes() > 0; }, 30s, 500ms)) << "no recording was written";
   ASSERT_TRUE(act("radio button/Stop", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");

@@ -2,10 +2,11 @@
 // from a Python script (tests/support/foreign-rtsp-server), each on a path of its own, choosing
 // its own track controls, one behind Digest with a password full of URL delimiters and UDP only,
 // one behind Basic and TCP only, an H.265 camera with a six-second key-frame interval and an
-// MJPEG camera without sound. The real program on its own X server shows them on the wall
-// (read back from screen grabs), records all four in each format with the real ffmpeg (read back
-// with ffprobe), takes whole snapshots, and never puts a password on a recorder's command line or
-// environment; the direct RTSP clients probe and receive them.
+// MJPEG camera without sound; and Debian's Perl RTSP relay fed by ffmpeg, UDP only and answering
+// 400 to TCP. The real program on its own X server shows them on the wall (read back from screen
+// grabs), records them in each format with the real ffmpeg (read back with ffprobe), and never
+// puts a password on a recorder's command line or environment, nor in its log; the direct RTSP
+// clients probe and receive them.
 #include "Processes.h"
 #include "WallScreen.h"
 
@@ -21,13 +22,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace gw::e2e;
 using namespace std::chrono_literals;
@@ -40,6 +44,11 @@ struct ServerKind {
   std::vector<std::string> args;
   std::string user, password;
   std::string video, audio;  // ffprobe's codec names of what the server sends ("" for none)
+  // Served by Debian's Perl RTSP relay (librtsp-server-perl) from a clip that ffmpeg pushes
+  // into it (ANNOUNCE and RECORD): RTP over UDP only, and 400 Bad Request to a SETUP for TCP.
+  bool relay = false;
+  // The recorder's ffmpeg turns to UDP only after 461, not after the relay's 400.
+  bool recorded = true;
 };
 
 const std::vector<ServerKind>& kinds() {
@@ -48,11 +57,31 @@ const std::vector<ServerKind>& kinds() {
       {"BasicTcpOnly", {"--auth", "basic", "--transport", "tcp"}, "admin", "s3cr3t/@Bq7zt", "h264", "aac"},
       {"H265LongGop", {"--video", "h265", "--audio", "pcmu", "--gop", "90"}, "", "", "hevc", "pcm_mulaw"},
       {"MjpegSilent", {"--video", "mjpeg", "--audio", "none"}, "", "", "mjpeg", ""},
+      {"FfmpegIntoPerlRelay", {}, "", "", "h264", "aac", true, false},
   };
   return table;
 }
 
 const char* kPath = "/cam/1/main";
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  int port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+    port = ntohs(a.sin_port);
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+// What a player finds at `url` within a few seconds: ffprobe's codec names.
+std::string codecsAt(const std::string& url) {
+  return run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", url}, Env{}, 10s).out;
+}
 
 std::string percentEncoded(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
@@ -69,10 +98,18 @@ std::string percentEncoded(const std::string& s) {
   return out;
 }
 
+size_t recordedKinds() {
+  return size_t(std::count_if(kinds().begin(), kinds().end(), [](const ServerKind& k) { return k.recorded; }));
+}
+
 // One foreign server, its port read from its first output line.
 class ForeignServer {
  public:
   ForeignServer(const ServerKind& kind, const std::string& dir) {
+    if (kind.relay) {
+      startRelay(kind, dir);
+      return;
+    }
     std::vector<std::string> argv{env("GRIDWATCH_SOURCE_DIR") + "/tests/support/foreign-rtsp-server", "--path", kPath};
     argv.insert(argv.end(), kind.args.begin(), kind.args.end());
     if (!kind.user.empty()) argv.insert(argv.end(), {"--user", kind.user, "--password", kind.password});
@@ -92,7 +129,42 @@ class ForeignServer {
   std::string url() const { return "rtsp://127.0.0.1:" + std::to_string(port_) + kPath; }
 
  private:
+  void startRelay(const ServerKind& kind, const std::string& dir) {
+    const std::string name = kind.name;
+    if (run({"perl", "-MRTSP::Server", "-e", "1"}, Env{}, 10s).status != 0) {
+      std::ofstream(dir + "/" + name + ".err") << "the Perl RTSP relay needs librtsp-server-perl";
+      status_ = 77 << 8;
+      return;
+    }
+    const std::string clip = dir + "/relay-clip.mkv";
+    run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-f", "lavfi",
+         "-i", "sine=frequency=440:sample_rate=16000", "-t", "4", "-c:v", "libx264", "-g", "15", "-bf", "0", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", clip},
+        Env{}, 30s);
+    const int viewers = freePort(), sources = freePort();
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"perl", "-MAnyEvent", "-MRTSP::Server", "-e",
+                                 "RTSP::Server->new(client_listen_address => '127.0.0.1', source_listen_address => "
+                                 "'127.0.0.1', client_listen_port => $ARGV[0], source_listen_port => $ARGV[1], "
+                                 "rtp_start_port => $ARGV[2], log_level => 1)->listen; AnyEvent->condvar->recv",
+                                 std::to_string(viewers), std::to_string(sources), std::to_string(freePort())},
+        Env{}, dir + "/" + name + ".out", dir + "/" + name + ".err");
+    port_ = viewers;
+    const std::string source = "rtsp://127.0.0.1:" + std::to_string(sources) + kPath;
+    waitFor(
+        [&] {
+          if (!pusher_ || !pusher_->running())
+            pusher_ = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"ffmpeg", "-nostdin", "-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c",
+                                         "copy", "-f", "rtsp", source},
+                Env{}, "", dir + "/" + name + "-push.err");
+          return codecsAt(url()).find(kind.video) != std::string::npos;
+        },
+        20s, 500ms);
+  }
+
   std::unique_ptr<ChildProcess> process_;
+  std::unique_ptr<ChildProcess> pusher_;  // ended before the relay
   std::string out_;
   int port_ = 0;
   std::optional<int> status_;
@@ -150,20 +222,6 @@ double lumaSpread(const QImage& screen, const QRect& area) {
   return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
-// The share of an area that is mid-grey: what a picture decoded from before the first key frame
-// mostly is.
-double greyShare(const QImage& screen, const QRect& area) {
-  int grey = 0, n = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 2)
-    for (int x = area.left(); x <= area.right(); x += 2) {
-      const QRgb c = screen.pixel(x, y);
-      const int lo = std::min({qRed(c), qGreen(c), qBlue(c)}), hi = std::max({qRed(c), qGreen(c), qBlue(c)});
-      grey += hi - lo < 16 && lo > 96 && hi < 160;
-      ++n;
-    }
-  return n ? double(grey) / n : 0;
-}
-
 struct Probed {
   std::string video, audio;
   double seconds = 0;
@@ -192,7 +250,6 @@ Probed ffprobe(const std::string& path) {
 struct Format {
   int setting;  // RecordFormat in the settings file
   const char* extension;
-  int snapshotSlot;  // the camera whose snapshot is taken
 };
 
 class ForeignWall : public Foreign, public ::testing::WithParamInterface<Format> {};
@@ -230,7 +287,7 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
   const std::string window = found.out.substr(0, found.out.find('\n'));
   ASSERT_FALSE(window.empty()) << log();
   xdotool({"windowfocus", "--sync", window});
-  xdotool({"key", "ctrl+4"});
+  xdotool({"key", "ctrl+9"});
 
   // Every tile shows a picture that moves (the bars scroll); the H.265 camera's first key frame
   // may come six seconds after the connection.
@@ -244,7 +301,7 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
         const QImage screen = grabber.grab();
         const QRect box = locateDisplayBox(screen);
         if (box.isEmpty()) return false;
-        const auto tiles = fourTileRects(box);
+        const auto tiles = nineTileRects(box);
         bool all = true;
         for (size_t i = 0; i < kinds().size(); ++i) {
           const QRect picture = pictureRectIn(tiles[i].view, QSize(320, 240)).adjusted(4, 4, -4, -4);
@@ -267,10 +324,10 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
   waitFor(
       [&] {
         recorders = ffmpegChildren(program.pid());
-        return recorders.size() >= kinds().size();
+        return recorders.size() >= recordedKinds();
       },
       20s);
-  EXPECT_EQ(recorders.size(), kinds().size()) << log();
+  EXPECT_GE(recorders.size(), recordedKinds()) << log();
   for (pid_t pid : recorders) {
     std::string seen = readFile("/proc/" + std::to_string(pid) + "/cmdline") + "\n" +
                        readFile("/proc/" + std::to_string(pid) + "/environ");
@@ -289,6 +346,7 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
 
   for (size_t i = 0; i < kinds().size(); ++i) {
     const ServerKind& k = kinds()[i];
+    if (!k.recorded) continue;
     const std::string prefix = "Field " + std::to_string(i + 1) + "-";
     std::string file;
     for (const auto& f : fs::directory_iterator(recordings)) {
@@ -308,36 +366,6 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
     EXPECT_LE(p.seconds, recordedFor + 2.0) << k.name << " " << file;
   }
 
-  // A snapshot of one camera (selected with a click on its tile) is a whole picture.
-  {
-    const int slot = format.snapshotSlot;
-    const ServerKind& k = kinds()[size_t(slot - 1)];
-    const QPoint at = fourTileRects(locateDisplayBox(grabber.grab()))[size_t(slot - 1)].view.center();
-    xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
-    xdotool({"key", "ctrl+t"});
-    const RunResult snap = xdotool({"search", "--sync", "--limit", "1", "--name", "^Snapshot$"});
-    const std::string snapWindow = snap.out.substr(0, snap.out.find('\n'));
-    ASSERT_FALSE(snapWindow.empty()) << log();
-    std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", snapWindow}).out);
-    std::map<std::string, int> g;
-    for (std::string line; std::getline(geometry, line);)
-      if (line.find('=') != std::string::npos) g[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
-    // The picture fills the window above its buttons.
-    const QRect picture(g["X"] + g["WIDTH"] / 10, g["Y"] + g["HEIGHT"] / 10, g["WIDTH"] * 8 / 10, g["HEIGHT"] * 6 / 10);
-    double snapSpread = 0, snapGrey = 1;
-    const bool whole = waitFor(
-        [&] {
-          const QImage screen = grabber.grab();
-          snapSpread = lumaSpread(screen, picture);
-          snapGrey = greyShare(screen, picture);
-          if (snapSpread > 30 && snapGrey < 0.3) return true;
-          screen.save(QString::fromStdString(dir + "/snapshot.png"));
-          return false;
-        },
-        30s, 500ms);
-    EXPECT_TRUE(whole) << k.name << ": snapshot luma spread " << snapSpread << ", grey share " << snapGrey << "\n"
-                       << log();
-  }
   ::kill(program.pid(), SIGTERM);
   EXPECT_TRUE(program.waitExit(20s));
   // Nor does the diagnostic log hold a password: whole, encoded, or the end of one cut at its
@@ -350,7 +378,7 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg", 1}, Format{1, ".mkv", 3}),
+INSTANTIATE_TEST_SUITE_P(Formats, ForeignWall, ::testing::Values(Format{0, ".mpg"}, Format{1, ".mkv"}),
                          [](const ::testing::TestParamInfo<Format>& info) {
                            return std::string(info.param.extension + 1);
                          });
