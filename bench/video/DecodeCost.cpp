@@ -4,7 +4,11 @@
 // prints each step's mean CPU milliseconds and, for the routes, the PSNR of the tile against
 // the best-quality route (area filter from the fully decoded picture).
 //
-//   decode_cost FILE [--tile 309x174] [--frames 300]
+//   decode_cost FILE [--tile 309x174] [--frames 300] [--cold N]
+//
+// The routes run one after the other on the same picture, so all but the first find it in the
+// cache; --cold N runs route N (counted from 0 in the printed list) first instead, straight
+// after the decodes, which is how the movies meet their pictures (its tile is not compared).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -115,13 +119,15 @@ bool openDecoder(const char* file, bool skipLoopFilter, Decoder& d) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: decode_cost FILE [--tile WxH] [--frames N]\n");
+    std::fprintf(stderr, "usage: decode_cost FILE [--tile WxH] [--frames N] [--cold N]\n");
     return 2;
   }
   int tileW = 309, tileH = 174, maxFrames = 300;
+  std::size_t cold = 0;  // a route timed straight after the decodes, as the movies scale
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--tile")) std::sscanf(argv[i + 1], "%dx%d", &tileW, &tileH);
     if (!std::strcmp(argv[i], "--frames")) maxFrames = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--cold")) cold = std::size_t(std::atoi(argv[i + 1]));
   }
   av_log_set_level(AV_LOG_ERROR);
   std::vector<Route> routes = {
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
       {"point via YUV", SWS_POINT, false, true},
   };
   // Decoded twice in step: with the loop filter and without, to compare both cost and pictures.
+  if (cold >= routes.size()) cold = 0;
   Decoder full, skipped;
   if (!openDecoder(argv[1], false, full) || !openDecoder(argv[1], true, skipped)) {
     std::fprintf(stderr, "decode_cost: cannot decode %s\n", argv[1]);
@@ -150,7 +157,7 @@ int main(int argc, char** argv) {
   std::vector<SwsContext*> caches(routes.size() + 1, nullptr), seconds(routes.size(), nullptr);
   double decodeMs = 0, decodeSkippedMs = 0, skipPsnr = 0;
   int frames = 0;
-  Image reference, out, skippedTile;
+  Image reference, out, skippedTile, coldTile;
   while (frames < maxFrames && av_read_frame(full.input.get(), packet.get()) >= 0) {
     if (packet->stream_index != full.stream) {
       av_packet_unref(packet.get());
@@ -167,7 +174,12 @@ int main(int argc, char** argv) {
     av_packet_unref(packet.get());
     if (!got || !gotSkipped) continue;
     ++frames;
+    // The cold route first, before the other routes bring the picture into the cache.
+    if (cold > 0)
+      routes[cold].ms += scale(*frame, tileW, tileH, routes[cold].flags, routes[cold].everyOtherLine,
+                               coldTile, caches[cold], routes[cold].viaYuv, &seconds[cold]);
     for (std::size_t r = 0; r < routes.size(); ++r) {
+      if (r == cold) continue;  // timed above; its tile is not compared
       routes[r].ms += scale(*frame, tileW, tileH, routes[r].flags, routes[r].everyOtherLine,
                             r == 0 ? reference : out, caches[r], routes[r].viaYuv, &seconds[r]);
       if (r > 0) routes[r].psnrSum += psnr(reference, out);
@@ -187,7 +199,10 @@ int main(int argc, char** argv) {
               decodeSkippedMs / frames, skipPsnr / frames);
   for (const Route& r : routes) {
     std::printf("  scale: %-28s %7.3f", r.name, r.ms / frames);
-    if (&r != &routes.front()) std::printf("   PSNR %.1f dB", r.psnrSum / frames);
+    if (cold > 0 && &r == &routes[cold])
+      std::printf("   (timed first)");
+    else if (&r != &routes.front())
+      std::printf("   PSNR %.1f dB", r.psnrSum / frames);
     std::printf("\n");
   }
   return 0;
