@@ -190,7 +190,7 @@ bool Recorder::launchNext() {
   Common::setMovNumForCamIndex(slot_, file.number);
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
-  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format));
+  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_));
   taskRunning_ = true;
   endedForSilence_ = false;
   hasWritten_ = false;
@@ -262,6 +262,10 @@ void Recorder::taskEnded(QProcess* process, int status) {
   }
   if (!endedForSilence_) {
     const QString said = child ? child->lastOutputLine() : QString();
+    // ffmpeg turns to UDP by itself only after a 461; some cameras and relays refuse RTP over
+    // TCP with "400 Bad Request". The next attempt asks the other way (and back, should that
+    // be refused too).
+    if (said.contains(QLatin1String("400 Bad Request"))) udpOnly_ = !udpOnly_;
     if (process->error() == QProcess::FailedToStart)
       setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
     else

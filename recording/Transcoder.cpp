@@ -128,13 +128,14 @@ Transcoder::Invocation Transcoder::privateInput(const QString& address,
 }
 
 Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, const QString& outputPath,
-                                                       Format format) {
+                                                       Format format, bool udpOnly) {
   // No decoder is named before the input: options there apply to the input, and forcing the
   // MPEG-4 and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all.
   // ffmpeg picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as
   // before. RTP over TCP first, over UDP when the camera refuses TCP ("rtsp_transport tcp"
   // would fail on a camera that offers UDP only).
-  Invocation in = privateInput(address, {{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")}});
+  Invocation in = privateInput(address, {udpOnly ? std::pair{QStringLiteral("rtsp_transport"), QStringLiteral("udp")}
+                                                 : std::pair{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")}});
   // Standard input carries the address; ffmpeg must not read its key commands from it.
   in.arguments.prepend(QStringLiteral("-nostdin"));
   // The copy takes the video and, where the camera sends one, the sound; a camera's data

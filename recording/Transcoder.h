@@ -43,9 +43,11 @@ class Transcoder {
   static QString fileExtension(Format format);  // ".mpg" / ".mkv"
 
   // Recording: writes the stream of `rtspAddress` (credentials included) into `outputPath`,
-  // a file the caller has created, until asked to terminate.
+  // a file the caller has created, until asked to terminate. RTP over TCP first, over UDP when
+  // the camera answers 461; `udpOnly` asks for UDP alone, for a camera that refuses TCP with
+  // another answer (400).
   static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
-                                        Format format = Format::Mpeg);
+                                        Format format = Format::Mpeg, bool udpOnly = false);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
   static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath);
   // Joining the receiver's track files into one movie.

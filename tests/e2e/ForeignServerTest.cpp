@@ -48,7 +48,7 @@ struct ServerKind {
   // Served by Debian's Perl RTSP relay (librtsp-server-perl) from a clip that ffmpeg pushes
   // into it (ANNOUNCE and RECORD): RTP over UDP only, and 400 Bad Request to a SETUP for TCP.
   bool relay = false;
-  // The recorder's ffmpeg turns to UDP only after 461, not after the relay's 400.
+  // Whether the wall session records it.
   bool recorded = true;
 };
 
@@ -58,7 +58,7 @@ const std::vector<ServerKind>& kinds() {
       {"BasicTcpOnly", {"--auth", "basic", "--transport", "tcp"}, "admin", "s3cr3t/@Bq7zt", "h264", "aac"},
       {"H265LongGop", {"--video", "h265", "--audio", "pcmu", "--gop", "90"}, "", "", "hevc", "pcm_mulaw"},
       {"MjpegSilent", {"--video", "mjpeg", "--audio", "none"}, "", "", "mjpeg", ""},
-      {"FfmpegIntoPerlRelay", {}, "", "", "h264", "aac", true, false},
+      {"FfmpegIntoPerlRelay", {}, "", "", "h264", "aac", true, true},
   };
   return table;
 }
