@@ -182,18 +182,6 @@ Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, co
   return in;
 }
 
-QStringList Transcoder::joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output) {
-  // ffmpeg refuses an audio bit rate among an input's options, so "-ab 6400" follows the
-  // audio input and applies to the output; and it cannot tell a container from a name
-  // without an extension (camera 1's default file name is "cam1"), so such a name is
-  // written as QuickTime, the container the receiver's file names stand for.
-  QStringList args{QStringLiteral("-vcodec"), QStringLiteral("mpeg4"), QStringLiteral("-i"), videoFile,
-                   QStringLiteral("-acodec"), QStringLiteral("amrnb"), QStringLiteral("-t"), QStringLiteral("00:02:00"),
-                   QStringLiteral("-i"), audioFile, QStringLiteral("-ab"), QStringLiteral("6400")};
-  if (QFileInfo(output).suffix().isEmpty()) args << QStringLiteral("-f") << QStringLiteral("mov");
-  return args << output;
-}
-
 std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const QString& program) {
   return launch(Invocation{arguments, {}}, program);
 }

@@ -50,8 +50,6 @@ class Transcoder {
                                         Format format = Format::Mpeg, bool udpOnly = false);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
   static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath);
-  // Joining the receiver's track files into one movie.
-  static QStringList joiningArguments(const QString& videoFile, const QString& audioFile, const QString& output);
 
   // Starts `program` with `arguments`; returns at once. The process object lives until the
   // last holder drops it (it is kept alive by itself until its end has been posted).
