@@ -9,6 +9,7 @@
 #include "recording/MLogger.h"
 #include "recording/MotionDetectionClient.h"
 #include "settings/Common.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,15 +43,9 @@ long residentMiB() {
 class FloodCamera {
  public:
   FloodCamera() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 4);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    const gw::testing::LoopbackListener l = gw::testing::listenOnLoopback();
+    listener_ = l.fd;
+    port_ = l.port;
     thread_ = std::thread([this] { serve(); });
   }
   ~FloodCamera() {

@@ -194,18 +194,6 @@ class Foreign : public ::testing::Test {
   }
 };
 
-// The program's ffmpeg children.
-std::vector<pid_t> ffmpegChildren(pid_t parent) {
-  std::vector<pid_t> out;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
-    std::istringstream children(readFile(task.path() / "children"));
-    for (pid_t pid; children >> pid;)
-      if (readFile("/proc/" + std::to_string(pid) + "/comm") == "ffmpeg\n") out.push_back(pid);
-  }
-  return out;
-}
-
 // How much the luma of an area varies (standard deviation, 0 … 255): a picture of colour bars
 // varies a lot, a black, grey or single-colour tile hardly at all.
 double lumaSpread(const QImage& screen, const QRect& area) {

@@ -70,18 +70,6 @@ std::vector<std::string> processesMarked(const std::string& mark) {
   return found;
 }
 
-// The program's children that run ffmpeg.
-std::vector<pid_t> ffmpegChildren(pid_t parent) {
-  std::vector<pid_t> out;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
-    std::istringstream children(readFile(task.path() / "children"));
-    for (pid_t pid; children >> pid;)
-      if (readFile("/proc/" + std::to_string(pid) + "/comm") == "ffmpeg\n") out.push_back(pid);
-  }
-  return out;
-}
-
 // Whether `pid` has `path` open (ffmpeg opens its output once it has probed the stream).
 bool holdsOpen(pid_t pid, const fs::path& path) {
   std::error_code ec;

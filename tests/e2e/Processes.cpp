@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -218,6 +219,17 @@ std::string readFile(const std::string& path) {
 
 std::string tail(const std::string& text, size_t bytes) {
   return text.size() <= bytes ? text : text.substr(text.size() - bytes);
+}
+
+std::vector<pid_t> ffmpegChildren(pid_t parent) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::istringstream children(readFile(task.path() / "children"));
+    for (pid_t pid; children >> pid;)
+      if (readFile("/proc/" + std::to_string(pid) + "/comm") == "ffmpeg\n") out.push_back(pid);
+  }
+  return out;
 }
 
 }  // namespace gw::e2e

@@ -54,6 +54,8 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
              std::chrono::milliseconds every = std::chrono::milliseconds(100));
 std::string readFile(const std::string& path);
 std::string tail(const std::string& text, size_t bytes = 4000);
+// The children of `parent` (any of its threads') that run ffmpeg.
+std::vector<pid_t> ffmpegChildren(pid_t parent);
 
 // A private X server: Xvfb -displayfd, its screen 1280 × 800 × 24.
 class XvfbServer {

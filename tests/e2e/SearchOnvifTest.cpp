@@ -19,6 +19,8 @@
 #include "ui_SearchCamera.h"
 #include "wall/CamsViewController.h"
 
+#include "WindowSteps.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -30,30 +32,11 @@
 #include <QTimer>
 
 using namespace gw;
+using gw::e2e::rowOf;
+using gw::e2e::screenshot;
+using gw::e2e::waitFor;
 
 namespace {
-
-template <class Pred>
-bool waitFor(Pred done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  return done();
-}
-
-void screenshot(const char* name) {
-  const char* dir = std::getenv("GW_SCREENSHOT_DIR");
-  if (!dir || !std::getenv("DISPLAY")) return;
-  waitFor([] { return false; }, 700);
-  QProcess::execute(QStringLiteral("import"),
-                    {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("%1/%2.png").arg(dir, name)});
-}
-
-int rowOf(const QList<SearchCameraObject>& list, const QString& ip) {
-  for (int i = 0; i < list.size(); ++i)
-    if (list[i].ipaddr == ip) return i;
-  return -1;
-}
 
 QMessageBox* openAlert() {
   for (QWidget* w : QApplication::topLevelWidgets())
