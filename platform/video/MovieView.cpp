@@ -39,9 +39,13 @@ void MovieView::tellMovieTheSize() {
 
 QString MovieView::stateText() const {
   if (!movie_ || !movie_->currentFrame().isNull()) return {};
-  if (movie_->state() != MovieState::Stopped && movie_->credentialsRefused())
+  return connectionText(*movie_);
+}
+
+QString MovieView::connectionText(const Movie& movie) {
+  if (movie.state() != MovieState::Stopped && movie.credentialsRefused())
     return QStringLiteral("Wrong user name or password");
-  switch (movie_->state()) {
+  switch (movie.state()) {
     case MovieState::Connecting: return QStringLiteral("Connecting…");
     case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");
     case MovieState::Playing:

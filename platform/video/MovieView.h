@@ -21,6 +21,10 @@ class MovieView : public QWidget {
 
   // The text drawn for the movie's state, empty when a picture is shown or there is no movie.
   QString stateText() const;
+  // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", "Wrong user
+  // name or password"); empty while pictures flow or it is stopped. Whoever else reports the
+  // connection (the control panel) reads it here, so that both always agree.
+  static QString connectionText(const Movie& movie);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
