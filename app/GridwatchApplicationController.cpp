@@ -20,6 +20,9 @@ GridwatchApplicationController::GridwatchApplicationController() {
   buildMenus();
   NotificationCenter::defaultCenter().addObserver(CredentialStoreUnavailableNotification, this,
                                                   [this](const Notification&) { tellPasswordsAreNotKept(); });
+  NotificationCenter::defaultCenter().addObserver(
+      PreferencesNotSavedNotification, this,
+      [this](const Notification& note) { tellSettingsAreNotSaved(note.userInfo.toString()); });
 }
 
 GridwatchApplicationController::~GridwatchApplicationController() {
@@ -174,6 +177,19 @@ void GridwatchApplicationController::tellPasswordsAreNotKept() {
   box->setInformativeText(tr("No keyring (Secret Service) answers on this desktop. Passwords are kept "
                              "until %1 quits and must be entered again at the next start.")
                               .arg(Common::getProductName().value_or(QString())));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->open();
+}
+
+void GridwatchApplicationController::tellSettingsAreNotSaved(const QString& path) {
+  const QString product = Common::getProductName().value_or(QString());
+  auto* box = new QMessageBox(QMessageBox::Warning, product, tr("Settings cannot be saved"));
+  box->setInformativeText(tr("The settings file %1 cannot be written: its folder is read-only or the disk is full. "
+                             "Changes are kept until %2 quits and are lost then; make room or make the folder "
+                             "writable to keep them.")
+                              .arg(path, product));
+  box->setAccessibleName(tr("Settings cannot be saved"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   box->open();

@@ -63,6 +63,7 @@ class GridwatchApplicationController : public QObject {
  private:
   void buildMenus();
   void tellPasswordsAreNotKept();
+  void tellSettingsAreNotSaved(const QString& path);
   void chooseFirstWindow();
   void setMenuTitles();
   void closeWelcomeWindow();
