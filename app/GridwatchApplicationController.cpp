@@ -6,6 +6,7 @@
 #include "cameralist/CameraList.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
+#include "recording/MLogger.h"
 #include "settings/Common.h"
 #include "wall/CamsViewController.h"
 
@@ -23,6 +24,9 @@ GridwatchApplicationController::GridwatchApplicationController() {
   NotificationCenter::defaultCenter().addObserver(
       PreferencesNotSavedNotification, this,
       [this](const Notification& note) { tellSettingsAreNotSaved(note.userInfo.toString()); });
+  NotificationCenter::defaultCenter().addObserver(
+      MotionLogNotWrittenNotification, this,
+      [this](const Notification& note) { tellMotionLogIsNotWritten(note.userInfo.toString()); });
 }
 
 GridwatchApplicationController::~GridwatchApplicationController() {
@@ -190,6 +194,18 @@ void GridwatchApplicationController::tellSettingsAreNotSaved(const QString& path
                              "writable to keep them.")
                               .arg(path, product));
   box->setAccessibleName(tr("Settings cannot be saved"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->open();
+}
+
+void GridwatchApplicationController::tellMotionLogIsNotWritten(const QString& pathAndReason) {
+  auto* box = new QMessageBox(QMessageBox::Warning, Common::getProductName().value_or(QString()),
+                              tr("Motion events cannot be logged"));
+  box->setInformativeText(tr("The motion log cannot be written (%1). Alarm recordings go on; make room or make "
+                             "the folder writable to keep the log.")
+                              .arg(pathAndReason));
+  box->setAccessibleName(tr("Motion events cannot be logged"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   box->open();

@@ -64,6 +64,7 @@ class GridwatchApplicationController : public QObject {
   void buildMenus();
   void tellPasswordsAreNotKept();
   void tellSettingsAreNotSaved(const QString& path);
+  void tellMotionLogIsNotWritten(const QString& pathAndReason);
   void chooseFirstWindow();
   void setMenuTitles();
   void closeWelcomeWindow();
