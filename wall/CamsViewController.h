@@ -42,9 +42,7 @@ class CamViewScreen;
 namespace gw {
 
 class ControlPanelController;
-class IRecordConfigDelegate;  // snapshots and recording settings
-class ISnapShotViewDelegate;
-class RecordConfig;
+class RecordConfig;  // snapshots and recording settings
 class SnapShotViewController;
 struct Notification;
 
@@ -185,17 +183,13 @@ class CamsViewController : public QObject,
   // CamsViewController_RecordConfig.cpp). Both windows are made on first use, once per process.
   void showSnapShotView();    // the snapshot button and menu item
   void onSnapshot() override; // the control panel: the same without the button image
-  void closeSnapShotWindow();
+  void closeSnapShotWindow();  // the snapshot window's windowClosing
   void showRecordConfig();    // the settings button and the menu item
-  void closeRecordConfigWindow();
+  void closeRecordConfigWindow();  // the settings window's windowClosing
   static SnapShotViewController* snapViewController();
   static RecordConfig* recordConfig();
  private:
   void wireSnapshotAndRecordConfigActions();
-  // Hand the two windows' closings back to this wall; each lets go of the window's pointer
-  // to it when the wall goes.
-  std::shared_ptr<ISnapShotViewDelegate> snapShotCloseRelay_;
-  std::shared_ptr<IRecordConfigDelegate> recordConfigCloseRelay_;
  public:
   // ---- end of snapshots and recording settings
 
