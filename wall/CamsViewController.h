@@ -151,13 +151,12 @@ class CamsViewController : public QObject,
   void stopRecordAll();
   void startAlarmRecording(int n) override;
   void alarmStreamLost(int n) override;  // tells the user, without stopping anything
-  void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
-  void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }
+  void onStopRecord() override { stopRecord(); }
   // The size watch of slot n's current recording, or null.
   RecordingFileObserver* recordingObserver(int n);
   // The message about the latest kind of recording failure, while shown, and how many were.
