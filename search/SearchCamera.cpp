@@ -72,7 +72,7 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 }  // namespace
 
 SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
-  CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+  ndcp::CLogger::SetFailureReporter(reportDiscoveryLogFailure);
 }
 
 SearchCamera::~SearchCamera() {
@@ -82,9 +82,9 @@ SearchCamera::~SearchCamera() {
   if (worker_.joinable()) {
     // The program is going while a search runs. The engine keeps the stop even if the worker
     // has not reached Discovery yet, and Discovery notices it within one poll (tens of ms).
-    DiscoveryStop();
+    ndcp::DiscoveryStop();
     worker_.join();
-    EmptyDeviceMap();
+    ndcp::EmptyDeviceMap();
   }
 }
 
@@ -160,7 +160,7 @@ void SearchCamera::btnSearchCameraPressed() {
   status_->showDiscoveryWindow();
   // The engine is built here, before the worker starts, so that a stop can never come before
   // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
-  Initialize();
+  ndcp::Initialize();
   logLine(QStringLiteral("Initialize method called"));
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
@@ -168,7 +168,7 @@ void SearchCamera::btnSearchCameraPressed() {
 }
 
 void SearchCamera::getDiscoveredValue() {
-  Discovery(nullptr, nullptr, 0);
+  ndcp::Discovery(nullptr, nullptr, 0);
   logLine(QStringLiteral("Discovery method called"));
   workerDone_ = true;
   // Tell the main thread; the call is dropped if this controller is gone by then.
@@ -183,7 +183,7 @@ void SearchCamera::ShowDiscovery() {
 
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
-  DiscoveryStop();
+  ndcp::DiscoveryStop();
   stopOnvifSearch();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
@@ -201,13 +201,13 @@ void SearchCamera::finishLoading() {
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
   camerasList_.clear();
   // The library keeps a bounded number of devices; one pass over them, merged by IP text.
-  const int n = GetKnownDeviceCount();
+  const int n = ndcp::GetKnownDeviceCount();
   logf("Total number Of Dedected Devices are: %d", n);
   QSet<QString> listed;
   for (int i = 1; i <= n; ++i) {
-    DEVICE_INFO info;
+    ndcp::DEVICE_INFO info;
     std::memset(&info, 0, sizeof info);
-    if (GetDeviceInfo(i, &info) != 0) continue;
+    if (ndcp::GetDeviceInfo(i, &info) != 0) continue;
     SearchCameraObject c;
     c.model = deviceText(info.model);
     c.sysname = deviceText(info.systemName);
@@ -222,7 +222,7 @@ void SearchCamera::finishLoading() {
   mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
-  EmptyDeviceMap();
+  ndcp::EmptyDeviceMap();
   emit searchFinished();
 }
 

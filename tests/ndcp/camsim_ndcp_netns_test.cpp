@@ -8,6 +8,8 @@
 #include "NetnsHosts.h"
 #include "ndcp/NDCP.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 using namespace std::chrono_literals;

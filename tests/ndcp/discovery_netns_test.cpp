@@ -13,6 +13,8 @@
 #include "ndcp/CLogger.h"
 #include "ndcp/NDCP.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -5,6 +5,8 @@
 #include "camsim/NdcpResponder.h"
 #include "ndcp/NDCPClientProtocol.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 using camsim::NdcpCamera;
