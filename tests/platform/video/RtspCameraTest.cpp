@@ -26,7 +26,7 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
   std::int64_t sent = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(),
                                                   image.height(), int(image.bytesPerLine()),
                                                   &sent);
   }, 5000));
@@ -113,7 +113,7 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   std::int64_t sent = 0;
   EXPECT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                   int(image.bytesPerLine()), &sent);
   }, 5000));
   const std::uint64_t shown = movie->stats().framesPublished;

@@ -37,7 +37,7 @@ bool showsIntactStamp(Movie& movie) {
   const QImage& image = movie.currentFrame();
   std::int64_t sent = 0;
   return !image.isNull() &&
-         gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+         gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                 int(image.bytesPerLine()), &sent);
 }
 
