@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using namespace gw::e2e;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
+using gw::test::CamsimProcess;
 using namespace std::chrono_literals;
 
 namespace {

@@ -31,24 +31,24 @@
 #include <QTimer>
 
 using namespace gw;
-using gw::e2e::rowOf;
-using gw::e2e::screenshot;
-using gw::e2e::waitFor;
+using gw::test::rowOf;
+using gw::test::screenshot;
+using gw::test::waitFor;
 
 namespace {
 
 TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   NETNS_REQUIRED();
-  ASSERT_GE(netns::Cameras().size(), 3u);
+  ASSERT_GE(gw::test::netns::Cameras().size(), 3u);
   setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
   const char* camsimProgram = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsimProgram);
-  netns::Process simulator(netns::Cameras()[0], camsimProgram,
+  gw::test::netns::Process simulator(gw::test::netns::Cameras()[0], camsimProgram,
                            {"--ndcp", "--ndcp-faults", "twice", "--host", "192.0.2.11", "--base-port", "8554",
                             "--name-prefix", "Porch", "--width", "320", "--height", "240"});
   ASSERT_TRUE(simulator.ready());
-  auto drive = netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
-  auto shed = netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
+  auto drive = gw::test::netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
+  auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
 
   Common::setApplicationSetupFlag("NOTSET");
   GridwatchApplicationController app;

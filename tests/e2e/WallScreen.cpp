@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-namespace gw::e2e {
+namespace gw::test {
 
 // ---- grabbing ------------------------------------------------------------------------------
 
@@ -266,4 +266,4 @@ double bestLumaCorrelation(const QImage& screen, QPoint at, const QImage& templ,
   return best;
 }
 
-}  // namespace gw::e2e
+}  // namespace gw::test

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-namespace gw::e2e {
+namespace gw::test {
 
 // Runs the event loop until `done` holds or `ms` pass; returns whether it holds.
 template <class Pred>
@@ -39,4 +39,4 @@ inline int rowOf(const QList<SearchCameraObject>& list, const QString& ip) {
   return -1;
 }
 
-}  // namespace gw::e2e
+}  // namespace gw::test

@@ -9,9 +9,9 @@
 #include <QProcess>
 
 using namespace gw;
-using namespace gw::testing;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
+using gw::test::CamsimOptions;
+using gw::test::CamsimProcess;
 
 namespace {
 

@@ -13,7 +13,7 @@ namespace gw {
 namespace {
 
 TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
-  gridwatch::testing::CamsimProcess simulator;
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
   movie->setTargetSize(QSize(320, 240));
@@ -41,7 +41,7 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
 }
 
 TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
-  gridwatch::testing::CamsimProcess simulator;
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
   QSignalSpy spy(movie.get(), &Movie::stateChanged);
@@ -61,7 +61,7 @@ TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
 // One kind of stream a camera in the field serves, and how the movie is told to reach it.
 struct StreamKind {
   const char* name;
-  gridwatch::testing::CamsimOptions simulator;
+  gw::test::CamsimOptions simulator;
   bool credentials = false;  // the movie has the camera's user name and password
   const char* query = "";    // after the path
   int waitMs = 15000;        // for the first picture
@@ -79,10 +79,10 @@ constexpr const char* kPassword = "p@ss:w/rd% 100";
 
 TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   const StreamKind& kind = GetParam();
-  gridwatch::testing::CamsimOptions simulatorOptions = kind.simulator;
+  gw::test::CamsimOptions simulatorOptions = kind.simulator;
   simulatorOptions.user = kUser;
   simulatorOptions.password = kPassword;
-  gridwatch::testing::CamsimProcess simulator(simulatorOptions);
+  gw::test::CamsimProcess simulator(simulatorOptions);
   ASSERT_TRUE(simulator.ready()) << simulator.error();
 
   MovieOptions options;
@@ -121,7 +121,7 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   EXPECT_EQ(movie->stats().attempts, 1u);
 }
 
-using Sim = gridwatch::testing::CamsimOptions;
+using Sim = gw::test::CamsimOptions;
 
 INSTANTIATE_TEST_SUITE_P(
     Field, StreamKinds,

@@ -58,7 +58,7 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(std::string(kind.codec) + " + " + kind.audio + " over " + kind.transport);
-    gridwatch::testing::CamsimProcess camera({.user = "joe",
+    gw::test::CamsimProcess camera({.user = "joe",
                                               .password = "p@ss:w/rd% x",
                                               .rtspAuth = kind.auth,
                                               .digestAuth = kind.digest,
@@ -80,7 +80,7 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
 }
 
 TEST(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
-  gridwatch::testing::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
+  gw::test::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
                                             .digestAuth = true});
   ASSERT_TRUE(camera.ready()) << camera.error();
   RtspReceiverOpen received;
