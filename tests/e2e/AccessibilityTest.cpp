@@ -15,7 +15,6 @@
 #include <vector>
 
 using namespace gw::test;
-using gw::test::CamsimProcess;
 using namespace std::chrono_literals;
 
 namespace {

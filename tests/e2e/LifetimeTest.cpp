@@ -24,8 +24,6 @@
 #include <thread>
 
 using namespace gw::test;
-using gw::test::CamsimOptions;
-using gw::test::CamsimProcess;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 

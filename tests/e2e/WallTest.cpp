@@ -27,7 +27,6 @@
 #include <sys/wait.h>
 
 using namespace gw::test;
-using gw::test::CamsimProcess;
 using namespace std::chrono_literals;
 
 namespace {

@@ -20,7 +20,6 @@
 using namespace gw;
 using namespace gw::test;
 using namespace std::chrono_literals;
-using gw::test::CamsimProcess;
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 using namespace gw;
 using namespace gw::test;
-using gw::test::CamsimOptions;
-using gw::test::CamsimProcess;
 
 namespace {
 

@@ -12,8 +12,6 @@
 using namespace gw;
 using namespace gw::test;
 using namespace std::chrono_literals;
-using gw::test::CamsimOptions;
-using gw::test::CamsimProcess;
 
 namespace {
 
