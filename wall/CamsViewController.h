@@ -180,10 +180,10 @@ class CamsViewController : public QObject,
 
   // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,
   // CamsViewController_RecordConfig.cpp). Both windows are made on first use, once per process.
-  void showSnapShotView();    // the snapshot button and menu item
-  void onSnapshot() override; // the control panel: the same without the button image
-  void closeSnapShotWindow();  // the snapshot window's windowClosing
-  void showRecordConfig();    // the settings button and the menu item
+  void showSnapShotView();         // the snapshot button and menu item
+  void onSnapshot() override;      // the control panel: the same without the button image
+  void closeSnapShotWindow();      // the snapshot window's windowClosing
+  void showRecordConfig();         // the settings button and the menu item
   void closeRecordConfigWindow();  // the settings window's windowClosing
   static SnapShotViewController* snapViewController();
   static RecordConfig* recordConfig();
