@@ -63,6 +63,10 @@ class Common {
   // another path than the default; empty means host and port with the default path.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
+  // Removes every per-camera key of the slot (the camera's fields, its stream address, recording
+  // counter, file name and duration) and its password, from the credential store and any
+  // clear-text copy; other slots keep theirs.
+  static void removeCameraKeys(int index);
 
   // Stored numbers are read clamped to ranges in which the arithmetic that uses them cannot
   // overflow, whatever a hand-edited file holds (below 0 reads as 0):
