@@ -3,7 +3,6 @@
 // only the search knows about it.
 #include "settings/DataObject.h"
 
-#include <QMetaType>
 #include <QString>
 
 namespace gw {
@@ -15,5 +14,3 @@ struct SearchCameraObject {
 };
 
 }  // namespace gw
-
-Q_DECLARE_METATYPE(gw::SearchCameraObject)
