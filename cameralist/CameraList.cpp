@@ -69,7 +69,8 @@ CameraList::CameraList() {
   NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
     passwordAnswered(note.userInfo.toString());
   });
-  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &CameraList::slotWrittenElsewhere);
+  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, [this](int slot) { takeStoredCamera(slot, slot); });
+  connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, &CameraList::takeStoredCamera);
 }
 
 CameraList::~CameraList() {
@@ -219,21 +220,25 @@ void CameraList::LoadCamInfoFromDisk() {
   }
 }
 
-void CameraList::slotWrittenElsewhere(int slot) {
+void CameraList::takeStoredCamera(int listedAt, int storedAt) {
   if (committing_) return;
-  const DataObject stored = CameraStore::load(slot);
-  // A slot emptied elsewhere keeps its row until it is removed here.
-  if (stored.camName().isEmpty()) return;
+  const DataObject stored = CameraStore::load(storedAt);
   bool changed = false;
-  for (int row = 0; row < nsMutaryOfSerchedAndAddedCamera_.size(); ++row) {
-    if (nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() != slot) continue;
-    nsMutaryOfSerchedAndAddedCamera_[row] = stored;
-    nsMutaryOfMyData_[row] = rowFor(stored);
+  for (qsizetype row = nsMutaryOfSerchedAndAddedCamera_.size() - 1; row >= 0; --row) {
+    if (nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() != listedAt) continue;
     changed = true;
+    if (stored.camName().isEmpty()) {
+      nsMutaryOfSerchedAndAddedCamera_.removeAt(row);
+      nsMutaryOfMyData_.removeAt(row);
+    } else {
+      nsMutaryOfSerchedAndAddedCamera_[row] = stored;
+      nsMutaryOfMyData_[row] = rowFor(stored);
+    }
   }
   if (!changed) return;
-  if (!Common::isPasswordKnown(slot)) passwordsBeforeAnswer_.insert(slot, stored.camPassword());
+  if (!Common::isPasswordKnown(storedAt)) passwordsBeforeAnswer_.insert(storedAt, stored.camPassword());
   reloadTable();
+  if (ui_) tableViewSelectionDidChange();
 }
 
 // The list was read before the keyring answered for a slot: its row holds what was known then

@@ -3,9 +3,9 @@
 // and forwards the main menu's wall commands to it) and the window that lists the known
 // cameras, which it loads from the camera store once and writes back whenever the wall is
 // shown. Removing a camera clears its slot at once; adding gives the camera the smallest
-// position from 1 that no listed camera holds and whose slot is empty. A listed camera whose
-// slot another window (the camera manager's table, the per-camera panel) saves takes the
-// saved record, so that showing the wall does not write the older copy back over it.
+// position from 1 that no listed camera holds and whose slot is empty. A listed camera that
+// another window (the camera manager's table, the per-camera panel) saves, moves or deletes
+// follows that change, so that showing the wall does not write the older copy back over it.
 //
 // Main thread only.
 #include "cameralist/MyData.h"
@@ -115,8 +115,10 @@ class CameraList : public QObject {
   void reloadTable();
   void appendRow(const DataObject& camera);
   static MyData rowFor(const DataObject& camera);
-  // Another window has written `slot` to the store: its listed camera takes the stored record.
-  void slotWrittenElsewhere(int slot);
+  // Another window has written the store: the listed camera of `listedAt` takes the record now
+  // stored in `storedAt`, or leaves the list when there is none (deleted in the camera manager,
+  // it must not come back at the next commit).
+  void takeStoredCamera(int listedAt, int storedAt);
   int selectedRow() const;
   void buildLayoutDialog();
   void buildRecConfigPanel();

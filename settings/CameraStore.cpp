@@ -57,19 +57,34 @@ QList<DataObject> CameraStore::loadCameras(int lastSlot) {
 
 void CameraStore::save(int slot, const DataObject& camera) {
   if (!holdsSlot(slot)) return;
+  write(slot, camera);
+  emit events().slotWritten(slot);
+}
+
+void CameraStore::write(int slot, const DataObject& camera) {
   for (const TextField& f : kFields) {
     const QString& value = (camera.*f.get)();
     if (value.isEmpty() && f.read(slot).isEmpty()) continue;  // absent stays absent
     f.write(slot, value);
   }
   Common::setPasswordForCamIndex(slot, camera.camPassword());
-  emit events().slotWritten(slot);
 }
 
 void CameraStore::clear(int slot) {
   if (!holdsSlot(slot)) return;
   Common::removeCameraKeys(slot);
   emit events().slotWritten(slot);
+}
+
+void CameraStore::move(int from, int to, const DataObject& camera) {
+  if (from == to || !holdsSlot(from)) {
+    save(to, camera);
+    return;
+  }
+  if (!holdsSlot(to)) return;
+  Common::removeCameraKeys(from);
+  write(to, camera);
+  emit events().cameraMoved(from, to);
 }
 
 CameraStoreEvents& CameraStore::events() {

@@ -19,6 +19,7 @@ class CameraStoreEvents : public QObject {
   Q_OBJECT
  signals:
   void slotWritten(int slot);
+  void cameraMoved(int from, int to);  // `from` cleared, its camera saved into `to`
 };
 
 class CameraStore {
@@ -40,9 +41,14 @@ class CameraStore {
   // Forgets the slot: no key of it is left in the preferences, its password leaves the
   // credential store; other slots are not touched. A slot outside the store is left alone.
   static void clear(int slot);
+  // Saves `camera` into `to` and clears `from` (unless they are the same slot).
+  static void move(int from, int to, const DataObject& camera);
 
-  // Tells of every save and clear.
+  // Tells of every save, clear and move.
   static CameraStoreEvents& events();
+
+ private:
+  static void write(int slot, const DataObject& camera);
 };
 
 }  // namespace gw

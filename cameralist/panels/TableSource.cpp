@@ -160,11 +160,12 @@ void TableSource::saveButtonPressed() {
   }
   // The selected camera keeps what the fields do not show (model, picture, …) and takes them
   // along when it moves; without a selection the chosen slot keeps its own.
-  const DataObject camera = withFields(selected >= 0 ? camObjects_[selected] : CameraStore::load(position));
-  if (selected >= 0 && camObjects_[selected].displayPosition() != position)
-    CameraStore::clear(camObjects_[selected].displayPosition());
-  CameraStore::save(position, camera);
-  if (selected < 0) return;
+  if (selected < 0) {
+    CameraStore::save(position, withFields(CameraStore::load(position)));
+    return;
+  }
+  const DataObject camera = withFields(camObjects_[selected]);
+  CameraStore::move(camObjects_[selected].displayPosition(), position, camera);  // the old slot is emptied
   camObjects_[selected] = camera;
   reloadTable();
 }

@@ -104,10 +104,11 @@ TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOn
   EXPECT_FALSE(list_->rows()[0].nsParentImageObj() && list_->rows()[0].nsParentImageObj()->isNull());
 }
 
-// The list writes its cameras back each time the wall shows: a camera changed meanwhile in the
-// per-camera panel or the camera manager's table must keep those changes.
+// The list writes its cameras back each time the wall shows: a camera changed, moved or deleted
+// meanwhile in the per-camera panel or the camera manager's table must stay so.
 TEST_F(CameraListTest, ChangesMadeInThePanelsSurviveShowingTheWall) {
   store(2, "Porch");
+  store(5, "Yard");
   Common::setStreamURLForCamIndex(2, "rtsp://relay.example:8554/porch");
   list_->handleListScreenView();  // loads the list and writes it back
   EXPECT_EQ(Common::getStreamURLForCamIndex(2), "rtsp://relay.example:8554/porch");
@@ -119,24 +120,29 @@ TEST_F(CameraListTest, ChangesMadeInThePanelsSurviveShowingTheWall) {
   panel.saveSettingsCam(2);
   list_->ManageCamera();
   TableSource& table = list_->cameraManage()->tableSource();
+  table.ui().camerasList->setCurrentRow(1);
+  table.deleteButtonPressed();  // Yard
   table.ui().camerasList->setCurrentRow(0);
   table.ui().camName->setText("Front porch");
   table.ui().userName->setText("admin");
   table.ui().password->setText("changed");
   table.ui().confirmPassword->setText("changed");
+  table.ui().displayLocation->setCurrentIndex(6);
   table.saveButtonPressed();
   EXPECT_EQ(takeAlert(), "");
   list_->cameraManage()->closeWin();
 
   list_->camsViewController()->doShowCameraViewControllerWindow();
-  EXPECT_EQ(Common::getNameCamForIndex(2), "Front porch");
-  EXPECT_EQ(Common::getURLForCamIndex(2), "10.0.0.22");
-  EXPECT_EQ(Common::getStreamURLForCamIndex(2), "");
-  EXPECT_EQ(Common::getPasswordForCamIndex(2), "changed");
+  EXPECT_EQ(Common::getNameCamForIndex(6), "Front porch");
+  EXPECT_EQ(Common::getURLForCamIndex(6), "10.0.0.22");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(6), "");
+  EXPECT_EQ(Common::getPasswordForCamIndex(6), "changed");
+  EXPECT_EQ(Common::getImageNameForCamIndex(6), "Onyx");
+  for (int slot : {2, 5}) EXPECT_TRUE(Common::storedText(QString("NameCam%1").arg(slot)).isNull()) << slot;
+  EXPECT_EQ(positions(), (std::vector<int>{6}));
   EXPECT_EQ(list_->objectValueForTableColumn(0), "Front porch");
-  EXPECT_EQ(list_->cameras()[0].camhost(), "10.0.0.22");
-  Common::setUserNameForCamIndex(2, "");
-  Common::setPasswordForCamIndex(2, "");
+  Common::setUserNameForCamIndex(6, "");
+  Common::setPasswordForCamIndex(6, "");
 }
 
 TEST_F(CameraListTest, NamesAreShownWithoutControlOrDirectionOverrideCharacters) {
