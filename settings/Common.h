@@ -28,7 +28,8 @@ class Common {
  public:
   Common() = delete;
 
-  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index).
+  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index). A whole
+  // camera is read and written as one record through CameraStore.
   static QString getNameCamForIndex(int index);
   static void setNameForCamIndex(int index, const QString& value);
   static QString getURLForCamIndex(int index);
