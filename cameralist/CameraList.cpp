@@ -69,8 +69,9 @@ CameraList::CameraList() {
   NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
     passwordAnswered(note.userInfo.toString());
   });
-  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, [this](int slot) { takeStoredCamera(slot, slot); });
-  connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, &CameraList::takeStoredCamera);
+  const CameraStoreEvents* store = &CameraStore::events();
+  connect(store, &CameraStoreEvents::slotWritten, this, [this](int slot) { takeStoredCamera(slot, slot); });
+  connect(store, &CameraStoreEvents::cameraMoved, this, &CameraList::takeStoredCamera);
 }
 
 CameraList::~CameraList() {

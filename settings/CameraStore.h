@@ -13,8 +13,8 @@
 
 namespace gw {
 
-// Tells, after each save or clear, which slot was written, so that holders of a copy of a slot's
-// record (the camera list) can take the new one.
+// Tells, after each save, clear or move, which slots were written, so that holders of a copy of a
+// slot's record (the camera list) can take the new one.
 class CameraStoreEvents : public QObject {
   Q_OBJECT
  signals:

@@ -98,7 +98,8 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
     EXPECT_EQ(search.objectValueForTableColumn("protocolCell", row), e.protocol);
   }
   EXPECT_EQ(found[rowOf(found, "192.0.2.11")].camera.camName(), "Porch 1");
-  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].camera.modelName(), "KELVO:ONYX") << "NDCP's details stay for a camera of both";
+  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].camera.modelName(), "KELVO:ONYX")
+      << "NDCP's details stay for a camera of both";
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "4");
   screenshot("search-results-onvif");
 

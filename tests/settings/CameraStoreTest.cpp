@@ -54,7 +54,8 @@ const QString kPassword = QStringLiteral("p@ss:w/o%rd 1");
 // First in this file: it replaces the preferences file before anything is pending in it.
 TEST(CameraStore, AFileWrittenByTheEarlierStoreLoadsIntoTheSameRecord) {
   Common::syncPreferences();
-  const QString fixture = qEnvironmentVariable("GRIDWATCH_SOURCE_DIR") + "/tests/settings/fixtures/cameras-earlier-version.ini";
+  const QString fixture =
+      qEnvironmentVariable("GRIDWATCH_SOURCE_DIR") + "/tests/settings/fixtures/cameras-earlier-version.ini";
   QDir().mkpath(QFileInfo(Common::preferencesFilePath()).path());
   QFile::remove(Common::preferencesFilePath());
   ASSERT_TRUE(QFile::copy(fixture, Common::preferencesFilePath()));
@@ -123,7 +124,8 @@ TEST(CameraStore, EveryFieldRoundTripsAndThePasswordGoesToTheKeyringOnly) {
 }
 
 TEST(CameraStore, ClearLeavesNoKeyOfTheSlotAndLeavesTheNeighboursAlone) {
-  for (int slot : {0, 1, 2, 14}) CameraStore::save(slot, camera(QString("Cam %1").arg(slot), kPassword + QString::number(slot)));
+  for (int slot : {0, 1, 2, 14})
+    CameraStore::save(slot, camera(QString("Cam %1").arg(slot), kPassword + QString::number(slot)));
   Common::setMovNumForCamIndex(1, 7);
   Common::setFileNameForCamIndex(1, "door");
   Common::setRecordTimeForCamIndex(1, 9);
