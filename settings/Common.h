@@ -20,6 +20,9 @@ class CredentialStore;
 // memory for this session only.
 inline const QString CredentialStoreUnavailableNotification =
     QStringLiteral("CredentialStoreUnavailable");
+// Posted once per process when the preferences file cannot be written (its folder is read-only
+// or full): what is changed now is lost at the end of the run. userInfo: the file's path.
+inline const QString PreferencesNotSavedNotification = QStringLiteral("PreferencesNotSaved");
 // Posted when the credential store's answer for a key has come (userInfo: the key,
 // "PasswordCam" + n for slot n), so holders of a value read before it can refresh it.
 inline const QString CredentialAnsweredNotification = QStringLiteral("CredentialAnswered");
