@@ -24,6 +24,8 @@ constexpr unsigned kUdpReceiveBuffer = 2u << 20;
 // half of it.
 constexpr unsigned kDefaultSessionTimeout = 60;
 constexpr unsigned kMinKeepAliveSeconds = 5;
+// How often a session over TCP looks whether its RTSP connection is still open.
+constexpr std::int64_t kConnectionCheckUs = 250000;
 
 // Frees a result string LIVE555 hands over to a response handler.
 struct ResultText {
@@ -38,15 +40,15 @@ bool refusal(int code) { return code == 401 || code == 403; }
 }  // namespace
 
 // LIVE555's client, which follows an RTSP redirect by itself. While the slot's credentials are
-// in play, a request to another host or port goes without them (and the session ends at the
-// answer): the redirect's target never sees the camera's password.
+// in play, a request to another host or port is not sent at all (LIVE555 connects to the new
+// address inside sendRequest): the session ends with the redirect, and the redirect's target
+// never sees the camera's password.
 class LiveSession::Client final : public RTSPClient {
  public:
   static Client* createNew(UsageEnvironment& env, const std::string& url, LiveSession* owner) {
     return new Client(env, url, owner);
   }
   LiveSession* const owner;
-  bool redirectedAway = false;
 
  protected:
   Client(UsageEnvironment& env, const std::string& url, LiveSession* o)
@@ -55,10 +57,14 @@ class LiveSession::Client final : public RTSPClient {
         authority_(authority(QUrl(QString::fromStdString(url)))) {}
 
   unsigned sendRequest(RequestRecord* request) override {
-    if (owner->access_.hasCredentials() && !redirectedAway &&
-        authority(QUrl(QString::fromUtf8(url()))) != authority_)
-      redirectedAway = true;
-    if (redirectedAway) fCurrentAuthenticator.reset();
+    if (owner->access_.hasCredentials() && authority(QUrl(QString::fromUtf8(url()))) != authority_) {
+      owner->fail("redirected to another address; not followed with the camera's credentials", 0, nullptr);
+      // As LIVE555 does with a request it cannot send: answered with an error, then freed.
+      responseHandler* handler = request->handler();
+      delete request;
+      if (handler) handler(this, -1, nullptr);
+      return 0;
+    }
     return RTSPClient::sendRequest(request);
   }
 
@@ -79,6 +85,7 @@ LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess ac
 
 LiveSession::~LiveSession() {
   env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
+  env_.taskScheduler().unscheduleDelayedTask(connectionCheck_);
   if (session_ && client_ && setUp_ > 0) client_->sendTeardownCommand(*session_, nullptr, authenticator());
   if (session_) {
     MediaSubsessionIterator it(*session_);
@@ -92,10 +99,7 @@ LiveSession::~LiveSession() {
   client_.reset();
 }
 
-Authenticator* LiveSession::authenticator() {
-  auto* client = static_cast<Client*>(client_.get());
-  return client && client->redirectedAway ? nullptr : authenticator_.get();
-}
+Authenticator* LiveSession::authenticator() { return authenticator_.get(); }
 
 void LiveSession::start() {
   client_.reset(Client::createNew(env_, url_, this));
@@ -109,7 +113,9 @@ void LiveSession::fail(const char* step, int code, const char* text) {
   // LIVE555's text for an answer is the camera's status line ("401 Unauthorized").
   std::string why = step;
   if (text && *text) {
-    std::string shown = escapedForTerminal(std::string_view(text, strnlen(text, kMaxMessage)));
+    std::string_view line(text, strnlen(text, kMaxMessage));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    std::string shown = escapedForTerminal(line);
     why += ": " + shown.substr(0, kMaxMessage);
   } else if (code > 0) {
     why += ": " + std::to_string(code);
@@ -132,8 +138,6 @@ void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
 
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
-  if (static_cast<Client*>(client_.get())->redirectedAway)
-    return fail("redirected to another address; not followed with the camera's credentials", 0, nullptr);
   if (code != 0) return fail("DESCRIBE", code, sdp);
   session_.reset(MediaSession::createNew(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
@@ -236,6 +240,18 @@ void LiveSession::playAnswered(int code, const char* text) {
     exchange_->wake.notify_all();
   }
   scheduleKeepAlive();
+  if (tcp_) connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+}
+
+// The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its
+// socket), the stream has ended, without waiting for the stall timeout.
+void LiveSession::checkConnection(void* p) {
+  auto* self = static_cast<LiveSession*>(p);
+  self->connectionCheck_ = nullptr;
+  if (self->done_) return;
+  if (self->client_->socketNum() < 0) return streamEnded(self);
+  self->connectionCheck_ =
+      self->env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, self);
 }
 
 // Some cameras end a session that hears nothing on its RTSP connection for its timeout,

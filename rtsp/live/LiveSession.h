@@ -37,6 +37,7 @@ class LiveSession {
   static void afterKeepAlive(RTSPClient* client, int code, char* text);
   static void keepAliveTask(void* self);
   static void streamEnded(void* self);
+  static void checkConnection(void* self);
 
   void described(int code, const char* text);
   void setupNext();
@@ -62,6 +63,7 @@ class LiveSession {
   bool playing_ = false;
   bool done_ = false;  // failed or ended: nothing more is sent but the TEARDOWN
   TaskToken keepAlive_ = nullptr;
+  TaskToken connectionCheck_ = nullptr;
 };
 
 }  // namespace gw::rtsp

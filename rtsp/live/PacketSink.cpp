@@ -38,11 +38,12 @@ PacketSink::PacketSink(UsageEnvironment& env, MediaSubsession& subsession, AVCod
       codec_(codec),
       video_(avcodec_get_type(codec) == AVMEDIA_TYPE_VIDEO),
       exchange_(std::move(exchange)),
-      buffer_(video_ ? kPictureBuffer : kSoundBuffer) {}
+      bufferSize_(video_ ? kPictureBuffer : kSoundBuffer),
+      buffer_(new std::uint8_t[bufferSize_]) {}
 
 Boolean PacketSink::continuePlaying() {
   if (!fSource) return False;
-  fSource->getNextFrame(buffer_.data(), unsigned(buffer_.size()), &PacketSink::afterGettingFrame, this,
+  fSource->getNextFrame(buffer_.get(), unsigned(bufferSize_), &PacketSink::afterGettingFrame, this,
                         &MediaSink::onSourceClosure, this);
   return True;
 }
@@ -60,13 +61,13 @@ void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentatio
     if (video_) damaged();
     return;
   }
-  if (size == 0 || size > buffer_.size()) return;
+  if (size == 0 || size > bufferSize_) return;
   if (codec_ == AV_CODEC_ID_H264 || codec_ == AV_CODEC_ID_HEVC) {
     RTPSource* rtp = subsession_.rtpSource();
-    joinNalUnit(buffer_.data(), size, pts, rtp && rtp->curPacketMarkerBit());
+    joinNalUnit(buffer_.get(), size, pts, rtp && rtp->curPacketMarkerBit());
     return;
   }
-  deliver(buffer_.data(), size, pts);
+  deliver(buffer_.get(), size, pts);
 }
 
 void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool marker) {

@@ -39,7 +39,9 @@ class PacketSink final : public MediaSink {
   const AVCodecID codec_;
   const bool video_;
   const std::shared_ptr<LiveExchange> exchange_;
-  std::vector<std::uint8_t> buffer_;        // what the RTP source fills
+  // What the RTP source fills; left uninitialised, so only the pages pictures reach are resident.
+  const std::size_t bufferSize_;
+  const std::unique_ptr<std::uint8_t[]> buffer_;
   std::vector<std::uint8_t> accessUnit_;    // H.264/H.265: the NAL units of one picture so far
   std::int64_t accessUnitPts_ = 0;
   bool accessUnitDamaged_ = false;

@@ -2,6 +2,7 @@
 // The ways the program receives an RTSP camera, for tests that every one of them must pass:
 // libavformat alone, and LIVE555's client and RTP sources (the wall's), where built.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct RtspRoute {
   const char* name;
   std::shared_ptr<StreamOpener> (*opener)();
 };
+
+inline void PrintTo(const RtspRoute& route, std::ostream* out) { *out << route.name; }
 
 inline std::vector<RtspRoute> rtspRoutes() {
   return {
