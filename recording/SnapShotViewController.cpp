@@ -61,9 +61,8 @@ QString failureText(const ChildProcess* child, bool startFailed) {
 }  // namespace
 
 SnapShotViewController::SnapShotViewController() {
-  auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(TaskDidTerminateNotification, this, [this](const Notification& note) { checkATaskStatus(note); });
-  center.addObserver(WindowWillCloseNotification, this, [this](const Notification& note) { closeWin(note); });
+  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this,
+                                                  [this](const Notification& note) { checkATaskStatus(note); });
   timeLimitTimer_.setSingleShot(true);
   connect(&timeLimitTimer_, &QTimer::timeout, this, [this] {
     if (task_) {
@@ -94,6 +93,7 @@ void SnapShotViewController::loadWindow() {
   window_ = std::make_unique<PanelWindow>();
   ui_ = std::make_unique<Ui::SnapShotView>();
   ui_->setupUi(window_.get());
+  connect(window_.get(), &PanelWindow::windowWillClose, this, &SnapShotViewController::closeWin);
   connect(ui_->btnSave, &QPushButton::clicked, this, &SnapShotViewController::btnSavePressed);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &SnapShotViewController::btnCancelPressed);
   setButtonImage(ui_->btnSave, "SaveSnapShot.png");
@@ -312,10 +312,9 @@ void SnapShotViewController::btnCancelPressed() {
   if (window_) window_->close();
 }
 
-void SnapShotViewController::closeWin(const Notification& note) {
-  if (!window_ || note.object != window_.get()) return;
+void SnapShotViewController::closeWin() {
   logLine(QStringLiteral("Snap Shot Closed"));
-  if (controller_) controller_->closeSnapShotWindow();
+  emit windowClosing();
 }
 
 }  // namespace gw

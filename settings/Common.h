@@ -31,7 +31,8 @@ class Common {
  public:
   Common() = delete;
 
-  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index).
+  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index). A whole
+  // camera is read and written as one record through CameraStore.
   static QString getNameCamForIndex(int index);
   static void setNameForCamIndex(int index, const QString& value);
   static QString getURLForCamIndex(int index);
@@ -66,6 +67,10 @@ class Common {
   // another path than the default; empty means host and port with the default path.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
+  // Removes every per-camera key of the slot (the camera's fields, its stream address, recording
+  // counter, file name and duration) and its password, from the credential store and any
+  // clear-text copy; other slots keep theirs.
+  static void removeCameraKeys(int index);
 
   // Stored numbers are read clamped to ranges in which the arithmetic that uses them cannot
   // overflow, whatever a hand-edited file holds (below 0 reads as 0):

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace gw::e2e;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {

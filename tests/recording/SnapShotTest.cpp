@@ -35,9 +35,9 @@
 #include <cstdio>
 
 using namespace gw;
-using gridwatch::testing::CamsimClients;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using gw::test::CamsimClients;
+using gw::test::CamsimOptions;
+using gw::test::CamsimProcess;
 
 namespace {
 
