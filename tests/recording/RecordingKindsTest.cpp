@@ -160,7 +160,7 @@ TEST(RecordingKinds, ALongKeyFrameIntervalIsWaitedForInBothFormats) {
   QProcess watcher;  // another client, joined first: the recorders come in mid-interval
   watcher.start(Transcoder::programPath(), {"-nostdin", "-loglevel", "quiet", "-rtsp_flags", "prefer_tcp", "-i",
                                             QString::fromStdString(sim.rtspUrl(1)), "-f", "null", "-"});
-  ASSERT_TRUE(sim.waitForClients(1, [](const gridwatch::testing::CamsimClients& c) { return c.rtsp >= 1; }));
+  ASSERT_TRUE(sim.waitForClients(1, [](const CamsimClients& c) { return c.rtsp >= 1; }));
   QTest::qWait(1500);
   recordingDir();
   std::vector<std::unique_ptr<Recorder>> recorders;
