@@ -22,6 +22,12 @@ bool isPictureNalUnit(AVCodecID codec, std::uint8_t header) {
   return ((header >> 1) & 0x3f) < 32;
 }
 
+// LIVE555 shows the RTP timestamp of the packet just delivered to its subclasses only; a member
+// pointer formed through a subclass reads it from any RTP source.
+struct RtpTimestamp : RTPSource {
+  static std::uint32_t of(const RTPSource& source) { return source.*(&RtpTimestamp::fCurPacketRTPTimestamp); }
+};
+
 std::int64_t microseconds(const timeval& t) { return std::int64_t(t.tv_sec) * 1000000 + t.tv_usec; }
 
 }  // namespace
@@ -64,17 +70,21 @@ void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentatio
   if (size == 0 || size > bufferSize_) return;
   if (codec_ == AV_CODEC_ID_H264 || codec_ == AV_CODEC_ID_HEVC) {
     RTPSource* rtp = subsession_.rtpSource();
-    joinNalUnit(buffer_.get(), size, pts, rtp && rtp->curPacketMarkerBit());
+    joinNalUnit(buffer_.get(), size, pts, rtp ? RtpTimestamp::of(*rtp) : 0, rtp && rtp->curPacketMarkerBit());
     return;
   }
   deliver(buffer_.get(), size, pts);
 }
 
-void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool marker) {
+void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp,
+                             bool marker) {
   // A camera that never sets the marker bit still gets its pictures through, one picture late.
-  if (!accessUnit_.empty() && pts != accessUnitPts_) finishAccessUnit();
+  // The NAL units of one picture share its RTP timestamp; their presentation times need not
+  // agree, as LIVE555 moves the clock under them when a sender report arrives mid-picture.
+  if (!accessUnit_.empty() && timestamp != accessUnitTimestamp_) finishAccessUnit();
   if (accessUnit_.empty()) {
     accessUnitPts_ = pts;
+    accessUnitTimestamp_ = timestamp;
     accessUnitDamaged_ = false;
   }
   if (accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
