@@ -63,31 +63,34 @@ void PacketSink::afterGettingFrame(void* self, unsigned size, unsigned truncated
 
 void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentation) {
   const std::int64_t pts = microseconds(presentation);
-  if (truncated > 0) {
-    if (video_) damaged();
-    return;
-  }
   if (size == 0 || size > bufferSize_) return;
   if (codec_ == AV_CODEC_ID_H264 || codec_ == AV_CODEC_ID_HEVC) {
+    // A NAL unit cut short damages its whole picture, the slices before it included.
     RTPSource* rtp = subsession_.rtpSource();
-    joinNalUnit(buffer_.get(), size, pts, rtp ? RtpTimestamp::of(*rtp) : 0, rtp && rtp->curPacketMarkerBit());
+    joinNalUnit(buffer_.get(), size, pts, rtp ? RtpTimestamp::of(*rtp) : 0, rtp && rtp->curPacketMarkerBit(),
+                truncated > 0);
+    return;
+  }
+  if (truncated > 0) {
+    if (video_) damaged();
     return;
   }
   deliver(buffer_.get(), size, pts);
 }
 
 void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp,
-                             bool marker) {
+                             bool marker, bool cut) {
   // A camera that never sets the marker bit still gets its pictures through, one picture late.
   // The NAL units of one picture share its RTP timestamp; their presentation times need not
   // agree, as LIVE555 moves the clock under them when a sender report arrives mid-picture.
-  if (!accessUnit_.empty() && timestamp != accessUnitTimestamp_) finishAccessUnit();
-  if (accessUnit_.empty()) {
+  if (accessUnitOpen_ && timestamp != accessUnitTimestamp_) finishAccessUnit();
+  if (!accessUnitOpen_) {
+    accessUnitOpen_ = true;
     accessUnitPts_ = pts;
     accessUnitTimestamp_ = timestamp;
     accessUnitDamaged_ = false;
   }
-  if (accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
+  if (cut || accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
     accessUnitDamaged_ = true;
   } else if (!accessUnitDamaged_) {
     accessUnit_.insert(accessUnit_.end(), std::begin(kStartCode), std::end(kStartCode));
@@ -99,9 +102,11 @@ void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::in
 }
 
 void PacketSink::finishAccessUnit() {
+  if (!accessUnitOpen_) return;
   if (accessUnitDamaged_) damaged();
   else if (!accessUnit_.empty()) deliver(accessUnit_.data(), accessUnit_.size(), accessUnitPts_);
   accessUnit_.clear();
+  accessUnitOpen_ = false;
   accessUnitDamaged_ = false;
 }
 

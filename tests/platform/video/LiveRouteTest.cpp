@@ -95,5 +95,30 @@ TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
   EXPECT_TRUE(packet->flags & AV_PKT_FLAG_KEY);
 }
 
+TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUpToTheNextKeyPicture) {
+  // The first slice arrives whole; the second, in fragments, outgrows the sink's 4 MiB.
+  QByteArray afterPlay = rtp(1, 9000, false, "\x65" + QByteArray(300, 'a'));
+  std::uint16_t sequence = 2;
+  const int fragments = (5 << 20) / 1400;
+  for (int i = 0; i < fragments; ++i) {
+    const char header = char((i == 0 ? 0x80 : i + 1 == fragments ? 0x40 : 0) | 5);
+    afterPlay += rtp(sequence++, 9000, i + 1 == fragments, QByteArray("\x7c", 1) + header + QByteArray(1400, 'b'));
+  }
+  afterPlay += rtp(sequence++, 12600, true, "\x41" + QByteArray(100, 'c'));  // smears without its reference
+  const QByteArray nextKey = "\x65" + QByteArray(100, 'd');
+  afterPlay += rtp(sequence++, 16200, true, nextKey);
+  std::uint16_t port = 0;
+  ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
+  port = camera.port();
+
+  Deadline deadline;
+  rtsp::LiveOpen opened =
+      rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  ff::PacketPtr packet = ff::makePacket();
+  ASSERT_EQ(opened.source->read(*packet), 0);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
+}
+
 }  // namespace
 }  // namespace gw
