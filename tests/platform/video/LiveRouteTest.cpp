@@ -3,7 +3,12 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <thread>
 
 #include "LoopbackPeers.h"
 #include "rtsp/live/LiveSource.h"
@@ -66,7 +71,8 @@ ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay) 
 }
 
 struct Deadline {
-  Clock::time_point until = Clock::now() + std::chrono::seconds(8);
+  explicit Deadline(Clock::duration within = std::chrono::seconds(8)) : until(Clock::now() + within) {}
+  Clock::time_point until;
   static int expired(void* self) { return Clock::now() > static_cast<Deadline*>(self)->until ? 1 : 0; }
   AVIOInterruptCB callback() { return {&Deadline::expired, this}; }
 };
@@ -118,6 +124,33 @@ TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUp
   ff::PacketPtr packet = ff::makePacket();
   ASSERT_EQ(opened.source->read(*packet), 0);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
+}
+
+// Run by slow-resolver (beside this file): every name lookup takes 3 s.
+TEST(LiveRouteNames, ACameraWhoseNameTakesLongToResolveHoldsUpNoOtherCamera) {
+  if (!qEnvironmentVariableIsSet("GW_SLOW_RESOLVER")) GTEST_SKIP() << "runs under slow-resolver";
+  test::Fd dns(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(53);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(dns.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);  // and never answers
+
+  std::thread far([] {
+    Deadline deadline(std::chrono::seconds(1));
+    EXPECT_EQ(rtsp::openLiveSource("rtsp://camera.example/live", {}, deadline.callback()).source, nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its lookup has begun
+
+  const QByteArray key = "\x65" + QByteArray(100, 'k');
+  std::uint16_t port = 0;
+  ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
+  port = near.port();
+  Deadline deadline(std::chrono::milliseconds(1500));
+  rtsp::LiveOpen opened =
+      rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+  EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
+  far.join();
 }
 
 }  // namespace
