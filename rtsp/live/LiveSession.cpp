@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +38,19 @@ struct ResultText {
 QString authority(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554)); }
 
 bool refusal(int code) { return code == 401 || code == 403; }
+
+// A connection address in the SDP that is a name, not an address: LIVE555 would look it up
+// inside the event loop every camera shares (where a slow name server holds up every camera).
+// The subsession's own address, which the session's does not override, becomes "unknown"
+// (0.0.0.0): the camera's own address serves, as for an SDP without one.
+void forgetNamedConnection(MediaSubsession& sub) {
+  const char* name = sub.connectionEndpointName() ? sub.connectionEndpointName() : sub.parentSession().connectionEndpointName();
+  if (!name) return;
+  unsigned char address[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, name, address) == 1 || inet_pton(AF_INET6, name, address) == 1) return;
+  delete[] sub.connectionEndpointName();
+  sub.connectionEndpointName() = strDup("0.0.0.0");
+}
 
 }  // namespace
 
@@ -152,7 +167,9 @@ void LiveSession::described(int code, const char* sdp) {
     sawPicture = sawPicture || isPicture;
     if (isPicture ? picture != nullptr : sound != nullptr) continue;
     ff::CodecParametersPtr parameters = parametersFor(*sub);
-    if (!parameters || !sub->initiate()) continue;
+    if (!parameters) continue;
+    forgetNamedConnection(*sub);
+    if (!sub->initiate()) continue;
     (isPicture ? picture : sound) = sub;
     (isPicture ? video : audio) = std::move(parameters);
   }

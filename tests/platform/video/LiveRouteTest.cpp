@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "LoopbackPeers.h"
+#include "rtsp/live/LiveLoop.h"
 #include "rtsp/live/LiveSource.h"
 
 namespace gw {
@@ -53,14 +55,14 @@ QByteArray senderReport(std::uint32_t timestamp) {
   return packet;
 }
 
-// A camera of H.264 over TCP; after PLAY it sends `afterPlay` at once.
-ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay) {
-  return [port, afterPlay](const QByteArray& request) -> ScriptedRtspServer::Answer {
+// A camera of H.264 over TCP whose SDP names `connection`; after PLAY it sends `afterPlay` at once.
+ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1") {
+  return [=](const QByteArray& request) -> ScriptedRtspServer::Answer {
     const QByteArray base = "rtsp://127.0.0.1:" + QByteArray::number(port) + "/cam/";
     if (request.startsWith("OPTIONS")) return {status(request, "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n")};
     if (request.startsWith("DESCRIBE"))
       return {status(request, "Content-Base: " + base + "\r\nContent-Type: application/sdp\r\n",
-                     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 " + connection + "\r\nt=0 0\r\n"
                      "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
                      "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n")};
     if (request.startsWith("SETUP"))
@@ -126,8 +128,9 @@ TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUp
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
 }
 
-// Run by slow-resolver (beside this file): every name lookup takes 3 s.
-TEST(LiveRouteNames, ACameraWhoseNameTakesLongToResolveHoldsUpNoOtherCamera) {
+// Run by slow-resolver (beside this file): every name lookup takes 3 s. Whatever name a camera
+// gives, no other camera waits for it.
+TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
   if (!qEnvironmentVariableIsSet("GW_SLOW_RESOLVER")) GTEST_SKIP() << "runs under slow-resolver";
   test::Fd dns(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
@@ -136,21 +139,45 @@ TEST(LiveRouteNames, ACameraWhoseNameTakesLongToResolveHoldsUpNoOtherCamera) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::bind(dns.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);  // and never answers
 
-  std::thread far([] {
-    Deadline deadline(std::chrono::seconds(1));
-    EXPECT_EQ(rtsp::openLiveSource("rtsp://camera.example/live", {}, deadline.callback()).source, nullptr);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its lookup has begun
+  struct Case {
+    const char* name;
+    bool named;  // the camera's address is a name; else its answers give one
+    QByteArray connection;
+  };
+  const Case cases[] = {
+      {"its address", true, "127.0.0.1"},
+      {"its SDP's connection address", false, "camera.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint16_t farPort = 0;
+    ScriptedRtspServer farCamera([&](const QByteArray& request) {
+      return h264Camera(farPort, {}, c.connection)(request);
+    });
+    farPort = farCamera.port();
+    const std::string farUrl =
+        c.named ? "rtsp://camera.example/live" : "rtsp://127.0.0.1:" + std::to_string(farPort) + "/cam";
+    std::thread far([&] {
+      Deadline deadline(std::chrono::seconds(1));
+      rtsp::openLiveSource(farUrl, {}, deadline.callback());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its lookup has begun
 
-  const QByteArray key = "\x65" + QByteArray(100, 'k');
-  std::uint16_t port = 0;
-  ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
-  port = near.port();
-  Deadline deadline(std::chrono::milliseconds(1500));
-  rtsp::LiveOpen opened =
-      rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
-  far.join();
+    const QByteArray key = "\x65" + QByteArray(100, 'k');
+    std::uint16_t port = 0;
+    ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
+    port = near.port();
+    Deadline deadline(std::chrono::milliseconds(1500));
+    rtsp::LiveOpen opened =
+        rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+    EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
+    opened.source.reset();
+    far.join();
+    // The next case starts with the loop free again.
+    std::promise<void> idle;
+    rtsp::LiveLoop::shared().post([&](UsageEnvironment&) { idle.set_value(); });
+    ASSERT_EQ(idle.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
 }
 
 }  // namespace
