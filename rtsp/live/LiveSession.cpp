@@ -52,6 +52,37 @@ void forgetNamedConnection(MediaSubsession& sub) {
   sub.connectionEndpointName() = strDup("0.0.0.0");
 }
 
+// LIVE555 keeps a record for every SSRC that sends to a stream (RTP and RTCP alike) and forgets
+// one only with its BYE or after long silence: a peer that sends each packet under another SSRC
+// grows them by ~150 bytes a packet. A stream has one sender; a few more are let in (a camera
+// that restarted its encoder), packets of further ones are dropped unread.
+constexpr unsigned kMaxSenders = 4;
+
+std::uint32_t ssrcAt(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+unsigned knownSenders(RTPReceptionStatsDB& db) {
+  unsigned known = 0;
+  RTPReceptionStatsDB::Iterator it(db);
+  while (known < kMaxSenders && it.next(True)) ++known;
+  return known;
+}
+
+void limitRtpSenders(void* source, unsigned char* packet, unsigned& size) {
+  if (size < 12) return;
+  RTPReceptionStatsDB& db = static_cast<RTPSource*>(source)->receptionStatsDB();
+  if (!db.lookup(ssrcAt(packet + 8)) && knownSenders(db) >= kMaxSenders) size = 0;
+}
+
+void limitRtcpSenders(void* subsession, unsigned char* packet, unsigned& size) {
+  if (size < 8) return;
+  auto* sub = static_cast<MediaSubsession*>(subsession);
+  RTPSource* rtp = sub->rtpSource();
+  if (rtp && rtp->receptionStatsDB().lookup(ssrcAt(packet + 4))) return;
+  if (sub->rtcpInstance() && sub->rtcpInstance()->numMembers() > kMaxSenders) size = 0;
+}
+
 }  // namespace
 
 // LIVE555's client, which follows an RTSP redirect by itself. While the slot's credentials are
@@ -233,6 +264,8 @@ void LiveSession::play() {
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     MediaSubsession* sub = streams_[i];
     if (!sub->readSource()) continue;
+    if (RTPSource* rtp = sub->rtpSource()) rtp->setAuxilliaryReadHandler(&limitRtpSenders, rtp);
+    if (sub->rtcpInstance()) sub->rtcpInstance()->setAuxilliaryReadHandler(&limitRtcpSenders, sub);
     const AVCodecID codec = i == 0 ? exchange_->video->codec_id : exchange_->audio->codec_id;
     PacketSink* sink = PacketSink::createNew(env_, *sub, codec, exchange_);
     sub->sink = sink;

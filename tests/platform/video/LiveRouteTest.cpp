@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -178,6 +179,50 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     rtsp::LiveLoop::shared().post([&](UsageEnvironment&) { idle.set_value(); });
     ASSERT_EQ(idle.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
+}
+
+// What the process has allocated: AddressSanitizer's count where it runs, else malloc's.
+extern "C" __attribute__((weak)) std::size_t __sanitizer_get_current_allocated_bytes();
+std::size_t allocatedBytes() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
+
+TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn) {
+  // The camera's picture, 200 000 RTP packets and sender reports each under an SSRC of its own
+  // (3.6 MB on the wire), the camera's next picture.
+  const QByteArray key = "\x65" + QByteArray(100, 'k');
+  const QByteArray nextKey = "\x65" + QByteArray(100, 'n');
+  QByteArray afterPlay = rtp(1, 9000, true, key);
+  for (std::uint32_t i = 1; i <= 100000; ++i) {
+    for (QByteArray packet : {rtp(std::uint16_t(i), 9000, false, "\x41"), senderReport(9000)}) {
+      const int at = packet[1] == 0 ? 12 : 8;  // the SSRC's offset, behind the 4 bytes of framing
+      for (int k = 0; k < 4; ++k) packet[at + k] = char(((kSsrc + i) >> (24 - 8 * k)) & 0xff);
+      afterPlay += packet;
+    }
+  }
+  afterPlay += rtp(2, 16200, true, nextKey);
+  std::uint16_t port = 0;
+  ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
+  port = camera.port();
+
+  const std::size_t before = allocatedBytes();
+  Deadline deadline;
+  rtsp::LiveOpen opened =
+      rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  // The few senders let in may make a picture of their own; the camera's come through.
+  const QByteArray startCode("\0\0\0\1", 4);
+  QByteArrayList read;
+  while (read.size() < 4 && !read.contains(startCode + nextKey)) {
+    ff::PacketPtr packet = ff::makePacket();
+    ASSERT_EQ(opened.source->read(*packet), 0);
+    read.append(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size));
+  }
+  EXPECT_EQ(read.first(), startCode + key);
+  EXPECT_TRUE(read.contains(startCode + nextKey));
+  // The sink's picture buffer (4 MiB) and the session; not a record per sender.
+  EXPECT_LT(allocatedBytes() - before, std::size_t(8) << 20);
 }
 
 }  // namespace
