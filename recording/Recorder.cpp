@@ -265,7 +265,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
     // ffmpeg turns to UDP by itself only after a 461; some cameras and relays refuse RTP over
     // TCP with "400 Bad Request". The next attempt asks the other way (and back, should that
     // be refused too).
-    if (said.contains(QLatin1String("400 Bad Request"))) udpOnly_ = !udpOnly_;
+    if (Transcoder::refusedTcpWithBadRequest(said)) udpOnly_ = !udpOnly_;
     if (process->error() == QProcess::FailedToStart)
       setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
     else

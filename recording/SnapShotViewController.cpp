@@ -138,6 +138,8 @@ void SnapShotViewController::abandonRunningSnapshot() {
   if (task_) Transcoder::terminate(task_.get());
   task_.reset();
   pictureDir_.reset();
+  address_.clear();
+  udpOnly_ = false;
 }
 
 void SnapShotViewController::getSnapShot(int n) {
@@ -176,8 +178,13 @@ void SnapShotViewController::startTaking(const StreamAddress& address) {
     return;
   }
   pictureDir_ = std::move(folder);
-  task_ = Transcoder::launch(Transcoder::snapshotInvocation(
-      urlWithCredentials(address.url, address.userName, address.password), picturePath()));
+  address_ = urlWithCredentials(address.url, address.userName, address.password);
+  udpOnly_ = false;
+  launchTaking();
+}
+
+void SnapShotViewController::launchTaking() {
+  task_ = Transcoder::launch(Transcoder::snapshotInvocation(address_, picturePath(), udpOnly_));
 }
 
 QString SnapShotViewController::timeLimitText() const {
@@ -196,9 +203,19 @@ void SnapShotViewController::checkATaskStatus(const Notification& note) {
   if (!task_ || note.object != task_.get()) return;
   const auto* child = qobject_cast<const ChildProcess*>(task_.get());
   const bool startFailed = task_->error() == QProcess::FailedToStart;
-  const QString failure = failureText(child, startFailed);
   const bool timedOut = timedOut_;
+  // Some cameras and relays refuse RTP over TCP with "400 Bad Request", after which ffmpeg
+  // does not try UDP by itself: one more attempt asks for UDP alone, within the same limit.
+  if (!timedOut && !udpOnly_ && child && Transcoder::refusedTcpWithBadRequest(child->lastOutputLine()) &&
+      !QFileInfo::exists(picturePath())) {
+    logLine(QStringLiteral("SnapShot: the camera refused RTP over TCP (400); asking for RTP over UDP"));
+    udpOnly_ = true;
+    launchTaking();
+    return;
+  }
+  const QString failure = failureText(child, startFailed);
   task_.reset();
+  address_.clear();
   timeLimitTimer_.stop();
   timedOut_ = false;
   logLine(note.userInfo.toInt() != 0 ? QStringLiteral("SnapShot Task failed.")

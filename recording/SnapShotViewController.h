@@ -77,6 +77,7 @@ class SnapShotViewController : public QObject {
   void showPicture(const QImage& picture);
   void showError(const QString& text);
   void startTaking(const StreamAddress& address);
+  void launchTaking();
   void finishTaking();
   QString timeLimitText() const;
   void abandonRunningSnapshot();
@@ -92,6 +93,10 @@ class SnapShotViewController : public QObject {
   bool timedOut_ = false;
   bool waitingForAddress_ = false;  // for the keyring's answer before the process starts
   quint64 generation_ = 0;          // which snapshot a late keyring answer belongs to
+  // The running snapshot's address with its credentials (in memory only), kept for a second
+  // attempt over UDP alone when the camera refuses TCP with a 400; cleared at its end.
+  QString address_;
+  bool udpOnly_ = false;
   QImage picture_;
   QString error_;
   QPointer<QFileDialog> savePanel_;

@@ -93,11 +93,11 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   const int drivewayRow = rowOf(found, "192.0.2.12");
   const int shedRow = rowOf(found, "192.0.2.13");
   ASSERT_TRUE(porch >= 0 && drivewayRow >= 0 && shedRow >= 0);
-  EXPECT_EQ(search.imageNameForModel(found[porch].model), "Onyx");
-  EXPECT_EQ(search.imageNameForModel(found[drivewayRow].model), "Lance_Pale");
-  EXPECT_EQ(search.imageNameForModel(found[shedRow].model), "Unknown_Icon");
-  EXPECT_EQ(found[drivewayRow].location, "Garden");
-  EXPECT_EQ(found[porch].httpport, 8554);
+  EXPECT_EQ(search.imageNameForModel(found[porch].camera.modelName()), "Onyx");
+  EXPECT_EQ(search.imageNameForModel(found[drivewayRow].camera.modelName()), "Lance_Pale");
+  EXPECT_EQ(search.imageNameForModel(found[shedRow].camera.modelName()), "Unknown_Icon");
+  EXPECT_EQ(found[drivewayRow].camera.locationName(), "Garden");
+  EXPECT_EQ(found[porch].camera.camPort(), "8554");
   screenshot("search-results");
 
   // Pick the simulated camera, take the default credentials and add it.
@@ -110,19 +110,19 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "0");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
-  const SearchCameraObject added = list->cameras().first();
-  EXPECT_EQ(added.camPosition, 1);
-  EXPECT_EQ(added.imageName, "Onyx");
+  const DataObject added = list->cameras().first();
+  EXPECT_EQ(added.displayPosition(), 1);
+  EXPECT_EQ(added.imageName(), "Onyx");
   EXPECT_TRUE(list->rows().first().nsParentImageObj()) << "the Onyx picture";
   manager->closeWin();
   screenshot("camera-list");
 
   // Showing the wall commits the list; the next connect plays the stored camera.
   app.menuItem2By2Pressed();
-  EXPECT_EQ(Common::getNameCamForIndex(1), added.sysname);
+  EXPECT_EQ(Common::getNameCamForIndex(1), added.camName());
   EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
   EXPECT_EQ(Common::getPortForCamIndex(1), "8554");
-  EXPECT_EQ(Common::getModelNameForCamIndex(1), found[porch].model);
+  EXPECT_EQ(Common::getModelNameForCamIndex(1), found[porch].camera.modelName());
   EXPECT_EQ(Common::getPasswordForCamIndex(1), Common::getDefaultCameraPassword());
   app.ConnectAll();
   CamsViewController* wall = list->camsViewController();

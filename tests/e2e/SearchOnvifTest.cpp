@@ -97,8 +97,9 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
     EXPECT_EQ(found[row].protocol, e.protocol) << e.ip;
     EXPECT_EQ(search.objectValueForTableColumn("protocolCell", row), e.protocol);
   }
-  EXPECT_EQ(found[rowOf(found, "192.0.2.11")].sysname, "Porch 1");
-  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].model, "KELVO:ONYX") << "NDCP's details stay for a camera of both";
+  EXPECT_EQ(found[rowOf(found, "192.0.2.11")].camera.camName(), "Porch 1");
+  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].camera.modelName(), "KELVO:ONYX")
+      << "NDCP's details stay for a camera of both";
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "4");
   screenshot("search-results-onvif");
 
@@ -133,10 +134,10 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   screenshot("search-onvif-profile");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
-  const SearchCameraObject added = list->cameras().first();
-  EXPECT_EQ(added.streamURL, "rtsp://192.0.2.11:9554/Streaming/Channels/1");
-  EXPECT_EQ(added.httpport, 9554);
-  EXPECT_EQ(added.imageName, "Unknown_Icon");
+  const DataObject added = list->cameras().first();
+  EXPECT_EQ(added.streamURL(), "rtsp://192.0.2.11:9554/Streaming/Channels/1");
+  EXPECT_EQ(added.camPort(), "9554");
+  EXPECT_EQ(added.imageName(), "Unknown_Icon");
   manager->closeWin();
 
   // The wall commits the list: host, RTSP port and the stream address are in the slot.

@@ -35,7 +35,7 @@ inline void screenshot(const char* name) {
 // The row of the search's results that holds `ip`, -1 when none does.
 inline int rowOf(const QList<SearchCameraObject>& list, const QString& ip) {
   for (int i = 0; i < list.size(); ++i)
-    if (list[i].ipaddr == ip) return i;
+    if (list[i].camera.camhost() == ip) return i;
   return -1;
 }
 
