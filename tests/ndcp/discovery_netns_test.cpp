@@ -36,12 +36,12 @@ protected:
   }
   void TearDown() override { EmptyDeviceMap(); }
 
-  // Runs a discovery for `duration` on a worker thread, as the search window does.
+  // Runs a discovery for `duration` on a worker thread, as the search window does: the engine
+  // is built before the worker starts, so the stop cannot come before there is an engine to keep
+  // it (a loaded machine may not run the worker within `duration`).
   int DiscoverFor(std::chrono::milliseconds duration) {
-    auto result = std::async(std::launch::async, [] {
-      Initialize();
-      return Discovery(nullptr, nullptr, 0);
-    });
+    Initialize();
+    auto result = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
     std::this_thread::sleep_for(duration);
     DiscoveryStop();
     if (result.wait_for(5s) != std::future_status::ready) {
