@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   // A third decoder in step hands its pictures to the movies' shrinker in bands as it decodes
   // them (where the decoder can), which is timed together with the decode.
   Decoder full, skipped, banded;
-  gw::PictureShrinker shrinker(bandLines);
+  gw::PictureShrinker shrinker(std::getenv("DECODE_COST_POINT") ? SWS_POINT : SWS_FAST_BILINEAR, bandLines);
   if (!openDecoder(argv[1], false, full) || !openDecoder(argv[1], true, skipped) ||
       !openDecoder(argv[1], false, banded, bandLines > 0 ? &shrinker : nullptr)) {
     std::fprintf(stderr, "decode_cost: cannot decode %s\n", argv[1]);

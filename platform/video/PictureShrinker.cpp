@@ -62,7 +62,7 @@ bool PictureShrinker::prepare(int width, int height, AVPixelFormat format, QSize
   planes_ = byPlanes(format);
   if (!planes_) {
     scalers_[0].reset(sws_getContext(width, height, format, size.width(), size.height(), AV_PIX_FMT_YUV420P,
-                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+                                     flags_, nullptr, nullptr, nullptr));
     return scalers_[0] != nullptr;
   }
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -71,7 +71,7 @@ bool PictureShrinker::prepare(int width, int height, AVPixelFormat format, QSize
     const int inH = i ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height;
     const int outW = i ? AV_CEIL_RSHIFT(size.width(), 1) : size.width();
     const int outH = i ? AV_CEIL_RSHIFT(size.height(), 1) : size.height();
-    scalers_[i].reset(sws_getContext(inW, inH, AV_PIX_FMT_GRAY8, outW, outH, AV_PIX_FMT_GRAY8, SWS_FAST_BILINEAR,
+    scalers_[i].reset(sws_getContext(inW, inH, AV_PIX_FMT_GRAY8, outW, outH, AV_PIX_FMT_GRAY8, flags_,
                                      nullptr, nullptr, nullptr));
     if (!scalers_[i]) {
       scalers_ = {};

@@ -20,8 +20,9 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange);
 
 class PictureShrinker {
  public:
-  // Bands are shrunk in chunks of at least this many lines.
-  explicit PictureShrinker(int chunkLines = 64) : chunkLines_(chunkLines) {}
+  // `flags`: swscale's filter. Bands are shrunk in chunks of at least `chunkLines` lines.
+  explicit PictureShrinker(int flags = SWS_FAST_BILINEAR, int chunkLines = 64)
+      : flags_(flags), chunkLines_(chunkLines) {}
 
   // Sets the decoder up to hand out its bands here (before avcodec_open2; one thread). Does
   // nothing for a decoder that cannot, or when `bands` is false. The shrinker must outlive
@@ -60,6 +61,7 @@ class PictureShrinker {
   const std::uint8_t* bandPicture_ = nullptr;
   int nextLine_ = 0;
   int chunkStart_ = 0;  // the first line of the bands not yet shrunk
+  int flags_;
   int chunkLines_;
   std::uint64_t fromBands_ = 0;
   std::uint64_t whole_ = 0;
