@@ -4,11 +4,15 @@
 // prints each step's mean CPU milliseconds and, for the routes, the PSNR of the tile against
 // the best-quality route (area filter from the fully decoded picture).
 //
-//   decode_cost FILE [--tile 309x174] [--frames 300] [--cold N]
+//   decode_cost FILE [--tile 309x174] [--frames 300] [--cold N] [--band-lines N]
 //
 // The routes run one after the other on the same picture, so all but the first find it in the
 // cache; --cold N runs route N (counted from 0 in the printed list) first instead, straight
 // after the decodes, which is how the movies meet their pictures (its tile is not compared).
+// A third decoder runs the movies' own route: PictureShrinker shrinking the picture in bands
+// while it is decoded (chunks of --band-lines lines, 64 as in the movies; 0: the whole picture
+// after the decode), timed together with the decode and the conversion; DECODE_COST_POINT=1
+// makes it point-sample.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

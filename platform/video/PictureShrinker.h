@@ -1,10 +1,10 @@
 #pragma once
 // Brings a large decoded picture (a 1080p camera in a tile) down to a small YUV 4:2:0 picture
 // of the view's size, which is then only colour-converted. Where the decoder can hand out its
-// picture in bands while decoding (H.264), each band is shrunk the moment it is finished, while
-// it is still in the cache; read afterwards, the whole 3 MB picture comes from memory again and
-// the shrink costs about half as much again (bench/README.md). Any picture whose bands did not
-// all arrive in order, for this size, is shrunk whole, so both routes give the same picture.
+// picture in bands while decoding (H.264), the bands are shrunk as they are finished, while
+// they are still in the cache, instead of reading the whole 3 MB picture again afterwards
+// (1.5 % less CPU for the 1080p wall, bench/README.md). Any picture whose bands did not all
+// arrive in order, for this size, is shrunk whole, so both routes give the same picture.
 //
 // Worker thread only: the band callback runs inside avcodec_send_packet on the caller's thread.
 #include <QSize>
