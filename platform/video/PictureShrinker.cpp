@@ -7,6 +7,9 @@ extern "C" {
 namespace gw {
 namespace {
 
+// The narrowest tile whose pictures are shrunk in bands.
+constexpr int kBandMinWidth = 16;
+
 // Planar 8-bit YUV (4:2:0, 4:2:2, 4:4:4 …): shrunk one plane at a time, each as grey.
 bool byPlanes(AVPixelFormat format) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
@@ -123,8 +126,12 @@ void PictureShrinker::band(AVCodecContext* decoder, const AVFrame* picture, int*
   }
   bool fullRange = false;
   const AVPixelFormat format = plainFormat(decoder->pix_fmt, fullRange);
-  // Bands of the planes by their first line; only planar pictures can go in bands.
-  if (!self->prepare(decoder->width, decoder->height, format, self->bandSize_) || !self->planes_) {
+  // Only planar pictures go in bands, each beginning on a line of every plane (swscale's slices
+  // must not overlap). swscale 6 also crashes on slices narrower than 8 pixels with fast
+  // bilinear, and each chroma plane is half the tile: tiles that narrow go whole.
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  if (!d || (y & ((1 << d->log2_chroma_h) - 1)) || self->bandSize_.width() < kBandMinWidth ||
+      !self->prepare(decoder->width, decoder->height, format, self->bandSize_) || !self->planes_) {
     self->bandPicture_ = nullptr;
     return;
   }

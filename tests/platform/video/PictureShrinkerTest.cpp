@@ -54,7 +54,8 @@ double psnr(const AVFrame& a, const AVFrame& b) {
 
 struct ShrinkCase {
   test::ClipRecipe clip;
-  bool bands;               // whether the pictures are expected to come from bands
+  bool bands;                  // whether the pictures are expected to come from bands
+  QSize tile = QSize(160, 90);  // 640 × 360 shrunk 4:1; 360 lines are decoded as 368
 };
 
 class PictureShrink : public ::testing::TestWithParam<ShrinkCase> {};
@@ -68,7 +69,7 @@ TEST_P(PictureShrink, BandsGiveTheWholePicturesShrinkOrStepAside) {
   Decoder a, b;
   ASSERT_TRUE(open(path, a, banded, true));
   ASSERT_TRUE(open(path, b, whole, false));
-  const QSize tile(160, 90);  // 640 × 360 shrunk 4:1; 360 lines are decoded as 368
+  const QSize tile = c.tile;
   ff::PacketPtr packet = ff::makePacket();
   ff::FramePtr fa = ff::makeFrame(), fb = ff::makeFrame();
   ff::FramePtr kept = ff::makeFrame();
@@ -110,12 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, true},
         // Without the loop filter the bands are the macroblock rows themselves.
         ShrinkCase{{"h264-nodeblock.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -tune zerolatency -preset ultrafast"}, true},
+        // Tiles too narrow for swscale's slices go whole.
+        ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, false, QSize(14, 8)},
         // Pictures that come out in another order than they are decoded go whole.
         ShrinkCase{{"h264-bframes.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 2 -preset veryfast"}, false},
         // A decoder without bands here (MPEG-4 Part 2) goes whole.
         ShrinkCase{{"mpeg4-large.mkv", "mpeg4", nullptr, 640, 360, 1.2, nullptr}, false}),
     [](const ::testing::TestParamInfo<ShrinkCase>& info) {
-      std::string name = info.param.clip.name;
+      std::string name = std::string(info.param.clip.name) + "_" + std::to_string(info.param.tile.width());
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
