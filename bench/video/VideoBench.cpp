@@ -24,6 +24,9 @@
 
 #include "CameraSimulator.h"
 #include "platform/video/MovieView.h"
+#ifdef GRIDWATCH_HAVE_LIVE555
+#include "rtsp/live/LiveSource.h"
+#endif
 
 #ifdef GRIDWATCH_HAVE_STAMP
 #include "stamp/send_timestamp.h"
@@ -128,7 +131,7 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 }
 
 Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
-                const std::string& transport, bool viaFfmpeg) {
+                const std::string& transport, const QString& route) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -146,7 +149,10 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
-      options.opener = viaFfmpeg ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
+      options.opener = route == u"ffmpeg" ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
+#ifdef GRIDWATCH_HAVE_LIVE555
+      if (route == u"live555") options.opener = gw::rtsp::liveOpener();
+#endif
       options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
                                                     : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
@@ -195,7 +201,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
       taps.push_back(QObject::connect(movie, &Movie::frameAvailable, movie, [&f, movie] {
         const QImage& image = movie->currentFrame();
         std::int64_t sent = 0;
-        if (gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(),
+        if (gw::camsim::decodeSendTimestamp(image.constBits(), image.width(),
                                                     image.height(), int(image.bytesPerLine()),
                                                     &sent))
           f.latencies.push_back(double(QDateTime::currentMSecsSinceEpoch() - sent));
@@ -223,8 +229,8 @@ int main(int argc, char** argv) {
   parser.addOption({"seconds", "Measured seconds per count.", "s", "30"});
   parser.addOption({"latency-seconds", "Seconds of latency sampling.", "s", "10"});
   parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
-  parser.addOption({"route", "RTSP through the RTP receiver (receiver, the program's) or "
-                             "through libavformat alone (ffmpeg).", "name", "receiver"});
+  parser.addOption({"route", "RTSP through LIVE555 (live555, the wall's), GStreamer's rtspsrc "
+                             "(receiver) or libavformat alone (ffmpeg).", "name", "receiver"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");
@@ -239,7 +245,7 @@ int main(int argc, char** argv) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
                               parser.value("transport").toStdString(),
-                              parser.value("route") == u"ffmpeg");
+                              parser.value("route"));
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,

@@ -1,6 +1,7 @@
 // Scripted RTSP servers that lie: an answer announcing a body of 2 GB must not make the movie
 // allocate it, and a camera that redirects elsewhere must not receive another host's
-// credentials. The credentials themselves reach the camera that asked, intact.
+// credentials. The credentials themselves reach the camera that asked, intact. Through every
+// route the program receives cameras with.
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "LoopbackPeers.h"
+#include "RtspRoutes.h"
 #include "platform/video/Movie.h"
 #include "platform/video/MovieView.h"
 
@@ -62,18 +64,22 @@ QByteArray options(const QByteArray& request) {
   return status(request, "200 OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
 }
 
-MovieOptions quickRetry() {
-  MovieOptions options;
-  options.firstPause = std::chrono::milliseconds(100);
-  options.maxPause = std::chrono::milliseconds(200);
-  return options;
-}
+class HostileRtsp : public ::testing::TestWithParam<test::RtspRoute> {
+ protected:
+  MovieOptions quickRetry() const {
+    MovieOptions options;
+    options.opener = GetParam().opener();
+    options.firstPause = std::chrono::milliseconds(100);
+    options.maxPause = std::chrono::milliseconds(200);
+    return options;
+  }
+};
 
 QUrl address(const ScriptedRtspServer& server, const char* path = "/live_mpeg4.sdp") {
   return QUrl(QStringLiteral("rtsp://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(path)));
 }
 
-TEST(HostileRtsp, AnAnswerAnnouncingTwoGigabytesFailsTheOpenWithoutTakingItAndIsRetried) {
+TEST_P(HostileRtsp, AnAnswerAnnouncingTwoGigabytesFailsTheOpenWithoutTakingItAndIsRetried) {
   ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
     if (request.startsWith("OPTIONS")) return {options(request)};
     // A body "of 2 GB" that really comes, faster than any camera sends.
@@ -87,7 +93,7 @@ TEST(HostileRtsp, AnAnswerAnnouncingTwoGigabytesFailsTheOpenWithoutTakingItAndIs
   EXPECT_EQ(movie->state(), MovieState::Connecting);
 }
 
-TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
+TEST_P(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   ScriptedRtspServer elsewhere([](const QByteArray& request) -> ScriptedRtspServer::Answer {
     return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"elsewhere\"\r\n")};
   });
@@ -129,7 +135,7 @@ TEST(HostileRtsp, CredentialsGoIntactToTheCameraThatAskedAndNowhereElse) {
   EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
-TEST(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
+TEST_P(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
   ScriptedRtspServer camera([](const QByteArray& request) -> ScriptedRtspServer::Answer {
     if (request.startsWith("OPTIONS")) return {options(request)};
     return {status(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n")};
@@ -145,6 +151,9 @@ TEST(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
   const auto attempts = view.movie()->stats().attempts;
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, HostileRtsp, ::testing::ValuesIn(test::rtspRoutes()),
+                         [](const ::testing::TestParamInfo<test::RtspRoute>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gw

@@ -1,21 +1,32 @@
 // Real RTSP from the camera simulator over loopback: MPEG-4 + AMR decoded at the view's size
 // with intact pictures, a camera that stops and comes back is picked up again by itself, and
-// every kind of stream the simulator serves plays at the first attempt. Every wait is bounded.
+// every kind of stream the simulator serves plays at the first attempt; through every route the
+// program receives cameras with. Every wait is bounded.
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "CamsimProcess.h"
+#include "RtspRoutes.h"
 #include "platform/video/Movie.h"
 #include "stamp/send_timestamp.h"
 
 namespace gw {
 namespace {
 
-TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
-  gridwatch::testing::CamsimProcess simulator;
+class RtspCamera : public ::testing::TestWithParam<test::RtspRoute> {
+ protected:
+  MovieOptions routed() const {
+    MovieOptions options;
+    options.opener = GetParam().opener();
+    return options;
+  }
+};
+
+TEST_P(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
-  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))), routed());
   movie->setTargetSize(QSize(320, 240));
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
   ASSERT_TRUE(QTest::qWaitFor(
@@ -26,7 +37,7 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
   std::int64_t sent = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(),
                                                   image.height(), int(image.bytesPerLine()),
                                                   &sent);
   }, 5000));
@@ -40,10 +51,10 @@ TEST(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
       [&] { return movie->currentFrame().size() == QSize(640, 480); }, 4000));
 }
 
-TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
-  gridwatch::testing::CamsimProcess simulator;
+TEST_P(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
-  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))));
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))), routed());
   QSignalSpy spy(movie.get(), &Movie::stateChanged);
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
 
@@ -61,7 +72,7 @@ TEST(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
 // One kind of stream a camera in the field serves, and how the movie is told to reach it.
 struct StreamKind {
   const char* name;
-  gridwatch::testing::CamsimOptions simulator;
+  gw::test::CamsimOptions simulator;
   bool credentials = false;  // the movie has the camera's user name and password
   const char* query = "";    // after the path
   int waitMs = 15000;        // for the first picture
@@ -71,21 +82,25 @@ struct StreamKind {
 
 void PrintTo(const StreamKind& kind, std::ostream* out) { *out << kind.name; }
 
-class StreamKinds : public ::testing::TestWithParam<StreamKind> {};
+INSTANTIATE_TEST_SUITE_P(Routes, RtspCamera, ::testing::ValuesIn(test::rtspRoutes()),
+                         [](const ::testing::TestParamInfo<test::RtspRoute>& info) { return std::string(info.param.name); });
+
+class StreamKinds : public ::testing::TestWithParam<std::tuple<StreamKind, test::RtspRoute>> {};
 
 // The password holds every character that has a meaning in a URL.
 constexpr const char* kUser = "front door";
 constexpr const char* kPassword = "p@ss:w/rd% 100";
 
 TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
-  const StreamKind& kind = GetParam();
-  gridwatch::testing::CamsimOptions simulatorOptions = kind.simulator;
+  const StreamKind& kind = std::get<0>(GetParam());
+  gw::test::CamsimOptions simulatorOptions = kind.simulator;
   simulatorOptions.user = kUser;
   simulatorOptions.password = kPassword;
-  gridwatch::testing::CamsimProcess simulator(simulatorOptions);
+  gw::test::CamsimProcess simulator(simulatorOptions);
   ASSERT_TRUE(simulator.ready()) << simulator.error();
 
   MovieOptions options;
+  options.opener = std::get<1>(GetParam()).opener();
   if (kind.credentials) {
     options.access.userName = kUser;
     options.access.password = kPassword;
@@ -113,7 +128,7 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   std::int64_t sent = 0;
   EXPECT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                   int(image.bytesPerLine()), &sent);
   }, 5000));
   const std::uint64_t shown = movie->stats().framesPublished;
@@ -121,11 +136,11 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   EXPECT_EQ(movie->stats().attempts, 1u);
 }
 
-using Sim = gridwatch::testing::CamsimOptions;
+using Sim = gw::test::CamsimOptions;
 
 INSTANTIATE_TEST_SUITE_P(
     Field, StreamKinds,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         StreamKind{"Mpeg4Amr", Sim{}},
         StreamKind{"H264Aac", Sim{.codec = "h264", .audio = "aac"}},
         StreamKind{"H264FullHd", Sim{.width = 1920, .height = 1080, .fps = 30, .codec = "h264", .audio = "none"}},
@@ -141,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreamKind{"RelayPath", Sim{.path = "cam/1/main?profile=2"}},
         // Ten seconds between key frames, joined between two: the connection waits for the next.
         StreamKind{"LongGop", Sim{.codec = "h264", .gop = 250}, false, "", 25000, true}),
-    [](const ::testing::TestParamInfo<StreamKind>& info) { return std::string(info.param.name); });
+        ::testing::ValuesIn(test::rtspRoutes())),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace gw

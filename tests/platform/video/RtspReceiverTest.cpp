@@ -1,9 +1,9 @@
-// The RTP receiver (GstRtspSource): every picture codec the wall plays, decoded whole through
-// it from the real camera simulator, over TCP and over UDP, behind Basic and Digest with a
-// password that must be percent-encoded; a picture shown with its last packet although no
-// next picture ever comes (a scripted camera); and what the receiver reads off a picture
-// without decoding it. Healing through the program's opener: RtspCameraTest. Every wait is
-// bounded.
+// The RTP receivers (GStreamer's GstRtspSource and LIVE555's, the wall's): every picture codec
+// the wall plays, decoded whole through each from the real camera simulator, over TCP and over
+// UDP, behind Basic and Digest with a password that must be percent-encoded; a picture shown
+// with its last packet although no next picture ever comes (a scripted camera); and what the
+// receivers read off a picture without decoding it. Healing through the program's openers:
+// RtspCameraTest. Every wait is bounded.
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,13 +13,50 @@
 #include "platform/video/Movie.h"
 #include "platform/video/PictureKinds.h"
 #include "stamp/send_timestamp.h"
+#ifdef GRIDWATCH_HAVE_LIVE555
+#include "rtsp/live/LiveSource.h"
+#endif
 
 namespace gw {
 namespace {
 
+// What a receiver's open gave.
+struct Received {
+  std::unique_ptr<StreamSource> source;
+  bool refused = false;
+  bool unsupported = false;
+};
+
+struct Receiver {
+  const char* name;
+  Received (*open)(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt);
+  // The program's opener with this receiver for rtsp:// (libavformat for the rest).
+  std::shared_ptr<StreamOpener> (*opener)();
+};
+
+void PrintTo(const Receiver& receiver, std::ostream* out) { *out << receiver.name; }
+
+const Receiver kReceivers[] = {
+    {"Gstreamer",
+     [](const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
+       RtspReceiverOpen r = openRtspReceiver(url, access, interrupt);
+       return Received{std::move(r.source), r.refused, r.unsupported};
+     },
+     &StreamOpener::lowLatency},
+#ifdef GRIDWATCH_HAVE_LIVE555
+    {"Live555",
+     [](const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
+       rtsp::LiveOpen r = rtsp::openLiveSource(url, access, interrupt);
+       return Received{std::move(r.source), r.refused, r.unsupported};
+     },
+     &rtsp::liveOpener},
+#endif
+};
+
 // The receiver alone, without libavformat to fall back on.
 class ReceiverOnly final : public StreamOpener {
  public:
+  explicit ReceiverOnly(const Receiver& receiver) : receiver_(receiver) {}
   ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
                             bool&) override {
     return nullptr;
@@ -27,21 +64,26 @@ class ReceiverOnly final : public StreamOpener {
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
                                            const AVIOInterruptCB& interrupt,
                                            bool& refused) override {
-    RtspReceiverOpen received = openRtspReceiver(url, access, interrupt);
+    Received received = receiver_.open(url, access, interrupt);
     refused = received.refused;
     return std::move(received.source);
   }
+
+ private:
+  const Receiver& receiver_;
 };
+
+class RtspReceiver : public ::testing::TestWithParam<Receiver> {};
 
 bool showsIntactStamp(Movie& movie) {
   const QImage& image = movie.currentFrame();
   std::int64_t sent = 0;
   return !image.isNull() &&
-         gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+         gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                 int(image.bytesPerLine()), &sent);
 }
 
-TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
+TEST_P(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   struct Kind {
     const char* codec;
     const char* audio;
@@ -58,7 +100,7 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(std::string(kind.codec) + " + " + kind.audio + " over " + kind.transport);
-    gridwatch::testing::CamsimProcess camera({.user = "joe",
+    gw::test::CamsimProcess camera({.user = "joe",
                                               .password = "p@ss:w/rd% x",
                                               .rtspAuth = kind.auth,
                                               .digestAuth = kind.digest,
@@ -67,7 +109,7 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
                                               .transport = kind.transport});
     ASSERT_TRUE(camera.ready()) << camera.error();
     MovieOptions options;
-    options.opener = std::make_shared<ReceiverOnly>();
+    options.opener = std::make_shared<ReceiverOnly>(GetParam());
     options.access = {"joe", "p@ss:w/rd% x", kind.asked};
     const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.rtspUrl(1))), options);
     movie->setTargetSize(QSize(320, 240));
@@ -79,20 +121,19 @@ TEST(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   }
 }
 
-TEST(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
-  gridwatch::testing::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
+TEST_P(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
+  gw::test::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
                                             .digestAuth = true});
   ASSERT_TRUE(camera.ready()) << camera.error();
-  RtspReceiverOpen received;
   const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
-  received = openRtspReceiver(camera.rtspUrl(1), {"joe", "wrong", StreamAccess::Transport::PreferTcp},
-                              never);
+  const Received received =
+      GetParam().open(camera.rtspUrl(1), {"joe", "wrong", StreamAccess::Transport::PreferTcp}, never);
   EXPECT_EQ(received.source, nullptr);
   EXPECT_TRUE(received.refused);
   EXPECT_FALSE(received.unsupported);
 }
 
-TEST(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
+TEST_P(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
   test::PictureByPictureCamera camera(test::mpeg4KeyPictures(3));
   ASSERT_EQ(camera.pictures(), 3);
   // The low-latency opener (it takes the receiver for rtsp:// addresses), with deadlines
@@ -101,7 +142,7 @@ TEST(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
   MovieOptions options;
   options.openTimeout = std::chrono::minutes(1);
   options.readStallTimeout = std::chrono::minutes(1);
-  options.opener = StreamOpener::lowLatency();
+  options.opener = GetParam().opener();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(camera.url())), options);
   for (std::uint64_t shown = 1; shown <= 3; ++shown) {
     camera.sendNext();
@@ -113,7 +154,10 @@ TEST(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
   EXPECT_EQ(movie->stats().attempts, 1u);
 }
 
-TEST(RtspReceiver, TellsKeyPicturesAndSplitsPacketsOfSeveralPictures) {
+INSTANTIATE_TEST_SUITE_P(Receivers, RtspReceiver, ::testing::ValuesIn(kReceivers),
+                         [](const ::testing::TestParamInfo<Receiver>& info) { return std::string(info.param.name); });
+
+TEST(PictureKinds, TellsKeyPicturesAndSplitsPacketsOfSeveralPictures) {
   using Bytes = std::vector<std::uint8_t>;
   struct Case {
     AVCodecID codec;
