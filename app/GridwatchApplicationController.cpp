@@ -6,6 +6,7 @@
 #include "cameralist/CameraList.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
+#include "recording/MLogger.h"
 #include "settings/Common.h"
 #include "wall/CamsViewController.h"
 
@@ -20,6 +21,12 @@ GridwatchApplicationController::GridwatchApplicationController() {
   buildMenus();
   NotificationCenter::defaultCenter().addObserver(CredentialStoreUnavailableNotification, this,
                                                   [this](const Notification&) { tellPasswordsAreNotKept(); });
+  NotificationCenter::defaultCenter().addObserver(
+      PreferencesNotSavedNotification, this,
+      [this](const Notification& note) { tellSettingsAreNotSaved(note.userInfo.toString()); });
+  NotificationCenter::defaultCenter().addObserver(
+      MotionLogNotWrittenNotification, this,
+      [this](const Notification& note) { tellMotionLogIsNotWritten(note.userInfo.toString()); });
 }
 
 GridwatchApplicationController::~GridwatchApplicationController() {
@@ -174,6 +181,31 @@ void GridwatchApplicationController::tellPasswordsAreNotKept() {
   box->setInformativeText(tr("No keyring (Secret Service) answers on this desktop. Passwords are kept "
                              "until %1 quits and must be entered again at the next start.")
                               .arg(Common::getProductName().value_or(QString())));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->open();
+}
+
+void GridwatchApplicationController::tellSettingsAreNotSaved(const QString& path) {
+  const QString product = Common::getProductName().value_or(QString());
+  auto* box = new QMessageBox(QMessageBox::Warning, product, tr("Settings cannot be saved"));
+  box->setInformativeText(tr("The settings file %1 cannot be written: its folder is read-only or the disk is full. "
+                             "Changes are kept until %2 quits and are lost then; make room or make the folder "
+                             "writable to keep them.")
+                              .arg(path, product));
+  box->setAccessibleName(tr("Settings cannot be saved"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->open();
+}
+
+void GridwatchApplicationController::tellMotionLogIsNotWritten(const QString& pathAndReason) {
+  auto* box = new QMessageBox(QMessageBox::Warning, Common::getProductName().value_or(QString()),
+                              tr("Motion events cannot be logged"));
+  box->setInformativeText(tr("The motion log cannot be written (%1). Alarm recordings go on; make room or make "
+                             "the folder writable to keep the log.")
+                              .arg(pathAndReason));
+  box->setAccessibleName(tr("Motion events cannot be logged"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   box->open();

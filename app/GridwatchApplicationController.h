@@ -63,6 +63,8 @@ class GridwatchApplicationController : public QObject {
  private:
   void buildMenus();
   void tellPasswordsAreNotKept();
+  void tellSettingsAreNotSaved(const QString& path);
+  void tellMotionLogIsNotWritten(const QString& pathAndReason);
   void chooseFirstWindow();
   void setMenuTitles();
   void closeWelcomeWindow();

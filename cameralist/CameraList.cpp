@@ -3,15 +3,14 @@
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/SettingsPanel.h"
-#include "cameralist/panels/TableSource.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "search/Alert.h"
+#include "settings/CameraStore.h"
 #include "settings/Common.h"
-#include "settings/PreferencesText.h"
 #include "ui_CameraList.h"
 #include "wall/CamsViewController.h"
 
@@ -34,6 +33,7 @@ namespace gw {
 namespace {
 
 const QString kStatusOnline = QStringLiteral("Status:Online");
+constexpr int kLastRestoredSlot = 12;  // the list restores slots 0 to 12 at start
 const QString kHelp1Text = QStringLiteral(
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
     "your username/password has not changed by logging in directly to the camera.");
@@ -69,6 +69,9 @@ CameraList::CameraList() {
   NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
     passwordAnswered(note.userInfo.toString());
   });
+  const CameraStoreEvents* store = &CameraStore::events();
+  connect(store, &CameraStoreEvents::slotWritten, this, [this](int slot) { takeStoredCamera(slot, slot); });
+  connect(store, &CameraStoreEvents::cameraMoved, this, &CameraList::takeStoredCamera);
 }
 
 CameraList::~CameraList() {
@@ -211,23 +214,32 @@ void CameraList::buildRecConfigPanel() {
 }
 
 void CameraList::LoadCamInfoFromDisk() {
-  TableSource scratch;
-  scratch.setCamObjectsEx();
-  for (const DataObject& d : scratch.camObjects()) {
-    SearchCameraObject c;
-    c.httpport = leadingPort(d.camPort());
-    c.ipaddr = d.camhost();
-    c.macaddr = d.macaddr();
-    c.model = d.modelName();
-    c.sysname = d.camName();
-    c.location = d.locationName();
-    c.userName = d.camUserName();
-    c.passwd = d.camPassword();
-    c.imageName = d.imageName();
-    c.camPosition = d.displayPosition();
-    if (!Common::isPasswordKnown(c.camPosition)) passwordsBeforeAnswer_.insert(c.camPosition, c.passwd);
-    appendRow(c);
+  for (const DataObject& camera : CameraStore::loadCameras(kLastRestoredSlot)) {
+    if (!Common::isPasswordKnown(camera.displayPosition()))
+      passwordsBeforeAnswer_.insert(camera.displayPosition(), camera.camPassword());
+    appendRow(camera);
   }
+}
+
+void CameraList::takeStoredCamera(int listedAt, int storedAt) {
+  if (committing_) return;
+  const DataObject stored = CameraStore::load(storedAt);
+  bool changed = false;
+  for (qsizetype row = nsMutaryOfSerchedAndAddedCamera_.size() - 1; row >= 0; --row) {
+    if (nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() != listedAt) continue;
+    changed = true;
+    if (stored.camName().isEmpty()) {
+      nsMutaryOfSerchedAndAddedCamera_.removeAt(row);
+      nsMutaryOfMyData_.removeAt(row);
+    } else {
+      nsMutaryOfSerchedAndAddedCamera_[row] = stored;
+      nsMutaryOfMyData_[row] = rowFor(stored);
+    }
+  }
+  if (!changed) return;
+  if (!Common::isPasswordKnown(storedAt)) passwordsBeforeAnswer_.insert(storedAt, stored.camPassword());
+  reloadTable();
+  if (ui_) tableViewSelectionDidChange();
 }
 
 // The list was read before the keyring answered for a slot: its row holds what was known then
@@ -239,8 +251,8 @@ void CameraList::passwordAnswered(const QString& key) {
   if (before == passwordsBeforeAnswer_.constEnd() || !Common::isPasswordKnown(slot)) return;
   const QString stale = *before;
   passwordsBeforeAnswer_.remove(slot);
-  for (auto& c : nsMutaryOfSerchedAndAddedCamera_)
-    if (c.camPosition == slot && c.passwd == stale) c.passwd = Common::getPasswordForCamIndex(slot);
+  for (DataObject& c : nsMutaryOfSerchedAndAddedCamera_)
+    if (c.displayPosition() == slot && c.camPassword() == stale) c.setCamPassword(Common::getPasswordForCamIndex(slot));
 }
 
 QString CameraList::picturePath(const QString& imageName) {
@@ -251,8 +263,12 @@ QString CameraList::picturePath(const QString& imageName) {
   return resourcePath(imageName + QStringLiteral(".png"));
 }
 
-void CameraList::appendRow(const SearchCameraObject& camera) {
-  nsMutaryOfMyData_.append(MyData::initWithParentImagePath(picturePath(camera.imageName), camera.sysname, kStatusOnline));
+MyData CameraList::rowFor(const DataObject& camera) {
+  return MyData::initWithParentImagePath(picturePath(camera.imageName()), camera.camName(), kStatusOnline);
+}
+
+void CameraList::appendRow(const DataObject& camera) {
+  nsMutaryOfMyData_.append(rowFor(camera));
   nsMutaryOfSerchedAndAddedCamera_.append(camera);
 }
 
@@ -265,7 +281,7 @@ void CameraList::reloadTable() {
     // Names may come from a camera: shown without control or direction-override characters.
     auto* item = new QListWidgetItem(displayText(objectValueForTableColumn(row)), t);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    item->setToolTip(displayText(nsMutaryOfSerchedAndAddedCamera_[row].ipaddr));
+    item->setToolTip(displayText(nsMutaryOfSerchedAndAddedCamera_[row].camhost()));
   }
   t->viewport()->update();
 }
@@ -282,13 +298,9 @@ void CameraList::setObjectValue(const QString& value, int row) {
 
 void CameraList::commitListToStore() {
   logf("TotalCam while in registry = %d", int(nsMutaryOfSerchedAndAddedCamera_.size()));
-  for (const auto& c : nsMutaryOfSerchedAndAddedCamera_) {
-    TableSource::saveSettingsEx(c.sysname, c.ipaddr, QString::asprintf("%d", c.httpport), c.location, c.model,
-                                c.macaddr, c.imageName, c.userName, c.passwd, c.camPosition);
-    // A camera added with a stream address of its own (an ONVIF profile's) keeps it in its slot.
-    if (!c.streamURL.isEmpty() && c.camPosition >= 0 && c.camPosition <= 36)
-      Common::setStreamURLForCamIndex(c.camPosition, c.streamURL);
-  }
+  committing_ = true;
+  for (const DataObject& c : nsMutaryOfSerchedAndAddedCamera_) CameraStore::save(c.displayPosition(), c);
+  committing_ = false;
 }
 
 // ---- hub ----
@@ -366,20 +378,20 @@ void CameraList::CloseSheet() {
 int CameraList::nextFreePosition() const {
   for (int position = 1;; ++position) {
     const bool listed = std::any_of(nsMutaryOfSerchedAndAddedCamera_.cbegin(), nsMutaryOfSerchedAndAddedCamera_.cend(),
-                                    [&](const SearchCameraObject& c) { return c.camPosition == position; });
+                                    [&](const DataObject& c) { return c.displayPosition() == position; });
     if (!listed && Common::getNameCamForIndex(position).isEmpty()) return position;
   }
 }
 
-void CameraList::handleNotificationForAddInfoInReg(const SearchCameraObject& found) {
+void CameraList::handleNotificationForAddInfoInReg(const DataObject& found) {
   loadWindow();
-  SearchCameraObject camera = found;
-  camera.camPosition = nextFreePosition();
+  DataObject camera = found;
+  camera.setDisplayPosition(nextFreePosition());
   appendRow(camera);
   reloadTable();
 }
 
-void CameraList::AddInfoInReg(const SearchCameraObject& camera) {
+void CameraList::AddInfoInReg(const DataObject& camera) {
   loadWindow();
   appendRow(camera);
   reloadTable();
@@ -394,13 +406,12 @@ int CameraList::selectedRow() const {
 void CameraList::removeCellAtSelectedRow() {
   const int row = selectedRow();
   if (row < 0 || row >= numberOfRowsInTableView()) return;
-  const int position = nsMutaryOfSerchedAndAddedCamera_[row].camPosition;
+  const int position = nsMutaryOfSerchedAndAddedCamera_[row].displayPosition();
   nsMutaryOfMyData_.removeAt(row);
   nsMutaryOfSerchedAndAddedCamera_.removeAt(row);
   reloadTable();
   tableViewSelectionDidChange();
-  TableSource::saveSettingsEx({}, {}, {}, {}, {}, {}, {}, {}, {}, position);
-  if (position >= 0 && position <= 36) Common::setStreamURLForCamIndex(position, {});  // goes with the camera
+  CameraStore::clear(position);
   logf("postion to be removed = %d", position);
 }
 
@@ -415,16 +426,16 @@ void CameraList::tableViewSelectionDidChange() {
     u.camDescriptionBox->hide();
     return;
   }
-  const SearchCameraObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
+  const DataObject& c = nsMutaryOfSerchedAndAddedCamera_[row];
   // Shown, not edited here: without control or direction-override characters.
-  u.camName->setText(displayText(c.sysname));
-  u.camLocation->setText(displayText(c.location));
-  u.camModel->setText(displayText(c.model));
-  u.camUrl->setText(c.ipaddr);
-  u.camPort->setText(QString::number(c.httpport));
-  u.camMacAddress->setText(c.macaddr);
-  u.userName->setText(c.userName);
-  u.password->setText(c.passwd);
+  u.camName->setText(displayText(c.camName()));
+  u.camLocation->setText(displayText(c.locationName()));
+  u.camModel->setText(displayText(c.modelName()));
+  u.camUrl->setText(c.camhost());
+  u.camPort->setText(c.camPort());
+  u.camMacAddress->setText(c.macaddr());
+  u.userName->setText(c.camUserName());
+  u.password->setText(c.camPassword());
   u.camDescriptionBox->show();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The camera list: the hub between the application and the camera wall (it creates the wall
 // and forwards the main menu's wall commands to it) and the window that lists the known
-// cameras, which it loads from the settings store once and writes back whenever the wall is
+// cameras, which it loads from the camera store once and writes back whenever the wall is
 // shown. Removing a camera clears its slot at once; adding gives the camera the smallest
-// position from 1 that no listed camera holds and whose slot is empty.
+// position from 1 that no listed camera holds and whose slot is empty. A listed camera that
+// another window (the camera manager's table, the per-camera panel) saves, moves or deletes
+// follows that change, so that showing the wall does not write the older copy back over it.
 //
 // Main thread only.
 #include "cameralist/MyData.h"
-#include "search/SearchCameraObject.h"
+#include "settings/DataObject.h"
 
 #include <QHash>
 #include <QList>
@@ -63,14 +65,14 @@ class CameraList : public QObject {
 
   // The list.
   // A camera the camera manager's search asks to add: a new row on the next free position.
-  void handleNotificationForAddInfoInReg(const SearchCameraObject& camera);
+  void handleNotificationForAddInfoInReg(const DataObject& camera);
   // Adds a row that keeps the record's own position.
-  void AddInfoInReg(const SearchCameraObject& camera);
+  void AddInfoInReg(const DataObject& camera);
   int numberOfRowsInTableView() const { return int(nsMutaryOfMyData_.size()); }
   QString objectValueForTableColumn(int row) const;
   void setObjectValue(const QString& value, int row);
   void tableViewSelectionDidChange();
-  const QList<SearchCameraObject>& cameras() const { return nsMutaryOfSerchedAndAddedCamera_; }
+  const QList<DataObject>& cameras() const { return nsMutaryOfSerchedAndAddedCamera_; }
   const QList<MyData>& rows() const { return nsMutaryOfMyData_; }
   // Where a picture name is looked for: the documents folder, then the resource folder's PNG.
   static QString picturePath(const QString& imageName);
@@ -111,7 +113,12 @@ class CameraList : public QObject {
   void commitListToStore();
   void passwordAnswered(const QString& key);
   void reloadTable();
-  void appendRow(const SearchCameraObject& camera);
+  void appendRow(const DataObject& camera);
+  static MyData rowFor(const DataObject& camera);
+  // Another window has written the store: the listed camera of `listedAt` takes the record now
+  // stored in `storedAt`, or leaves the list when there is none (deleted in the camera manager,
+  // it must not come back at the next commit).
+  void takeStoredCamera(int listedAt, int storedAt);
   int selectedRow() const;
   void buildLayoutDialog();
   void buildRecConfigPanel();
@@ -130,8 +137,9 @@ class CameraList : public QObject {
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
   QList<MyData> nsMutaryOfMyData_;
-  QList<SearchCameraObject> nsMutaryOfSerchedAndAddedCamera_;
+  QList<DataObject> nsMutaryOfSerchedAndAddedCamera_;
   bool isVisible_ = false;
+  bool committing_ = false;  // the store's write events are the list's own
   QHash<int, QString> passwordsBeforeAnswer_;  // slot -> the row's password read before the keyring answered
 };
 

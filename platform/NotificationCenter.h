@@ -12,9 +12,8 @@
 
 namespace gw {
 
-// The platform's own notifications.
+// The platform's own notification: a child process ended.
 inline const QString TaskDidTerminateNotification = QStringLiteral("TaskDidTerminateNotification");
-inline const QString WindowWillCloseNotification = QStringLiteral("WindowWillCloseNotification");
 
 struct Notification {
   QString name;

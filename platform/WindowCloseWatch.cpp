@@ -1,7 +1,5 @@
 #include "platform/WindowCloseWatch.h"
 
-#include "platform/NotificationCenter.h"
-
 #include <QEvent>
 #include <QWidget>
 
@@ -12,8 +10,7 @@ WindowCloseWatch::WindowCloseWatch(QWidget* window) : QObject(window) { window->
 bool WindowCloseWatch::eventFilter(QObject* watched, QEvent* event) {
   // A window that is not on the screen is not closing (the application closing every window at
   // its end, say).
-  if (event->type() == QEvent::Close && static_cast<QWidget*>(watched)->isVisible())
-    NotificationCenter::defaultCenter().post(WindowWillCloseNotification, watched);
+  if (event->type() == QEvent::Close && static_cast<QWidget*>(watched)->isVisible()) emit windowWillClose();
   return false;
 }
 

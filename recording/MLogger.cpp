@@ -1,6 +1,7 @@
 #include "recording/MLogger.h"
 
 #include "platform/DiagnosticLog.h"
+#include "platform/NotificationCenter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,13 +26,22 @@ void MLogger::writeLogFile(const QString& message) {
   const QByteArray bytes = (QLatin1Char('\n') + stamp + QLatin1Char(':') + message).toUtf8();
   QFile existing(path);
   if (existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    if (existing.write(bytes) != bytes.size())
-      logLine(QStringLiteral(" %1:%2").arg(QStringLiteral("WriteFailed"), existing.errorString()));
+    // The write only fills QFile's buffer: a full disk shows when it is flushed.
+    if (existing.write(bytes) != bytes.size() || !existing.flush()) failed(path, existing.errorString());
     return;
   }
   QSaveFile fresh(path);  // the whole file in one step
   if (!fresh.open(QIODevice::WriteOnly) || fresh.write(bytes) != bytes.size() || !fresh.commit())
-    logLine(QStringLiteral(" %1:%2").arg(QStringLiteral("WriteFailed"), fresh.errorString()));
+    failed(path, fresh.errorString());
+}
+
+void MLogger::failed(const QString& path, const QString& why) {
+  logLine(QStringLiteral(" %1:%2").arg(QStringLiteral("WriteFailed"), why));
+  static bool told = false;  // main thread
+  if (told) return;
+  told = true;
+  NotificationCenter::defaultCenter().post(MotionLogNotWrittenNotification, nullptr,
+                                           QStringLiteral("%1: %2").arg(path, why));
 }
 
 }  // namespace gw

@@ -6,13 +6,21 @@
 
 namespace gw {
 
+// Posted once per process, the first time an entry cannot be written (a read-only or full
+// documents folder): userInfo is the log's path and why, for the user to mend.
+inline const QString MotionLogNotWrittenNotification = QStringLiteral("MotionLogNotWritten");
+
 class MLogger {
  public:
   MLogger() = delete;
   // documents folder / "Kelvo Gridwatch Logs" / fileName; the folder is made when missing.
   static QString getPath(const QString& fileName);
-  // Appends one entry; a failure is logged and the entry dropped.
+  // Appends one entry; a failure is logged, told once (MotionLogNotWrittenNotification), and
+  // the entry dropped.
   static void writeLogFile(const QString& message);
+
+ private:
+  static void failed(const QString& path, const QString& why);
 };
 
 }  // namespace gw

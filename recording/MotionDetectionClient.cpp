@@ -28,7 +28,8 @@ QString headerText(const QNetworkReply* reply) {
 }  // namespace
 
 MotionDetectionClient::MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler)
-    : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()), retryPause_(kFirstRetryPause) {}
+    : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()),
+      retryPauses_(kFirstRetryPause, kLongestRetryPause) {}
 
 MotionDetectionClient::~MotionDetectionClient() { cancelConnection(); }
 
@@ -121,7 +122,7 @@ void MotionDetectionClient::streamLost() {
   connectionDidFinishLoading();
   isRecord_ = false;
   if (scheduler_->now() - streamSince_ >= kHealthyStream) {
-    retryPause_ = kFirstRetryPause;
+    retryPauses_.reset();
     lossTold_ = false;
   }
   if (!lossTold_) {
@@ -187,8 +188,7 @@ void MotionDetectionClient::didFailWithError(const QString& description) {
 // Try again after a pause rather than at once, so an unreachable camera neither spins nor floods
 // the log.
 void MotionDetectionClient::retryAfterPause() {
-  const auto pause = retryPause_;
-  retryPause_ = std::min<std::chrono::milliseconds>(kLongestRetryPause, retryPause_ * 2);
+  const auto pause = retryPauses_.nextPause();
   retryPending_ = true;
   const int generation = ++retryGeneration_;
   QPointer<MotionDetectionClient> self(this);

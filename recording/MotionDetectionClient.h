@@ -12,6 +12,8 @@
 // or breaks, are tried again after a pause that doubles from one second to half a minute; the
 // pauses start short again once a stream has stayed up for kHealthyStream. A lost stream is
 // written to the motion log, and told to the wall, once until a stream stays up again.
+#include "platform/Backoff.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,7 +60,7 @@ class MotionDetectionClient : public QObject {
   void setIsRecordValue();
 
   // The pause before the next attempt after a failure (for tests and diagnostics).
-  std::chrono::milliseconds nextRetryPause() const { return retryPause_; }
+  std::chrono::milliseconds nextRetryPause() const { return retryPauses_.peek(); }
   bool retryPending() const { return retryPending_; }
 
   // The HTTP client's callbacks.
@@ -89,7 +91,7 @@ class MotionDetectionClient : public QObject {
   bool isRecord_ = false;
   QNetworkAccessManager* network_;
   Scheduler* scheduler_;
-  std::chrono::milliseconds retryPause_;
+  Backoff retryPauses_;
   bool retryPending_ = false;
   int retryGeneration_ = 0;
 };

@@ -6,7 +6,9 @@
 
 namespace gw {
 
-PanelWindow::PanelWindow(QWidget* parent) : QDialog(parent) { new WindowCloseWatch(this); }
+PanelWindow::PanelWindow(QWidget* parent) : QDialog(parent) {
+  connect(new WindowCloseWatch(this), &WindowCloseWatch::windowWillClose, this, &PanelWindow::windowWillClose);
+}
 
 void PanelWindow::reject() { close(); }
 

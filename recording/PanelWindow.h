@@ -1,9 +1,7 @@
 #pragma once
-// A panel (an ordinary top-level dialog window) that posts WindowWillCloseNotification, with
-// itself as the object (through a WindowCloseWatch), whenever it closes: by its close control,
-// by Escape, or by close().
-// Controllers that must react to their window's closing subscribe to that notification and
-// compare the object with their own window.
+// A panel (an ordinary top-level dialog window) that emits windowWillClose (through a
+// WindowCloseWatch) whenever it closes: by its close control, by Escape, or by close(). The
+// controller that owns the panel connects to it.
 #include <QDialog>
 
 namespace gw {
@@ -13,9 +11,12 @@ class PanelWindow : public QDialog {
  public:
   explicit PanelWindow(QWidget* parent = nullptr);
 
-  // Escape and the window's close control go through close(), so they post the notification
-  // like every other way of closing.
+  // Escape and the window's close control go through close(), so they are told like every
+  // other way of closing.
   void reject() override;
+
+ signals:
+  void windowWillClose();
 
  protected:
   // Closes without going through QDialog's own handling, which would call reject() again.

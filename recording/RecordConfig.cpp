@@ -1,7 +1,6 @@
 #include "recording/RecordConfig.h"
 
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 #include "recording/PanelWindow.h"
 #include "settings/Common.h"
 #include "ui_RecordConfigController.h"
@@ -18,10 +17,7 @@
 
 namespace gw {
 
-RecordConfig::RecordConfig() {
-  NotificationCenter::defaultCenter().addObserver(WindowWillCloseNotification, this,
-                                                  [this](const Notification& note) { closeWin(note); });
-}
+RecordConfig::RecordConfig() = default;
 
 RecordConfig::~RecordConfig() = default;
 
@@ -41,6 +37,7 @@ void RecordConfig::loadWindow() {
   window_ = std::make_unique<PanelWindow>();
   ui_ = std::make_unique<Ui::RecordConfigController>();
   ui_->setupUi(window_.get());
+  connect(window_.get(), &PanelWindow::windowWillClose, this, &RecordConfig::closeWin);
   auto& u = *ui_;
   connect(u.btnChange, &QPushButton::clicked, this, &RecordConfig::btnChangePressed);
   connect(u.btnOK, &QPushButton::clicked, this, &RecordConfig::btnOkPressed);
@@ -160,11 +157,10 @@ void RecordConfig::btnClosePressed() {
   if (window_) window_->close();
 }
 
-void RecordConfig::closeWin(const Notification& note) {
-  if (!window_ || note.object != window_.get()) return;
+void RecordConfig::closeWin() {
   // Shown modally (from the camera list), the session ends with 1.
-  window_->setResult(1);
-  if (controller_) controller_->closeRecordConfigWindow();
+  if (window_) window_->setResult(1);
+  emit windowClosing();
 }
 
 }  // namespace gw

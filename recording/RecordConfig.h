@@ -20,14 +20,6 @@ class RecordConfigController;
 namespace gw {
 
 class PanelWindow;
-struct Notification;
-
-// The window that opened the settings and wants to hear when they close.
-class IRecordConfigDelegate {
- public:
-  virtual ~IRecordConfigDelegate() = default;
-  virtual void closeRecordConfigWindow() = 0;
-};
 
 class RecordConfig : public QObject {
   Q_OBJECT
@@ -40,16 +32,14 @@ class RecordConfig : public QObject {
   RecordConfig();
   ~RecordConfig() override;
 
-  IRecordConfigDelegate* controller() const { return controller_; }
-  void setController(IRecordConfigDelegate* controller) { controller_ = controller; }
-
   void doShowWindow();
   void btnChangePressed();
   void btnOkPressed();
   void btnClosePressed();
   void btnLimitSizePressed() {}  // the boxes are read on confirmation only
   void btnStopRecPressed() {}
-  void closeWin(const Notification& note);
+  // The window is closing, whichever way: a modal run ends with 1, windowClosing is emitted.
+  void closeWin();
 
   // The integer at the start of a field's text: blanks skipped, an optional sign, the digits
   // up to the first other character; 0 when the text does not start with a number. Values
@@ -65,6 +55,10 @@ class RecordConfig : public QObject {
   QFileDialog* directoryChooser() const;
   QMessageBox* alert() const;
 
+ signals:
+  // The window closes; the wall that opened it gives its settings button the regular image.
+  void windowClosing();
+
  private:
   void loadWindow();
   void awakeFromNib();
@@ -73,7 +67,6 @@ class RecordConfig : public QObject {
 
   std::unique_ptr<PanelWindow> window_;
   std::unique_ptr<Ui::RecordConfigController> ui_;
-  IRecordConfigDelegate* controller_ = nullptr;  // not owned
   QPointer<QFileDialog> chooser_;
   QPointer<QMessageBox> alert_;
 };

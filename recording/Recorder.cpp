@@ -12,7 +12,6 @@
 #include <QFileSystemWatcher>
 #include <QProcess>
 
-#include <algorithm>
 
 namespace gw {
 
@@ -21,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A recorder that ends by itself is started again after a pause that doubles from one second
-// up to half a minute; one that ran for a minute starts the count afresh.
+// up to half a minute; one that ran for a minute (or wrote) starts the pauses afresh.
 constexpr auto kFirstPause = 1000ms;
 constexpr auto kLongestPause = 30000ms;
 constexpr auto kHealthyRun = 60s;
@@ -53,7 +52,8 @@ RecorderLauncher& RecorderLauncher::transcoder() {
 }
 
 Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
-    : slot_(slot), scheduler_(scheduler), launcher_(launcher), freeSpace_(freeSpace) {
+    : slot_(slot), scheduler_(scheduler), launcher_(launcher), freeSpace_(freeSpace),
+      restartPauses_(kFirstPause, kLongestPause) {
   NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
     taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
   });
@@ -66,7 +66,7 @@ Recorder::~Recorder() = default;
 bool Recorder::start() {
   if (wanted_) return false;  // one recording per slot: the running one keeps its process
   wanted_ = true;
-  failures_ = 0;
+  restartPauses_.reset();
   watch_.start();
   emit recordingStarted();
   // A slot whose password the keyring has not handed over yet would be asked without it and
@@ -92,7 +92,7 @@ void Recorder::stop() {
   wanted_ = false;  // before the end request: no roll-over
   pending_ = false;  // a waiting restart is called off
   waitingForSpace_ = false;
-  failures_ = 0;
+  restartPauses_.reset();
   watch_.stop();
   dropObserver();
   endOutgoing();
@@ -230,7 +230,7 @@ void Recorder::checkNow() {
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
     endOutgoing();
-    failures_ = 0;
+    restartPauses_.reset();
     setFailure(Failure::None, {});  // it really writes again
     return;
   }
@@ -256,7 +256,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
   const bool endedAtSizeLimit = child && child->terminateRequested() && !endedForSilence_;
   const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
   if (endedAtSizeLimit || (ranLong && hasWritten_)) {
-    failures_ = 0;
+    restartPauses_.reset();
     launchOrWait();
     return;
   }
@@ -265,7 +265,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
     // ffmpeg turns to UDP by itself only after a 461; some cameras and relays refuse RTP over
     // TCP with "400 Bad Request". The next attempt asks the other way (and back, should that
     // be refused too).
-    if (said.contains(QLatin1String("400 Bad Request"))) udpOnly_ = !udpOnly_;
+    if (Transcoder::refusedTcpWithBadRequest(said)) udpOnly_ = !udpOnly_;
     if (process->error() == QProcess::FailedToStart)
       setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
     else
@@ -280,8 +280,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
 void Recorder::restartAfterPause() {
   const QFileInfo file(currentFile_);
   if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
-  const auto pause = std::min<std::chrono::milliseconds>(kLongestPause, kFirstPause * (1 << std::min(failures_, 5)));
-  ++failures_;
+  const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;
   logf("Recorder of camera position:%d ended early; trying again in %lld ms.", slot_, (long long)pause.count());

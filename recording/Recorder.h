@@ -7,6 +7,7 @@
 // The wall asks it to start and stop and shows what it reports. Time and delayed calls come
 // from a Scheduler and processes from a RecorderLauncher, so that tests can drive both.
 // Everything here runs on the main thread.
+#include "platform/Backoff.h"
 #include "platform/Scheduler.h"
 #include "recording/FreeSpace.h"
 #include "recording/RecordingFileObserver.h"
@@ -118,7 +119,7 @@ class Recorder : public QObject {
   Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
   Scheduler::Clock::time_point startedAt_{};
-  int failures_ = 0;                       // recorders in a row that ended early by themselves
+  Backoff restartPauses_;                  // grows with recorders in a row that ended early
   bool pending_ = false;                   // a restart waits for its pause
   int generation_ = 0;                     // tells a stale scheduled restart from the current one
   Failure failure_ = Failure::None;

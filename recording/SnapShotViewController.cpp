@@ -61,9 +61,8 @@ QString failureText(const ChildProcess* child, bool startFailed) {
 }  // namespace
 
 SnapShotViewController::SnapShotViewController() {
-  auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(TaskDidTerminateNotification, this, [this](const Notification& note) { checkATaskStatus(note); });
-  center.addObserver(WindowWillCloseNotification, this, [this](const Notification& note) { closeWin(note); });
+  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this,
+                                                  [this](const Notification& note) { checkATaskStatus(note); });
   timeLimitTimer_.setSingleShot(true);
   connect(&timeLimitTimer_, &QTimer::timeout, this, [this] {
     if (task_) {
@@ -94,6 +93,7 @@ void SnapShotViewController::loadWindow() {
   window_ = std::make_unique<PanelWindow>();
   ui_ = std::make_unique<Ui::SnapShotView>();
   ui_->setupUi(window_.get());
+  connect(window_.get(), &PanelWindow::windowWillClose, this, &SnapShotViewController::closeWin);
   connect(ui_->btnSave, &QPushButton::clicked, this, &SnapShotViewController::btnSavePressed);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &SnapShotViewController::btnCancelPressed);
   setButtonImage(ui_->btnSave, "SaveSnapShot.png");
@@ -138,6 +138,8 @@ void SnapShotViewController::abandonRunningSnapshot() {
   if (task_) Transcoder::terminate(task_.get());
   task_.reset();
   pictureDir_.reset();
+  address_.clear();
+  udpOnly_ = false;
 }
 
 void SnapShotViewController::getSnapShot(int n) {
@@ -176,8 +178,13 @@ void SnapShotViewController::startTaking(const StreamAddress& address) {
     return;
   }
   pictureDir_ = std::move(folder);
-  task_ = Transcoder::launch(Transcoder::snapshotInvocation(
-      urlWithCredentials(address.url, address.userName, address.password), picturePath()));
+  address_ = urlWithCredentials(address.url, address.userName, address.password);
+  udpOnly_ = false;
+  launchTaking();
+}
+
+void SnapShotViewController::launchTaking() {
+  task_ = Transcoder::launch(Transcoder::snapshotInvocation(address_, picturePath(), udpOnly_));
 }
 
 QString SnapShotViewController::timeLimitText() const {
@@ -196,9 +203,19 @@ void SnapShotViewController::checkATaskStatus(const Notification& note) {
   if (!task_ || note.object != task_.get()) return;
   const auto* child = qobject_cast<const ChildProcess*>(task_.get());
   const bool startFailed = task_->error() == QProcess::FailedToStart;
-  const QString failure = failureText(child, startFailed);
   const bool timedOut = timedOut_;
+  // Some cameras and relays refuse RTP over TCP with "400 Bad Request", after which ffmpeg
+  // does not try UDP by itself: one more attempt asks for UDP alone, within the same limit.
+  if (!timedOut && !udpOnly_ && child && Transcoder::refusedTcpWithBadRequest(child->lastOutputLine()) &&
+      !QFileInfo::exists(picturePath())) {
+    logLine(QStringLiteral("SnapShot: the camera refused RTP over TCP (400); asking for RTP over UDP"));
+    udpOnly_ = true;
+    launchTaking();
+    return;
+  }
+  const QString failure = failureText(child, startFailed);
   task_.reset();
+  address_.clear();
   timeLimitTimer_.stop();
   timedOut_ = false;
   logLine(note.userInfo.toInt() != 0 ? QStringLiteral("SnapShot Task failed.")
@@ -295,10 +312,9 @@ void SnapShotViewController::btnCancelPressed() {
   if (window_) window_->close();
 }
 
-void SnapShotViewController::closeWin(const Notification& note) {
-  if (!window_ || note.object != window_.get()) return;
+void SnapShotViewController::closeWin() {
   logLine(QStringLiteral("Snap Shot Closed"));
-  if (controller_) controller_->closeSnapShotWindow();
+  emit windowClosing();
 }
 
 }  // namespace gw

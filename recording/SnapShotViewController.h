@@ -30,13 +30,6 @@ class PanelWindow;
 struct Notification;
 struct StreamAddress;
 
-// The window that asked for the snapshot and wants to hear when it closes.
-class ISnapShotViewDelegate {
- public:
-  virtual ~ISnapShotViewDelegate() = default;
-  virtual void closeSnapShotWindow() = 0;
-};
-
 class SnapShotViewController : public QObject {
   Q_OBJECT
  public:
@@ -47,15 +40,13 @@ class SnapShotViewController : public QObject {
   SnapShotViewController();
   ~SnapShotViewController() override;
 
-  ISnapShotViewDelegate* controller() const { return controller_; }
-  void setController(ISnapShotViewDelegate* controller) { controller_ = controller; }
-
   void doShowWindow();
   void getSnapShot(int slot);
   void checkATaskStatus(const Notification& note);
   void btnSavePressed();
   void btnCancelPressed();
-  void closeWin(const Notification& note);
+  // The window is closing, whichever way: windowClosing is emitted.
+  void closeWin();
 
   // The path a picture chosen as `chosen` is written to: the name itself when it ends in
   // ".png", ".jpg" or ".jpeg" (any case), else the name with ".jpg" appended.
@@ -77,11 +68,16 @@ class SnapShotViewController : public QObject {
   QFileDialog* savePanel() const;
   QMessageBox* saveAlert() const;  // the open "not saved" alert, if any
 
+ signals:
+  // The window closes; the wall that opened it gives its snapshot button the regular image.
+  void windowClosing();
+
  private:
   void loadWindow();
   void showPicture(const QImage& picture);
   void showError(const QString& text);
   void startTaking(const StreamAddress& address);
+  void launchTaking();
   void finishTaking();
   QString timeLimitText() const;
   void abandonRunningSnapshot();
@@ -90,7 +86,6 @@ class SnapShotViewController : public QObject {
   // All fields: main thread.
   std::unique_ptr<PanelWindow> window_;
   std::unique_ptr<Ui::SnapShotView> ui_;
-  ISnapShotViewDelegate* controller_ = nullptr;  // not owned
   std::shared_ptr<QProcess> task_;               // the snapshot process while it runs
   std::unique_ptr<QTemporaryDir> pictureDir_;    // owner-only folder of the running snapshot
   QTimer timeLimitTimer_;
@@ -98,6 +93,10 @@ class SnapShotViewController : public QObject {
   bool timedOut_ = false;
   bool waitingForAddress_ = false;  // for the keyring's answer before the process starts
   quint64 generation_ = 0;          // which snapshot a late keyring answer belongs to
+  // The running snapshot's address with its credentials (in memory only), kept for a second
+  // attempt over UDP alone when the camera refuses TCP with a 400; cleared at its end.
+  QString address_;
+  bool udpOnly_ = false;
   QImage picture_;
   QString error_;
   QPointer<QFileDialog> savePanel_;

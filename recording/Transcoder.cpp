@@ -162,12 +162,18 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   return in;
 }
 
-Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, const QString& picturePath) {
+bool Transcoder::refusedTcpWithBadRequest(const QString& lastOutputLine) {
+  return lastOutputLine.contains(QLatin1String("400 Bad Request"));
+}
+
+Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, const QString& picturePath,
+                                                      bool udpOnly) {
   // RTP over TCP first, over UDP when the camera refuses TCP ("rtsp_transport tcp" fails on a
   // camera that offers UDP only). Nothing ends a snapshot process but the caller's time limit,
   // so a camera that takes the connection and then sends nothing ends it sooner: five seconds
   // of silence on the socket end it (with a failure status).
-  Invocation in = privateInput(address, {{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")},
+  Invocation in = privateInput(address, {udpOnly ? std::pair{QStringLiteral("rtsp_transport"), QStringLiteral("udp")}
+                                                 : std::pair{QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp")},
                                          {QStringLiteral("timeout"), QStringLiteral("5000000")}});
   // A picture decoded from the middle of a key-frame interval has nothing to build on and comes
   // out as a grey smear: only key frames are decoded (a decoder option, so before the input),

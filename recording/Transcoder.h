@@ -48,8 +48,12 @@ class Transcoder {
   // another answer (400).
   static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
                                         Format format = Format::Mpeg, bool udpOnly = false);
-  // Snapshot: writes one picture of the stream to `picturePath` and ends by itself.
-  static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath);
+  // Snapshot: writes one picture of the stream to `picturePath` and ends by itself. RTP over
+  // TCP first, over UDP after a 461; `udpOnly` as for recording.
+  static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath, bool udpOnly = false);
+  // Whether a transcoder's last words say the camera refused RTP over TCP with "400 Bad
+  // Request", which ffmpeg does not take as a reason to try UDP (it does for 461).
+  static bool refusedTcpWithBadRequest(const QString& lastOutputLine);
 
   // Starts `program` with `arguments`; returns at once. The process object lives until the
   // last holder drops it (it is kept alive by itself until its end has been posted).

@@ -72,7 +72,7 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 }  // namespace
 
 SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
-  CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+  ndcp::CLogger::SetFailureReporter(reportDiscoveryLogFailure);
 }
 
 SearchCamera::~SearchCamera() {
@@ -82,9 +82,9 @@ SearchCamera::~SearchCamera() {
   if (worker_.joinable()) {
     // The program is going while a search runs. The engine keeps the stop even if the worker
     // has not reached Discovery yet, and Discovery notices it within one poll (tens of ms).
-    DiscoveryStop();
+    ndcp::DiscoveryStop();
     worker_.join();
-    EmptyDeviceMap();
+    ndcp::EmptyDeviceMap();
   }
 }
 
@@ -160,7 +160,7 @@ void SearchCamera::btnSearchCameraPressed() {
   status_->showDiscoveryWindow();
   // The engine is built here, before the worker starts, so that a stop can never come before
   // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
-  Initialize();
+  ndcp::Initialize();
   logLine(QStringLiteral("Initialize method called"));
   workerDone_ = false;
   worker_ = std::thread([this] { getDiscoveredValue(); });
@@ -168,7 +168,7 @@ void SearchCamera::btnSearchCameraPressed() {
 }
 
 void SearchCamera::getDiscoveredValue() {
-  Discovery(nullptr, nullptr, 0);
+  ndcp::Discovery(nullptr, nullptr, 0);
   logLine(QStringLiteral("Discovery method called"));
   workerDone_ = true;
   // Tell the main thread; the call is dropped if this controller is gone by then.
@@ -183,7 +183,7 @@ void SearchCamera::ShowDiscovery() {
 
 void SearchCamera::loadSearchCameras() {
   logLine(QStringLiteral("Discovery Stopped called"));
-  DiscoveryStop();
+  ndcp::DiscoveryStop();
   stopOnvifSearch();
   logLine(QStringLiteral("Discovery Stopped"));
   loadPending_ = true;
@@ -201,28 +201,29 @@ void SearchCamera::finishLoading() {
   if (worker_.joinable()) worker_.join();  // it has already returned: this does not wait
   camerasList_.clear();
   // The library keeps a bounded number of devices; one pass over them, merged by IP text.
-  const int n = GetKnownDeviceCount();
+  const int n = ndcp::GetKnownDeviceCount();
   logf("Total number Of Dedected Devices are: %d", n);
   QSet<QString> listed;
   for (int i = 1; i <= n; ++i) {
-    DEVICE_INFO info;
+    ndcp::DEVICE_INFO info;
     std::memset(&info, 0, sizeof info);
-    if (GetDeviceInfo(i, &info) != 0) continue;
-    SearchCameraObject c;
-    c.model = deviceText(info.model);
-    c.sysname = deviceText(info.systemName);
-    c.location = deviceText(info.location);
-    c.ipaddr = deviceText(info.ipAddress);
-    c.macaddr = deviceText(info.macText);
-    c.httpport = info.httpPort;
-    if (listed.contains(c.ipaddr)) continue;
-    listed.insert(c.ipaddr);
-    camerasList_.append(c);
+    if (ndcp::GetDeviceInfo(i, &info) != 0) continue;
+    SearchCameraObject found;
+    DataObject& c = found.camera;
+    c.setModelName(deviceText(info.model));
+    c.setCamName(deviceText(info.systemName));
+    c.setLocationName(deviceText(info.location));
+    c.setCamhost(deviceText(info.ipAddress));
+    c.setMacaddr(deviceText(info.macText));
+    c.setCamPort(QString::number(info.httpPort));
+    if (listed.contains(c.camhost())) continue;
+    listed.insert(c.camhost());
+    camerasList_.append(found);
   }
   mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
-  EmptyDeviceMap();
+  ndcp::EmptyDeviceMap();
   emit searchFinished();
 }
 
@@ -230,14 +231,14 @@ void SearchCamera::finishLoading() {
 
 QString SearchCamera::objectValueForTableColumn(const QString& columnId, int row) const {
   if (row < 0 || row >= camerasList_.size()) return {};
-  const SearchCameraObject& c = camerasList_[row];
-  if (columnId == QLatin1String("modelCell")) return c.model;
-  if (columnId == QLatin1String("sysNameCell")) return c.sysname;
-  if (columnId == QLatin1String("locationCell")) return c.location;
-  if (columnId == QLatin1String("ipAddressCell")) return c.ipaddr;
-  if (columnId == QLatin1String("httpPortCell")) return QString::asprintf("%d", c.httpport);
-  if (columnId == QLatin1String("macAddressCell")) return c.macaddr;
-  if (columnId == QLatin1String("protocolCell")) return c.protocol;
+  const DataObject& c = camerasList_[row].camera;
+  if (columnId == QLatin1String("modelCell")) return c.modelName();
+  if (columnId == QLatin1String("sysNameCell")) return c.camName();
+  if (columnId == QLatin1String("locationCell")) return c.locationName();
+  if (columnId == QLatin1String("ipAddressCell")) return c.camhost();
+  if (columnId == QLatin1String("httpPortCell")) return c.camPort();
+  if (columnId == QLatin1String("macAddressCell")) return c.macaddr();
+  if (columnId == QLatin1String("protocolCell")) return camerasList_[row].protocol;
   return {};
 }
 
@@ -288,14 +289,7 @@ void SearchCamera::tableViewSelectionDidChange() {
   setFieldsEmpty();
   showFoundCameraMode();
   camInfoObj_ = camerasList_[row];
-  u.camName->setText(camInfoObj_.sysname);
-  u.camLocation->setText(camInfoObj_.location);
-  u.camModel->setText(camInfoObj_.model);
-  u.camUrl->setText(camInfoObj_.ipaddr);
-  u.camUrlReadOnly->setText(camInfoObj_.ipaddr);
-  u.camPort->setText(QString::number(camInfoObj_.httpport));
-  u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
-  u.camMacAddress->setText(camInfoObj_.macaddr);
+  showFoundCamera(camInfoObj_.camera);
   onvifChooser_->reset(camInfoObj_.onvifService);
   u.userName->setFocus();
 }
@@ -320,19 +314,22 @@ void SearchCamera::btnTransferInfoPressed() {
   auto& u = *ui_;
   setFieldsEmpty();
   camInfoObj_ = camerasList_[row];
-  u.camUrl->setText(camInfoObj_.ipaddr);
-  u.camPort->setText(QString::number(camInfoObj_.httpport));
-  // The read-only copies show the same host and port while the found-camera mode hides the
-  // editable ones.
-  u.camUrlReadOnly->setText(camInfoObj_.ipaddr);
-  u.camPortReadOnly->setText(QString::number(camInfoObj_.httpport));
-  u.camName->setText(camInfoObj_.sysname);
-  u.camLocation->setText(camInfoObj_.location);
-  u.camModel->setText(camInfoObj_.model);
-  u.camMacAddress->setText(camInfoObj_.macaddr);
+  showFoundCamera(camInfoObj_.camera);
   u.userName->setText(kDefaultUserName);
   u.password->setText(Common::getDefaultCameraPassword());
   u.numberOfCameraSearched->setText(QStringLiteral("0"));
+}
+
+// A found camera's reported fields, the host and port in both the editable and read-only copies
+// (the found-camera mode shows the read-only ones).
+void SearchCamera::showFoundCamera(const DataObject& c) {
+  auto& u = *ui_;
+  u.camName->setText(c.camName());
+  u.camLocation->setText(c.locationName());
+  u.camModel->setText(c.modelName());
+  for (QLineEdit* f : {u.camUrl, u.camUrlReadOnly}) f->setText(c.camhost());
+  for (QLineEdit* f : {u.camPort, u.camPortReadOnly}) f->setText(c.camPort());
+  u.camMacAddress->setText(c.macaddr());
 }
 
 QString SearchCamera::imageNameForModel(const QString& model) const {
@@ -351,16 +348,16 @@ void SearchCamera::btnAddPressed() {
     openAlert(view_->window(), alertTitle(), hostFieldRefusal());
     return;
   }
-  SearchCameraObject c;
-  c.httpport = leadingPort(u.camPort->text());
-  c.ipaddr = u.camUrl->text();
-  c.macaddr = u.camMacAddress->text();
-  c.model = u.camModel->text();
-  c.sysname = u.camName->text();
-  c.location = u.camLocation->text();
-  c.userName = u.userName->text();
-  c.passwd = u.password->text();
-  c.imageName = imageNameForModel(u.camModel->text());
+  DataObject c;
+  c.setCamName(u.camName->text());
+  c.setCamhost(u.camUrl->text());
+  c.setCamPort(QString::number(leadingPort(u.camPort->text())));  // the number the field starts with
+  c.setCamUserName(u.userName->text());
+  c.setCamPassword(u.password->text());
+  c.setModelName(u.camModel->text());
+  c.setLocationName(u.camLocation->text());
+  c.setMacaddr(u.camMacAddress->text());
+  c.setImageName(imageNameForModel(u.camModel->text()));
   if (!applyOnvifChoice(c)) return;
   emit addCameraRequested(c);
   setFieldsEmpty();

@@ -99,7 +99,7 @@ class SearchCamera : public QObject {
   // The table has been filled with the results of a search.
   void searchFinished();
   // The add button, with every field filled in: the camera to add to the camera list.
-  void addCameraRequested(const gw::SearchCameraObject& camera);
+  void addCameraRequested(const gw::DataObject& camera);
 
  private:
   void awakeFromNib();
@@ -110,6 +110,7 @@ class SearchCamera : public QObject {
   void reloadTable();
   void showFoundCameraMode();
   void showManualMode();
+  void showFoundCamera(const DataObject& camera);
   int selectedRow() const;
   void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
   // ONVIF beside NDCP (SearchCameraOnvif.cpp).
@@ -120,7 +121,7 @@ class SearchCamera : public QObject {
   void mergeOnvifDevices();
   void readOnvifProfiles();
   void showOnvifProfile();
-  bool applyOnvifChoice(SearchCameraObject& camera);
+  bool applyOnvifChoice(DataObject& camera);
 
   // The panel that shows the controls becomes their parent and may delete them first.
   QPointer<QWidget> view_;

@@ -44,7 +44,7 @@ void SearchCamera::buildOnvifChooser() {
   connect(onvifChooser_, &OnvifProfileChooser::readingFinished, this, [this](const onvif::CameraReading& r) {
     const QString model = modelText(r.information);
     ui_->camModel->setText(model);
-    camInfoObj_.model = model;
+    camInfoObj_.camera.setModelName(model);
     if (ui_->camName->text().isEmpty()) ui_->camName->setText(r.information.model);
     showOnvifProfile();
   });
@@ -77,27 +77,28 @@ void SearchCamera::joinOnvifSearch() {
 void SearchCamera::mergeOnvifDevices() {
   if (!onvifSearch_) return;
   joinOnvifSearch();  // it has already ended: this does not wait
-  for (SearchCameraObject& c : camerasList_)
-    if (c.protocol.isEmpty()) c.protocol = kNdcp;
+  for (SearchCameraObject& found : camerasList_)
+    if (found.protocol.isEmpty()) found.protocol = kNdcp;
   for (const onvif::FoundDevice& d : onvifSearch_->devices().devices()) {
     const QUrl service = d.deviceService();
     auto same = std::find_if(camerasList_.begin(), camerasList_.end(),
-                             [&](const SearchCameraObject& c) { return c.ipaddr == d.ip; });
+                             [&](const SearchCameraObject& c) { return c.camera.camhost() == d.ip; });
     if (same != camerasList_.end()) {
       // One camera that answered both: NDCP's details stay, ONVIF's service is added.
       if (!same->protocol.contains(kOnvif)) same->protocol += QStringLiteral(", ") + kOnvif;
       if (same->onvifService.isEmpty()) same->onvifService = service.toString();
       continue;
     }
-    SearchCameraObject c;
-    c.ipaddr = d.ip;
-    c.httpport = service.port(service.scheme() == QLatin1String("https") ? 443 : 80);
-    c.model = d.hardware;
-    c.sysname = !d.name.isEmpty() ? d.name : !d.hardware.isEmpty() ? d.hardware : d.ip;
-    c.location = d.location;
-    c.protocol = kOnvif;
-    c.onvifService = service.toString();
-    camerasList_.append(c);
+    SearchCameraObject found;
+    DataObject& c = found.camera;
+    c.setCamhost(d.ip);
+    c.setCamPort(QString::number(service.port(service.scheme() == QLatin1String("https") ? 443 : 80)));
+    c.setModelName(d.hardware);
+    c.setCamName(!d.name.isEmpty() ? d.name : !d.hardware.isEmpty() ? d.hardware : d.ip);
+    c.setLocationName(d.location);
+    found.protocol = kOnvif;
+    found.onvifService = service.toString();
+    camerasList_.append(found);
   }
   onvifSearch_.reset();
 }
@@ -116,7 +117,7 @@ void SearchCamera::showOnvifProfile() {
   for (QLineEdit* f : {u.camPort, u.camPortReadOnly}) f->setText(QString::number(stream.port(554)));
 }
 
-bool SearchCamera::applyOnvifChoice(SearchCameraObject& camera) {
+bool SearchCamera::applyOnvifChoice(DataObject& camera) {
   if (!onvifChooser_->active()) return true;  // manual entry, or a camera found by NDCP alone
   const std::optional<onvif::MediaProfile> p = onvifChooser_->chosenProfile();
   if (!p) {
@@ -127,11 +128,9 @@ bool SearchCamera::applyOnvifChoice(SearchCameraObject& camera) {
     return false;
   }
   const QUrl stream(p->streamUri);
-  camera.ipaddr = stream.host();
-  camera.httpport = stream.port(554);
-  camera.streamURL = urlWithoutCredentials(p->streamUri);
-  camera.onvifService = camInfoObj_.onvifService;
-  camera.protocol = camInfoObj_.protocol;
+  camera.setCamhost(stream.host());
+  camera.setCamPort(QString::number(stream.port(554)));
+  camera.setStreamURL(urlWithoutCredentials(p->streamUri));
   return true;
 }
 

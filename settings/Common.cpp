@@ -1,11 +1,14 @@
 #include "settings/Common.h"
 
+#include "platform/DiagnosticLog.h"
 #include "platform/NotificationCenter.h"
 #include "settings/KeychainCredentialStore.h"
 #include "settings/PreferencesText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -21,6 +24,27 @@ QSettings& preferences() {
 }
 
 CredentialStore* overrideStore = nullptr;
+
+// A preferences file that cannot be written (a read-only or full settings folder) would lose
+// every change at the end of the run without a word. The write QSettings would make from the
+// event loop after a burst of changes is made here instead, on the same turn, and its outcome
+// told once.
+bool writeScheduled = false;
+bool toldNotSaved = false;
+
+void writeSoonAndCheck() {
+  if (writeScheduled || toldNotSaved || !QCoreApplication::instance()) return;
+  writeScheduled = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    writeScheduled = false;
+    preferences().sync();
+    if (preferences().status() != QSettings::AccessError) return;
+    toldNotSaved = true;
+    const QString path = preferences().fileName();
+    logLine(QStringLiteral("The settings cannot be written to %1: changes are kept until the program ends").arg(path));
+    NotificationCenter::defaultCenter().post(PreferencesNotSavedNotification, nullptr, path);
+  });
+}
 
 QString textOr(const QString& key, const QString& fallback) {
   const QString stored = Common::storedText(key);
@@ -50,9 +74,13 @@ void Common::storeText(const QString& key, const QString& value) {
   const QVariant current = preferences().value(key);
   if (current.isValid() && current.toString() == value) return;  // unchanged: nothing to write
   preferences().setValue(key, value);
+  writeSoonAndCheck();
 }
 
-void Common::removeStoredKey(const QString& key) { preferences().remove(key); }
+void Common::removeStoredKey(const QString& key) {
+  preferences().remove(key);
+  writeSoonAndCheck();
+}
 
 QString Common::preferencesFilePath() { return preferences().fileName(); }
 

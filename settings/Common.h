@@ -20,6 +20,9 @@ class CredentialStore;
 // memory for this session only.
 inline const QString CredentialStoreUnavailableNotification =
     QStringLiteral("CredentialStoreUnavailable");
+// Posted once per process when the preferences file cannot be written (its folder is read-only
+// or full): what is changed now is lost at the end of the run. userInfo: the file's path.
+inline const QString PreferencesNotSavedNotification = QStringLiteral("PreferencesNotSaved");
 // Posted when the credential store's answer for a key has come (userInfo: the key,
 // "PasswordCam" + n for slot n), so holders of a value read before it can refresh it.
 inline const QString CredentialAnsweredNotification = QStringLiteral("CredentialAnswered");
@@ -28,7 +31,8 @@ class Common {
  public:
   Common() = delete;
 
-  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index).
+  // Camera fields, by slot number (any integer; the key is prefix + "%i" of the index). A whole
+  // camera is read and written as one record through CameraStore.
   static QString getNameCamForIndex(int index);
   static void setNameForCamIndex(int index, const QString& value);
   static QString getURLForCamIndex(int index);
@@ -63,6 +67,10 @@ class Common {
   // another path than the default; empty means host and port with the default path.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
+  // Removes every per-camera key of the slot (the camera's fields, its stream address, recording
+  // counter, file name and duration) and its password, from the credential store and any
+  // clear-text copy; other slots keep theirs.
+  static void removeCameraKeys(int index);
 
   // Stored numbers are read clamped to ranges in which the arithmetic that uses them cannot
   // overflow, whatever a hand-edited file holds (below 0 reads as 0):

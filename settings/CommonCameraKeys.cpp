@@ -24,22 +24,36 @@ QString text(const char* prefix, int index) { return Common::storedText(key(pref
 
 }  // namespace
 
+// Every text family: getter, setter, key prefix.
+#define GW_TEXT_FAMILIES(X)                                          \
+  X(getNameCamForIndex, setNameForCamIndex, "NameCam")               \
+  X(getURLForCamIndex, setURLFoeCamIndex, "URLCam")                  \
+  X(getPortForCamIndex, setPortForCamIndex, "PortCam")               \
+  X(getUserNameForCamIndex, setUserNameForCamIndex, "UserNameCam")   \
+  X(getModelNameForCamIndex, setModelNameForCamIndex, "ModelNameCam") \
+  X(getLocNameForCamIndex, setLocNameForCamIndex, "LocNameCam")      \
+  X(getMacAddressForCamIndex, setMacAddressForCamIndex, "MacAddressCam") \
+  X(getImageNameForCamIndex, setImageNameForCamIndex, "ImageNameCam") \
+  X(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
+
 #define GW_TEXT_FAMILY(Getter, Setter, prefix)                                        \
   QString Common::Getter(int index) { return text(prefix, index); }                  \
   void Common::Setter(int index, const QString& value) {                              \
     storeText(key(prefix, index), value);                                             \
   }
-
-GW_TEXT_FAMILY(getNameCamForIndex, setNameForCamIndex, "NameCam")
-GW_TEXT_FAMILY(getURLForCamIndex, setURLFoeCamIndex, "URLCam")
-GW_TEXT_FAMILY(getPortForCamIndex, setPortForCamIndex, "PortCam")
-GW_TEXT_FAMILY(getUserNameForCamIndex, setUserNameForCamIndex, "UserNameCam")
-GW_TEXT_FAMILY(getModelNameForCamIndex, setModelNameForCamIndex, "ModelNameCam")
-GW_TEXT_FAMILY(getLocNameForCamIndex, setLocNameForCamIndex, "LocNameCam")
-GW_TEXT_FAMILY(getMacAddressForCamIndex, setMacAddressForCamIndex, "MacAddressCam")
-GW_TEXT_FAMILY(getImageNameForCamIndex, setImageNameForCamIndex, "ImageNameCam")
-GW_TEXT_FAMILY(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
+GW_TEXT_FAMILIES(GW_TEXT_FAMILY)
 #undef GW_TEXT_FAMILY
+
+namespace {
+
+// The prefix of every per-camera key kept in the preferences (the password's is not: it lives
+// in the credential store).
+#define GW_PREFIX(Getter, Setter, prefix) prefix,
+const char* const kCameraKeyPrefixes[] = {GW_TEXT_FAMILIES(GW_PREFIX) "MovNumCam", "FileNameCam", "RecTimeCam"};
+#undef GW_PREFIX
+
+}  // namespace
+#undef GW_TEXT_FAMILIES
 
 int Common::getMovNumForCamIndex(int index) {
   const QString stored = text("MovNumCam", index);
@@ -154,6 +168,16 @@ void Common::whenPasswordKnown(int index, QObject* context, std::function<void()
                                    QObject::disconnect(*connection);
                                    then();
                                  });
+}
+
+void Common::removeCameraKeys(int index) {
+  for (const char* prefix : kCameraKeyPrefixes) removeStoredKey(key(prefix, index));
+  // Unlike setPasswordForCamIndex(index, ""), which before the keyring's answer takes "" for
+  // the value handed out, this always deletes: the camera is gone.
+  const QString k = key("PasswordCam", index);
+  handedOutBeforeAnswer().remove(k);
+  removeStoredKey(k);
+  credentialStore().remove(k);
 }
 
 }  // namespace gw

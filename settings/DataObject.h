@@ -1,6 +1,7 @@
 #pragma once
-// One stored camera, as the camera list and the camera manager hold it. A plain value record:
-// a new one has every text empty and position 0; nothing is validated here.
+// One camera: the record the camera list, the camera manager, the per-camera panel and the
+// camera search all hold, and that CameraStore loads from and saves to a slot. A plain value
+// record: a new one has every text empty and position 0; nothing is validated here.
 #include <QString>
 
 #include <cstdint>
@@ -13,21 +14,26 @@ class DataObject {
   const Type& name() const { return name##_; } \
   void Setter(const Type& value) { name##_ = value; }
   GW_FIELD(QString, camName, setCamName)
-  GW_FIELD(QString, camhost, setCamhost)
-  GW_FIELD(QString, camPort, setCamPort)
+  GW_FIELD(QString, camhost, setCamhost)  // host name or IP address
+  GW_FIELD(QString, camPort, setCamPort)  // HTTP port, decimal text as stored
   GW_FIELD(QString, camUserName, setCamUserName)
-  GW_FIELD(QString, camPassword, setCamPassword)
-  GW_FIELD(int32_t, displayPosition, setDisplayPosition)
+  GW_FIELD(QString, camPassword, setCamPassword)  // kept in the credential store, never the file
+  GW_FIELD(int32_t, displayPosition, setDisplayPosition)  // the slot; 1 to 9 are wall positions
   GW_FIELD(QString, macaddr, setMacaddr)
-  GW_FIELD(QString, modelName, setModelName)
+  GW_FIELD(QString, modelName, setModelName)  // e.g. "KELVO:ONYX"; picks the picture
   GW_FIELD(QString, locationName, setLocationName)
-  GW_FIELD(QString, imageName, setImageName)
+  GW_FIELD(QString, imageName, setImageName)  // picture name without extension
+  // A full stream address without credentials ("rtsp://relay:8554/frontdoor"); empty: the
+  // camera's default path on its host and port.
+  GW_FIELD(QString, streamURL, setStreamURL)
 #undef GW_FIELD
+
+  bool operator==(const DataObject&) const = default;
 
  private:
   QString camName_, camhost_, camPort_, camUserName_, camPassword_;
   int32_t displayPosition_ = 0;
-  QString macaddr_, modelName_, locationName_, imageName_;
+  QString macaddr_, modelName_, locationName_, imageName_, streamURL_;
 };
 
 }  // namespace gw

@@ -42,9 +42,7 @@ class CamViewScreen;
 namespace gw {
 
 class ControlPanelController;
-class IRecordConfigDelegate;  // snapshots and recording settings
-class ISnapShotViewDelegate;
-class RecordConfig;
+class RecordConfig;  // snapshots and recording settings
 class SnapShotViewController;
 struct Notification;
 
@@ -153,13 +151,12 @@ class CamsViewController : public QObject,
   void stopRecordAll();
   void startAlarmRecording(int n) override;
   void alarmStreamLost(int n) override;  // tells the user, without stopping anything
-  void stopAlarmTask(CameraDescriptor* d);
   void checkATaskStatus(const Notification& note);
   void openPathInFinder();
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
-  void onStopRecord() override { stopRecordCamByIndex(selectedCamIndex_); }
+  void onStopRecord() override { stopRecord(); }
   // The size watch of slot n's current recording, or null.
   RecordingFileObserver* recordingObserver(int n);
   // The message about the latest kind of recording failure, while shown, and how many were.
@@ -183,19 +180,15 @@ class CamsViewController : public QObject,
 
   // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,
   // CamsViewController_RecordConfig.cpp). Both windows are made on first use, once per process.
-  void showSnapShotView();    // the snapshot button and menu item
-  void onSnapshot() override; // the control panel: the same without the button image
-  void closeSnapShotWindow();
-  void showRecordConfig();    // the settings button and the menu item
-  void closeRecordConfigWindow();
+  void showSnapShotView();         // the snapshot button and menu item
+  void onSnapshot() override;      // the control panel: the same without the button image
+  void closeSnapShotWindow();      // the snapshot window's windowClosing
+  void showRecordConfig();         // the settings button and the menu item
+  void closeRecordConfigWindow();  // the settings window's windowClosing
   static SnapShotViewController* snapViewController();
   static RecordConfig* recordConfig();
  private:
   void wireSnapshotAndRecordConfigActions();
-  // Hand the two windows' closings back to this wall; each lets go of the window's pointer
-  // to it when the wall goes.
-  std::shared_ptr<ISnapShotViewDelegate> snapShotCloseRelay_;
-  std::shared_ptr<IRecordConfigDelegate> recordConfigCloseRelay_;
  public:
   // ---- end of snapshots and recording settings
 

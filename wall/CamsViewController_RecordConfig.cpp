@@ -7,24 +7,6 @@
 
 namespace gw {
 
-namespace {
-
-// Tells the wall when the settings window closes; lets go of the window when the wall goes.
-class RecordConfigCloseRelay : public IRecordConfigDelegate {
- public:
-  explicit RecordConfigCloseRelay(CamsViewController* wall) : wall_(wall) {}
-  ~RecordConfigCloseRelay() override {
-    if (CamsViewController::recordConfig()->controller() == this)
-      CamsViewController::recordConfig()->setController(nullptr);
-  }
-  void closeRecordConfigWindow() override { wall_->closeRecordConfigWindow(); }
-
- private:
-  CamsViewController* wall_;
-};
-
-}  // namespace
-
 RecordConfig* CamsViewController::recordConfig() {
   static auto* controller = new RecordConfig;  // lives as long as the process
   return controller;
@@ -45,8 +27,9 @@ void CamsViewController::wireSnapshotAndRecordConfigActions() {
 void CamsViewController::showRecordConfig() {
   RecordConfig* config = recordConfig();
   setButtonImage(ui_ ? ui_->btnSettings : nullptr, "settings_Clicked.png");
-  if (!recordConfigCloseRelay_) recordConfigCloseRelay_ = std::make_shared<RecordConfigCloseRelay>(this);
-  config->setController(recordConfigCloseRelay_.get());
+  // The window outlives the wall; the connection goes with the wall.
+  connect(config, &RecordConfig::windowClosing, this, &CamsViewController::closeRecordConfigWindow,
+          Qt::UniqueConnection);
   config->doShowWindow();
 }
 

@@ -137,11 +137,6 @@ void CamsViewController::startAlarmRecording(int n) {
   d->recorder()->startAlarm();  // already recording: it goes on
 }
 
-void CamsViewController::stopAlarmTask(CameraDescriptor* d) {
-  if (d && d->recorder()) d->recorder()->stop();
-  enableRecordMenu();
-}
-
 void CamsViewController::checkATaskStatus(const Notification& note) {
   logLine(note.userInfo.toInt() != 0 ? QStringLiteral("Task failed.") : QStringLiteral("Task succeeded."));
 }

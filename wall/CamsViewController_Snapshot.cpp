@@ -7,24 +7,6 @@
 
 namespace gw {
 
-namespace {
-
-// Tells the wall when the snapshot window closes; lets go of the window when the wall goes.
-class SnapShotCloseRelay : public ISnapShotViewDelegate {
- public:
-  explicit SnapShotCloseRelay(CamsViewController* wall) : wall_(wall) {}
-  ~SnapShotCloseRelay() override {
-    if (CamsViewController::snapViewController()->controller() == this)
-      CamsViewController::snapViewController()->setController(nullptr);
-  }
-  void closeSnapShotWindow() override { wall_->closeSnapShotWindow(); }
-
- private:
-  CamsViewController* wall_;
-};
-
-}  // namespace
-
 SnapShotViewController* CamsViewController::snapViewController() {
   static auto* controller = new SnapShotViewController;  // lives as long as the process
   return controller;
@@ -37,8 +19,9 @@ void CamsViewController::showSnapShotView() {
 
 void CamsViewController::onSnapshot() {
   SnapShotViewController* snap = snapViewController();
-  if (!snapShotCloseRelay_) snapShotCloseRelay_ = std::make_shared<SnapShotCloseRelay>(this);
-  snap->setController(snapShotCloseRelay_.get());
+  // The window outlives the wall; the connection goes with the wall.
+  connect(snap, &SnapShotViewController::windowClosing, this, &CamsViewController::closeSnapShotWindow,
+          Qt::UniqueConnection);
   snap->doShowWindow();
   snap->getSnapShot(selectedCamIndex_);
 }

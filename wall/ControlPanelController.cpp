@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
+#include "platform/video/Movie.h"
 #include "ui_ControlPanel.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/IControlPanelDelegate.h"
@@ -99,7 +100,30 @@ void ControlPanelController::setConnectedControls(bool connected) {
   u.playButton->setEnabled(!connected);
   for (QWidget* w : std::initializer_list<QWidget*>{u.stopButton, u.recordMenu, u.volumeSlider, u.snapshotButton})
     w->setEnabled(connected);
-  u.statusLabel->setText(connected ? QStringLiteral("Camera is connected") : QStringLiteral("No camera is connected"));
+  connectedShown_ = connected;
+  showConnectionState();
+}
+
+void ControlPanelController::showConnectionState() {
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  Movie* movie = view && connectedShown_ ? view->movie().get() : nullptr;
+  if (movie != watchedMovie_.data()) {
+    disconnect(movieStateConnection_);
+    watchedMovie_ = movie;
+    if (movie) movieStateConnection_ = connect(movie, &Movie::stateChanged, this, [this] { showConnectionState(); });
+  }
+  QString text;
+  if (!connectedShown_) {
+    text = QStringLiteral("No camera is connected");
+  } else if (!movie) {
+    text = QStringLiteral("Connecting…");  // the slot waits for its password from the keyring
+  } else {
+    text = MovieView::connectionText(*movie);
+    if (text.isEmpty())
+      text = movie->state() == MovieState::Playing ? QStringLiteral("Camera is connected")
+                                                   : QStringLiteral("No camera is connected");
+  }
+  ui_->statusLabel->setText(text);
 }
 
 void ControlPanelController::setLayoutImages(const char* one, const char* four, const char* nine) {

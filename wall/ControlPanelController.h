@@ -2,6 +2,7 @@
 // The floating control panel beside the wall window: shows the slot it acts on (the last
 // clicked tile) and hands every command to its delegate, the wall.
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
@@ -16,6 +17,7 @@ namespace gw {
 
 class CameraDescriptor;
 class IControlPanelDelegate;
+class Movie;
 
 class ControlPanelController : public QObject {
   Q_OBJECT
@@ -60,6 +62,9 @@ class ControlPanelController : public QObject {
 
  private:
   void setConnectedControls(bool connected);
+  // The status label says what the slot's connection really does (connecting, wrong
+  // credentials, …), from its movie, the source the tile draws from, and follows it.
+  void showConnectionState();
   void setLayoutImages(const char* one, const char* four, const char* nine);
 
   std::unique_ptr<QWidget> panel_;
@@ -69,6 +74,9 @@ class ControlPanelController : public QObject {
   QWidget* _parentWindow = nullptr;
   QRect oldParentRect_;  // frame origin and content size at the last show
   bool isVisible_ = false;
+  bool connectedShown_ = false;     // the controls are set for a connected slot
+  QPointer<Movie> watchedMovie_;    // the shown slot's movie, whose state changes are followed
+  QMetaObject::Connection movieStateConnection_;
   bool placing_ = false;  // the panel itself is moving the wall window
 };
 

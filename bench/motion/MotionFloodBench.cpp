@@ -43,7 +43,7 @@ long residentMiB() {
 class FloodCamera {
  public:
   FloodCamera() {
-    const gw::testing::LoopbackListener l = gw::testing::listenOnLoopback();
+    const gw::test::LoopbackListener l = gw::test::listenOnLoopback();
     listener_ = l.fd;
     port_ = l.port;
     thread_ = std::thread([this] { serve(); });

@@ -15,6 +15,8 @@
 
 #include "ndcp/NDCP.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 double CpuSeconds() {

@@ -8,6 +8,8 @@
 
 #include "ndcp/NDCPClientProtocol.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 void Tlv(std::vector<std::uint8_t>& out, std::uint16_t type, const std::string& value) {

@@ -27,7 +27,7 @@ bool decode(const QString& png, qint64* ms) {
   if (image.isNull()) return false;
   image = image.convertToFormat(QImage::Format_RGB32);
   std::int64_t value = 0;
-  const bool ok = gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+  const bool ok = gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                          int(image.bytesPerLine()), &value);
   *ms = value;
   return ok;

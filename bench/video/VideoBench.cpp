@@ -201,7 +201,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
       taps.push_back(QObject::connect(movie, &Movie::frameAvailable, movie, [&f, movie] {
         const QImage& image = movie->currentFrame();
         std::int64_t sent = 0;
-        if (gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(),
+        if (gw::camsim::decodeSendTimestamp(image.constBits(), image.width(),
                                                     image.height(), int(image.bytesPerLine()),
                                                     &sent))
           f.latencies.push_back(double(QDateTime::currentMSecsSinceEpoch() - sent));

@@ -26,7 +26,7 @@
 
 #include <time.h>
 
-using namespace gw::e2e;
+using namespace gw::test;
 
 namespace {
 

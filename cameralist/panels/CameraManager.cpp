@@ -2,7 +2,6 @@
 
 #include "cameralist/panels/TableSource.h"
 #include "platform/WindowCloseWatch.h"
-#include "platform/NotificationCenter.h"
 #include "search/SearchCamera.h"
 #include "ui_CameraManagerController.h"
 
@@ -15,10 +14,7 @@ CameraManager::CameraManager()
   connect(searchCamera_.get(), &SearchCamera::addCameraRequested, this, &CameraManager::addCameraRequested);
 }
 
-CameraManager::~CameraManager() {
-  NotificationCenter::defaultCenter().removeObserver(this);
-  delete panel_.data();
-}
+CameraManager::~CameraManager() { delete panel_.data(); }
 
 void CameraManager::loadWindow() {
   if (panel_) return;
@@ -32,10 +28,7 @@ void CameraManager::loadWindow() {
   connect(ui_->btnClose, &QPushButton::clicked, panel_.data(), &QDialog::close);
   // Escape and the title bar close the panel through the same path as the button.
   connect(panel_.data(), &QDialog::rejected, this, [this] { closeWin(); });
-  new WindowCloseWatch(panel_.data());
-  NotificationCenter::defaultCenter().addObserver(WindowWillCloseNotification, this, [this](const Notification& n) {
-    if (panel_ && n.object == panel_.data()) closeWin();
-  });
+  connect(new WindowCloseWatch(panel_.data()), &WindowCloseWatch::windowWillClose, this, [this] { closeWin(); });
 }
 
 QDialog* CameraManager::ConfigPanel() {

@@ -2,7 +2,7 @@
 // The camera manager panel: the camera search on one page, the table of stored cameras on the
 // other. The camera list shows it as a sheet over its window. Built on first use and kept;
 // hidden and shown, never rebuilt. Main thread only.
-#include "search/SearchCameraObject.h"
+#include "settings/DataObject.h"
 
 #include <QObject>
 #include <QDialog>
@@ -43,7 +43,7 @@ class CameraManager : public QObject {
 
  signals:
   // The search page's add button: the camera list should list this camera.
-  void addCameraRequested(const gw::SearchCameraObject& camera);
+  void addCameraRequested(const gw::DataObject& camera);
 
  private:
   void loadWindow();

@@ -2,6 +2,7 @@
 
 #include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
+#include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "settings/HostName.h"
 #include "settings/PreferencesText.h"
@@ -65,8 +66,9 @@ void SettingsPanel::doShowWindow() {
 void SettingsPanel::loadSettings() {
   for (int k = 1; k <= kCameras; ++k) {
     Controls& c = controls(k);
-    c.url->setText(Common::getURLForCamIndex(k));
-    c.streamUrl->setText(Common::getStreamURLForCamIndex(k));
+    const DataObject camera = CameraStore::load(k);
+    c.url->setText(camera.camhost());
+    c.streamUrl->setText(camera.streamURL());
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -86,8 +88,10 @@ void SettingsPanel::saveSettingsCam(int k) {
     return;
   }
   if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
-  Common::setURLFoeCamIndex(k, c.url->text());
-  Common::setStreamURLForCamIndex(k, c.streamUrl->text().trimmed());
+  DataObject camera = CameraStore::load(k);
+  camera.setCamhost(c.url->text());
+  camera.setStreamURL(c.streamUrl->text().trimmed());
+  CameraStore::save(k, camera);
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
 }

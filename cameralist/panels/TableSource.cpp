@@ -4,7 +4,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
 #include "search/Alert.h"
-#include "settings/Common.h"
+#include "settings/CameraStore.h"
 #include "settings/HostName.h"
 #include "ui_TableSource.h"
 
@@ -12,11 +12,6 @@
 #include <QUrl>
 
 namespace gw {
-
-namespace {
-constexpr int kLastSlot = 36;
-constexpr int kLastFullSlot = 12;  // slots above keep only name, host, port, user name, password
-}  // namespace
 
 TableSource::TableSource() = default;
 TableSource::~TableSource() { delete view_.data(); }
@@ -27,7 +22,7 @@ QWidget* TableSource::view() {
     ui_ = std::make_unique<Ui::TableSource>();
     ui_->setupUi(view_.data());
     auto& u = *ui_;
-    for (int slot = 0; slot <= kLastSlot; ++slot) {
+    for (int slot = CameraStore::kFirstSlot; slot <= CameraStore::kLastSlot; ++slot) {
       QString text = QString::number(slot);
       if (slot == 0 || slot > 9) text += tr(" (not on the wall)");
       u.displayLocation->addItem(text);
@@ -49,7 +44,6 @@ const Ui::TableSource& TableSource::ui() {
 
 void TableSource::awakeFromNib() {
   logLine(QStringLiteral("awake from nib is called_TableSource"));
-  if (!cameraNamesMade_) setCamLists();
   setCamObjects();
   reloadTable();
   ui_->displayLocation->setCurrentIndex(0);
@@ -67,7 +61,13 @@ void TableSource::reloadTable() {
 }
 
 QString TableSource::objectValueForTableColumn(int row) const {
-  return row >= 0 && row < cameraNames_.size() ? cameraNames_[row] : QString();
+  return row >= 0 && row < camObjects_.size() ? camObjects_[row].camName() : QString();
+}
+
+QStringList TableSource::cameraNames() const {
+  QStringList names;
+  for (const DataObject& d : camObjects_) names.append(d.camName());
+  return names;
 }
 
 int TableSource::selectedRow() const {
@@ -92,9 +92,8 @@ void TableSource::tableViewSelectionDidChange() {
   u.userName->setText(d.camUserName());
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
-  u.streamUrl->setText(inStoredRange(d.displayPosition()) ? Common::getStreamURLForCamIndex(d.displayPosition())
-                                                          : QString());
-  u.displayLocation->setCurrentIndex(d.displayPosition() <= kLastSlot ? d.displayPosition() : -1);
+  u.streamUrl->setText(d.streamURL());
+  u.displayLocation->setCurrentIndex(CameraStore::holdsSlot(d.displayPosition()) ? d.displayPosition() : -1);
 }
 
 // ---- actions ----
@@ -133,13 +132,10 @@ void TableSource::addButtonPressed() {
     openAlert(w, alertTitle(), QStringLiteral("This position already used by another camera."));
     return;
   }
-  const int position = chosenPosition();
-  saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
-               position);
-  saveStreamAddress(position);
-  addDataObject(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
-                position);
-  cameraNames_.append(u.camName->text());
+  // A new camera: nothing of an earlier one in the slot (its picture, model) stays with it.
+  const DataObject camera = withFields(DataObject());
+  CameraStore::save(camera.displayPosition(), camera);  // no position chosen: listed, not stored
+  camObjects_.append(camera);
   reloadTable();
 }
 
@@ -150,8 +146,8 @@ void TableSource::saveButtonPressed() {
   const int position = chosenPosition();
   if (position == -1) return;
   const int selected = selectedRow();
-  for (int row = 0; row < cameraNames_.size(); ++row) {
-    if (row != selected && cameraNames_[row] == u.camName->text()) {
+  for (int row = 0; row < camObjects_.size(); ++row) {
+    if (row != selected && camObjects_[row].camName() == u.camName->text()) {
       openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
       return;
     }
@@ -162,27 +158,28 @@ void TableSource::saveButtonPressed() {
       return;
     }
   }
-  saveSettings(u.camName->text(), u.camUrl->text(), u.camPort->text(), u.userName->text(), u.password->text(),
-               position);
-  saveStreamAddress(position);
-  updateCamObject();
+  // The selected camera keeps what the fields do not show (model, picture, …) and takes them
+  // along when it moves; without a selection the chosen slot keeps its own.
+  if (selected < 0) {
+    CameraStore::save(position, withFields(CameraStore::load(position)));
+    return;
+  }
+  const DataObject camera = withFields(camObjects_[selected]);
+  CameraStore::move(camObjects_[selected].displayPosition(), position, camera);  // the old slot is emptied
+  camObjects_[selected] = camera;
+  reloadTable();
 }
 
-void TableSource::updateCamObject() {
-  const int row = selectedRow();
-  if (row < 0) return;
+DataObject TableSource::withFields(DataObject camera) const {
   auto& u = *ui_;
-  DataObject& d = camObjects_[row];
-  d.setCamName(u.camName->text());
-  d.setCamhost(u.camUrl->text());
-  d.setCamPort(u.camPort->text());
-  d.setCamUserName(u.userName->text());
-  d.setCamPassword(u.confirmPassword->text());
-  const int position = chosenPosition();
-  if (d.displayPosition() != position) emptySlot(d.displayPosition());
-  d.setDisplayPosition(position);
-  cameraNames_[row] = d.camName();
-  reloadTable();
+  camera.setCamName(u.camName->text());
+  camera.setCamhost(u.camUrl->text());
+  camera.setCamPort(u.camPort->text());
+  camera.setCamUserName(u.userName->text());
+  camera.setCamPassword(u.confirmPassword->text());  // equal to the password field by now
+  camera.setStreamURL(u.streamUrl->text().trimmed());
+  camera.setDisplayPosition(chosenPosition());
+  return camera;
 }
 
 void TableSource::deleteButtonPressed() {
@@ -191,9 +188,8 @@ void TableSource::deleteButtonPressed() {
     openAlert(view_->window(), alertTitle(), QStringLiteral("Please select camera for deletion"));
     return;
   }
-  emptySlot(camObjects_[row].displayPosition());
+  CameraStore::clear(camObjects_[row].displayPosition());
   camObjects_.removeAt(row);
-  cameraNames_.removeAt(row);
   {
     const QSignalBlocker quiet(ui_->camerasList);
     ui_->camerasList->clearSelection();
@@ -224,7 +220,7 @@ bool TableSource::checkEmptyFields() const {
   return false;
 }
 
-bool TableSource::isAlreadyExists() const { return cameraNames_.contains(ui_->camName->text()); }
+bool TableSource::isAlreadyExists() const { return cameraNames().contains(ui_->camName->text()); }
 
 bool TableSource::isLocationFree() const {
   const int position = chosenPosition();
@@ -240,91 +236,6 @@ void TableSource::setFieldsEmpty() {
   u.displayLocation->setCurrentIndex(0);
 }
 
-// ---- the settings store ----
-
-void TableSource::saveSettings(const QString& name, const QString& host, const QString& port,
-                               const QString& userName, const QString& password, int index) {
-  if (!inStoredRange(index)) return;
-  Common::setNameForCamIndex(index, name);
-  Common::setURLFoeCamIndex(index, host);
-  Common::setPortForCamIndex(index, port);
-  Common::setUserNameForCamIndex(index, userName);
-  Common::setPasswordForCamIndex(index, password);
-}
-
-void TableSource::saveSettingsEx(const QString& name, const QString& host, const QString& port,
-                                 const QString& locName, const QString& modelName, const QString& macAddressName,
-                                 const QString& camImageName, const QString& userName, const QString& password,
-                                 int index) {
-  if (!inStoredRange(index)) return;
-  saveSettings(name, host, port, userName, password, index);
-  if (index > kLastFullSlot) return;
-  Common::setLocNameForCamIndex(index, locName);
-  Common::setModelNameForCamIndex(index, modelName);
-  Common::setMacAddressForCamIndex(index, macAddressName);
-  Common::setImageNameForCamIndex(index, camImageName);
-}
-
-void TableSource::emptySlot(int index) {
-  saveSettings({}, {}, {}, {}, {}, index);
-  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, {});
-}
-
-// The stream address goes with the camera: stored in its slot beside the other fields.
-void TableSource::saveStreamAddress(int index) {
-  if (inStoredRange(index)) Common::setStreamURLForCamIndex(index, ui_->streamUrl->text().trimmed());
-}
-
-void TableSource::setCamObjects() {
-  for (int slot = 0; slot <= kLastSlot; ++slot) {
-    const QString name = Common::getNameCamForIndex(slot);
-    if (name.isEmpty()) continue;
-    addDataObject(name, Common::getURLForCamIndex(slot), Common::getPortForCamIndex(slot),
-                  Common::getUserNameForCamIndex(slot), Common::getPasswordForCamIndex(slot), slot);
-  }
-}
-
-void TableSource::setCamObjectsEx() {
-  for (int slot = 0; slot <= kLastFullSlot; ++slot) {
-    const QString name = Common::getNameCamForIndex(slot);
-    if (name.isEmpty()) continue;
-    addDataObjectEx(name, Common::getURLForCamIndex(slot), Common::getPortForCamIndex(slot),
-                    Common::getLocNameForCamIndex(slot), Common::getModelNameForCamIndex(slot),
-                    Common::getMacAddressForCamIndex(slot), Common::getImageNameForCamIndex(slot),
-                    Common::getUserNameForCamIndex(slot), Common::getPasswordForCamIndex(slot), slot);
-  }
-}
-
-void TableSource::setCamLists() {
-  cameraNamesMade_ = true;
-  for (int slot = 0; slot <= kLastSlot; ++slot) {
-    const QString name = Common::getNameCamForIndex(slot);
-    if (!name.isEmpty()) cameraNames_.append(name);
-  }
-}
-
-void TableSource::addDataObject(const QString& name, const QString& host, const QString& port,
-                                const QString& userName, const QString& password, int location) {
-  addDataObjectEx(name, host, port, {}, {}, {}, {}, userName, password, location);
-}
-
-void TableSource::addDataObjectEx(const QString& name, const QString& host, const QString& port,
-                                  const QString& locName, const QString& modelName, const QString& macAddressName,
-                                  const QString& camImageName, const QString& userName, const QString& password,
-                                  int location) {
-  if (name.isEmpty()) return;
-  DataObject d;
-  d.setCamName(name);
-  d.setCamhost(host);
-  d.setCamPort(port);
-  d.setLocationName(locName);
-  d.setModelName(modelName);
-  d.setMacaddr(macAddressName);
-  d.setImageName(camImageName);
-  d.setCamUserName(userName);
-  d.setCamPassword(password);
-  d.setDisplayPosition(location);
-  camObjects_.append(d);
-}
+void TableSource::setCamObjects() { camObjects_ = CameraStore::loadCameras(); }
 
 }  // namespace gw

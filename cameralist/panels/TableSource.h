@@ -1,7 +1,6 @@
 #pragma once
 // The table of every stored camera (slots 0 to 36) with the fields that add, change and delete
-// one, and open its web page. Every change goes to the settings store at once. It is also the
-// loader and writer of camera slots the camera list uses (scratch instances, no window).
+// one, and open its web page. Every change goes to the camera store at once.
 //
 // Row i of the table is the camera camObjects()[i]: the link from a row to its record is its
 // place in the list, not its name, so Save and Delete reach the selected camera even when two
@@ -40,49 +39,34 @@ class TableSource : public QObject {
   void configButtonPressed();
 
   // Table data source and delegate.
-  int numberOfRowsInTableView() const { return int(cameraNames_.size()); }
+  int numberOfRowsInTableView() const { return int(camObjects_.size()); }
   QString objectValueForTableColumn(int row) const;
   void tableViewSelectionDidChange();
 
-  // The settings store.
-  static void saveSettings(const QString& name, const QString& host, const QString& port, const QString& userName,
-                           const QString& password, int index);
-  static void saveSettingsEx(const QString& name, const QString& host, const QString& port, const QString& locName,
-                             const QString& modelName, const QString& macAddressName, const QString& camImageName,
-                             const QString& userName, const QString& password, int index);
+  // Loads camObjects from the store: every stored camera of slots 0 to 36, in slot order.
   void setCamObjects();
-  void setCamObjectsEx();
-  void setCamLists();
-  void addDataObject(const QString& name, const QString& host, const QString& port, const QString& userName,
-                     const QString& password, int location);
-  void addDataObjectEx(const QString& name, const QString& host, const QString& port, const QString& locName,
-                       const QString& modelName, const QString& macAddressName, const QString& camImageName,
-                       const QString& userName, const QString& password, int location);
   bool checkEmptyFields() const;
   bool fieldsFilledAndPasswordsMatch();  // shows the alert of the first check that fails
   bool isAlreadyExists() const;
   bool isLocationFree() const;
   void setFieldsEmpty();
-  void updateCamObject();
 
   const QList<DataObject>& camObjects() const { return camObjects_; }
-  const QStringList& cameraNames() const { return cameraNames_; }
+  QStringList cameraNames() const;  // the rows' names, in row order
   int selectedRow() const;
 
  private:
   void awakeFromNib();
   void reloadTable();
   int chosenPosition() const;
-  static void emptySlot(int index);
-  void saveStreamAddress(int index);
-  static bool inStoredRange(int index) { return index >= 0 && index <= 36; }
+  // `camera` with what the fields say: name, host, port, user name, password, stream address
+  // and the chosen position; its other fields as they were.
+  DataObject withFields(DataObject camera) const;
 
   // The panel that shows the controls becomes their parent and may delete them first.
   QPointer<QWidget> view_;
   std::unique_ptr<Ui::TableSource> ui_;
-  QStringList cameraNames_;
   QList<DataObject> camObjects_;
-  bool cameraNamesMade_ = false;
 };
 
 }  // namespace gw

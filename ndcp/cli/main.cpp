@@ -17,6 +17,8 @@
 #include "ndcp/NDCP.h"
 #include "platform/TerminalText.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 constexpr const char* kHelp =

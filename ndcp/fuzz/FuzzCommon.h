@@ -7,6 +7,9 @@
 
 #include "ndcp/NDCPClientProtocol.h"
 
+// The fuzz targets are small programs of the library's own.
+using namespace gw::ndcp;
+
 template <std::size_t Capacity>
 struct Datagram {
   // A receive of at most Capacity bytes: longer datagrams arrive cut, as recvfrom cuts them.

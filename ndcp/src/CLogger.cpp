@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace gw::ndcp {
+
 CLogger* CLogger::m_CLogger = nullptr;
 
 namespace {
@@ -80,3 +82,5 @@ void CLogger::WriteToLogFile(const char* text) {
   std::fclose(m_File);
   m_File = nullptr;
 }
+
+}  // namespace gw::ndcp

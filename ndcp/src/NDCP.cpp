@@ -4,6 +4,8 @@
 
 #include "ndcp/UDPAdapter.h"
 
+namespace gw::ndcp {
+
 namespace {
 // The engine behind the plain functions. Atomic because DiscoveryStop reads it on another
 // thread than the one that may be inside Initialize.
@@ -88,3 +90,5 @@ int GetNDCPError() {
   NDCPClientProtocol* engine = NDCP.load();
   return engine != nullptr ? engine->GetNDCPError() : g_noEngineError;
 }
+
+}  // namespace gw::ndcp

@@ -6,6 +6,8 @@
 #include "ndcp/CLogger.h"
 #include "platform/TerminalText.h"
 
+namespace gw::ndcp {
+
 NDCPClientProtocol* NDCPClientProtocol::Singleton = nullptr;
 
 namespace {
@@ -321,3 +323,5 @@ int NDCPClientProtocol::CloseSession(unsigned short handle) {
   if (length > 0) (void)SendRequest(length);
   return 0;
 }
+
+}  // namespace gw::ndcp

@@ -6,6 +6,8 @@
 
 #include "ndcp/NDCPClientProtocol.h"
 
+namespace gw::ndcp {
+
 namespace {
 
 struct TlvHead {
@@ -225,3 +227,5 @@ bool NDCPClientProtocol::SetDeviceConfToBuffer(char* buffer, int bufferLength, c
   }
   return true;
 }
+
+}  // namespace gw::ndcp

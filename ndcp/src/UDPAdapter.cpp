@@ -9,6 +9,8 @@
 
 #include "ndcp/CLogger.h"
 
+namespace gw::ndcp {
+
 UDPAdapter* UDPAdapter::m_Instance = nullptr;
 
 UDPAdapter* UDPAdapter::GetInstance() {
@@ -103,3 +105,5 @@ int UDPAdapter::WaitReadable(int milliseconds) {
   // An interrupted wait counts as "nothing came": the caller polls again anyway.
   return ::poll(&entry, 1, milliseconds) > 0 ? 1 : 0;
 }
+
+}  // namespace gw::ndcp

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace gw::ndcp {
+
 std::map<std::string, UnderlayProtocolAdapter*> UnderlayProtocolAdapter::m_Registry;
 
 int UnderlayProtocolAdapter::WaitReadable(int) { return 1; }
@@ -47,3 +49,5 @@ int UnderlayProtocolAdapter::GetMACAdress(MAC_ADDRESS* addresses, int& size) {
   freeifaddrs(list);
   return 0;
 }
+
+}  // namespace gw::ndcp

@@ -38,10 +38,18 @@ void MovieView::tellMovieTheSize() {
 }
 
 QString MovieView::stateText() const {
-  if (!movie_ || !movie_->currentFrame().isNull()) return {};
-  if (movie_->state() != MovieState::Stopped && movie_->credentialsRefused())
+  if (!movie_) return {};
+  if (movie_->currentFrame().isNull()) return connectionText(*movie_);
+  // The last picture of a lost stream stays up, but it is no live picture: the tile says so.
+  // (A first picture may come a moment before the Playing report: no "Connecting…" over it.)
+  if (movie_->state() == MovieState::Reconnecting || movie_->credentialsRefused()) return connectionText(*movie_);
+  return {};
+}
+
+QString MovieView::connectionText(const Movie& movie) {
+  if (movie.state() != MovieState::Stopped && movie.credentialsRefused())
     return QStringLiteral("Wrong user name or password");
-  switch (movie_->state()) {
+  switch (movie.state()) {
     case MovieState::Connecting: return QStringLiteral("Connecting…");
     case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");
     case MovieState::Playing:
@@ -80,6 +88,14 @@ void MovieView::drawMovieFrame(QPainter& painter) {
     painter.drawImage(target.topLeft(), *frame);  // a plain copy of the pixels
   else
     painter.drawImage(target, *frame);
+  const QString text = stateText();
+  if (text.isEmpty()) return;
+  // Over a picture that no longer moves: a dark band across the middle, the state in it.
+  const int bandHeight = painter.fontMetrics().height() * 2;
+  const QRect band(area.left(), area.center().y() - bandHeight / 2, area.width(), bandHeight);
+  painter.fillRect(band, QColor(0, 0, 0, 180));
+  painter.setPen(Qt::white);
+  painter.drawText(band, Qt::AlignCenter, text);
 }
 
 void MovieView::paintEvent(QPaintEvent*) {

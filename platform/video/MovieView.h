@@ -1,6 +1,7 @@
 #pragma once
 // Shows a Movie: its newest picture, drawn at 1:1 and centred on a black background, or the
-// movie's state ("Connecting…", "Reconnecting…") while no picture flows. Without a movie it
+// movie's state ("Connecting…", "Reconnecting…") while no picture flows (over the last picture
+// once a stream is lost). Without a movie it
 // is plain black. Subclasses draw over it by calling drawMovieFrame from their paintEvent.
 #include <QWidget>
 #include <memory>
@@ -19,8 +20,14 @@ class MovieView : public QWidget {
   void setMovie(std::shared_ptr<Movie> movie);
   const std::shared_ptr<Movie>& movie() const { return movie_; }
 
-  // The text drawn for the movie's state, empty when a picture is shown or there is no movie.
+  // The text drawn for the movie's state: alone while there is no picture, over the last one
+  // when the stream was lost or the camera refused the credentials; empty while pictures flow
+  // or there is no movie.
   QString stateText() const;
+  // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", "Wrong user
+  // name or password"); empty while pictures flow or it is stopped. Whoever else reports the
+  // connection (the control panel) reads it here, so that both always agree.
+  static QString connectionText(const Movie& movie);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

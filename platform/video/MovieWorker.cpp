@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "platform/Backoff.h"
 #include "platform/DiagnosticLog.h"
-#include "platform/video/ReconnectPolicy.h"
 
 namespace gw {
 namespace {
@@ -78,7 +78,8 @@ void MovieWorker::sleep(Clock::Duration d) {
 
 void MovieWorker::run() {
   const QString shownUrl = redactUrl(QString::fromStdString(url_));
-  ReconnectPolicy policy(options_.firstPause, options_.maxPause);
+  // Video that flowed in the last session makes the next pause the first again.
+  Backoff pauses(options_.firstPause, options_.maxPause);
   SessionHost host{
       options_,
       slot_,
@@ -102,7 +103,7 @@ void MovieWorker::run() {
     if (!running_) {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || running_; });
-      policy.videoFlowed();  // played again: connect at once, pauses start short
+      pauses.reset();  // played again: connect at once, pauses start short
       continue;
     }
     ++attempts_;
@@ -121,11 +122,11 @@ void MovieWorker::run() {
       callbacks_.credentialsRefused(refused, epoch_);
     }
     if (flowed) {
-      policy.videoFlowed();
+      pauses.reset();
       hadVideo = true;
     }
     if (hadVideo) report(MovieState::Reconnecting);
-    const auto pause = policy.nextPause();
+    const auto pause = pauses.nextPause();
     logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end),
          static_cast<long long>(pause.count()));
     sleep(pause);

@@ -3,10 +3,13 @@
 #include "AlertCapture.h"
 #include "cameralist/CameraList.h"
 #include "cameralist/panels/CameraManager.h"
+#include "cameralist/panels/SettingsPanel.h"
+#include "cameralist/panels/TableSource.h"
 #include "platform/AttachedMessageWindow.h"
 #include "search/SearchCamera.h"
 #include "settings/Common.h"
 #include "ui_CameraList.h"
+#include "ui_TableSource.h"
 #include "wall/CamsViewController.h"
 
 #include <gtest/gtest.h>
@@ -33,22 +36,22 @@ void store(int slot, const QString& name) {
   Common::setImageNameForCamIndex(slot, name.isEmpty() ? "" : "Onyx");
 }
 
-SearchCameraObject found(const QString& name) {
-  SearchCameraObject c;
-  c.sysname = name;
-  c.ipaddr = "127.0.0.1";
-  c.httpport = 1;
-  c.userName = "admin";
-  c.passwd = "secret";
-  c.model = "KELVO:ORB";
-  c.imageName = "Unknown_Icon";
+DataObject found(const QString& name) {
+  DataObject c;
+  c.setCamName(name);
+  c.setCamhost("127.0.0.1");
+  c.setCamPort("1");
+  c.setCamUserName("admin");
+  c.setCamPassword("secret");
+  c.setModelName("KELVO:ORB");
+  c.setImageName("Unknown_Icon");
   return c;
 }
 
 class CameraListTest : public testing::Test {
  protected:
   // A camera that the camera manager's search asks to add, as its add button does.
-  void postAdd(const SearchCameraObject& c) {
+  void postAdd(const DataObject& c) {
     if (!list_->cameraManage()) {
       list_->ManageCamera();
       list_->cameraManage()->closeWin();
@@ -62,7 +65,7 @@ class CameraListTest : public testing::Test {
   }
   std::vector<int> positions() const {
     std::vector<int> out;
-    for (const auto& c : list_->cameras()) out.push_back(c.camPosition);
+    for (const auto& c : list_->cameras()) out.push_back(c.displayPosition());
     return out;
   }
   std::unique_ptr<CameraList> list_ = std::make_unique<CameraList>();
@@ -99,6 +102,47 @@ TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOn
   EXPECT_EQ(Common::getImageNameForCamIndex(1), "Unknown_Icon");
   EXPECT_EQ(Common::getModelNameForCamIndex(1), "KELVO:ORB");
   EXPECT_FALSE(list_->rows()[0].nsParentImageObj() && list_->rows()[0].nsParentImageObj()->isNull());
+}
+
+// The list writes its cameras back each time the wall shows: a camera changed, moved or deleted
+// meanwhile in the per-camera panel or the camera manager's table must stay so.
+TEST_F(CameraListTest, ChangesMadeInThePanelsSurviveShowingTheWall) {
+  store(2, "Porch");
+  store(5, "Yard");
+  Common::setStreamURLForCamIndex(2, "rtsp://relay.example:8554/porch");
+  list_->handleListScreenView();  // loads the list and writes it back
+  EXPECT_EQ(Common::getStreamURLForCamIndex(2), "rtsp://relay.example:8554/porch");
+
+  SettingsPanel panel;
+  panel.loadSettings();
+  panel.camUrl(2)->setText("10.0.0.22");
+  panel.camStreamUrl(2)->setText("");
+  panel.saveSettingsCam(2);
+  list_->ManageCamera();
+  TableSource& table = list_->cameraManage()->tableSource();
+  table.ui().camerasList->setCurrentRow(1);
+  table.deleteButtonPressed();  // Yard
+  table.ui().camerasList->setCurrentRow(0);
+  table.ui().camName->setText("Front porch");
+  table.ui().userName->setText("admin");
+  table.ui().password->setText("changed");
+  table.ui().confirmPassword->setText("changed");
+  table.ui().displayLocation->setCurrentIndex(6);
+  table.saveButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  list_->cameraManage()->closeWin();
+
+  list_->camsViewController()->doShowCameraViewControllerWindow();
+  EXPECT_EQ(Common::getNameCamForIndex(6), "Front porch");
+  EXPECT_EQ(Common::getURLForCamIndex(6), "10.0.0.22");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(6), "");
+  EXPECT_EQ(Common::getPasswordForCamIndex(6), "changed");
+  EXPECT_EQ(Common::getImageNameForCamIndex(6), "Onyx");
+  for (int slot : {2, 5}) EXPECT_TRUE(Common::storedText(QString("NameCam%1").arg(slot)).isNull()) << slot;
+  EXPECT_EQ(positions(), (std::vector<int>{6}));
+  EXPECT_EQ(list_->objectValueForTableColumn(0), "Front porch");
+  Common::setUserNameForCamIndex(6, "");
+  Common::setPasswordForCamIndex(6, "");
 }
 
 TEST_F(CameraListTest, NamesAreShownWithoutControlOrDirectionOverrideCharacters) {

@@ -115,9 +115,10 @@ TEST_F(TableSourceTest, SaveMovesTheSelectedCameraAndEmptiesItsOldSlot) {
   EXPECT_EQ(takeAlert(), "");
   EXPECT_EQ(Common::getNameCamForIndex(7), "Yard");
   EXPECT_EQ(Common::getPasswordForCamIndex(7), "pw");
-  EXPECT_EQ(Common::getNameCamForIndex(2), "");
+  EXPECT_EQ(Common::getModelNameForCamIndex(7), "KELVO:ROOK") << "what the fields do not show moves along";
+  for (const char* key : {"NameCam2", "URLCam2", "PortCam2", "UserNameCam2", "PasswordCam2", "ModelNameCam2"})
+    EXPECT_TRUE(Common::storedText(key).isNull()) << key;
   EXPECT_EQ(Common::getPasswordForCamIndex(2), "");
-  EXPECT_EQ(Common::getModelNameForCamIndex(2), "KELVO:ROOK") << "only the five fields are emptied";
   EXPECT_EQ(t.camObjects()[0].displayPosition(), 7);
   // Without a chosen position Save does nothing, silently.
   t.ui().displayLocation->setCurrentIndex(-1);
@@ -125,7 +126,7 @@ TEST_F(TableSourceTest, SaveMovesTheSelectedCameraAndEmptiesItsOldSlot) {
   t.saveButtonPressed();
   EXPECT_EQ(takeAlert(), "");
   EXPECT_EQ(Common::getNameCamForIndex(7), "Yard");
-  Common::setModelNameForCamIndex(2, "");
+  Common::setModelNameForCamIndex(7, "");
 }
 
 TEST_F(TableSourceTest, SaveRefusesAnotherCamerasNameOrPosition) {

@@ -15,7 +15,7 @@
 
 #include "CamsimProcess.h"
 
-namespace gridwatch::testing {
+namespace gw::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -218,4 +218,4 @@ TEST_F(CamsimHttp, ControlPortRefusesUnknownCamerasAndRequests) {
 }
 
 }  // namespace
-}  // namespace gridwatch::testing
+}  // namespace gw::test

@@ -15,7 +15,7 @@
 #include "child_process.h"
 #include "rtsp_interleaved_client.h"
 
-namespace gridwatch::testing {
+namespace gw::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace gridwatch::testing
+}  // namespace gw::test

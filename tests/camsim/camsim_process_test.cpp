@@ -18,7 +18,7 @@
 #include "CamsimProcess.h"
 #include "child_process.h"
 
-namespace gridwatch::testing {
+namespace gw::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,4 +153,4 @@ TEST(CamsimProcess, ExitStatusTellsATakenPortFromABadCommandLine) {
 }
 
 }  // namespace
-}  // namespace gridwatch::testing
+}  // namespace gw::test

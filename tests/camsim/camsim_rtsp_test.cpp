@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "rtsp_interleaved_client.h"
 
-namespace gridwatch::testing {
+namespace gw::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -257,4 +257,4 @@ TEST(CamsimRtspAuth, DemandsTheCredentialsWhenAsked) {
 }
 
 }  // namespace
-}  // namespace gridwatch::testing
+}  // namespace gw::test

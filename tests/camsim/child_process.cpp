@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 ChildProcess::ChildProcess(std::vector<std::string> args) {
   int fds[2];
@@ -73,4 +73,4 @@ int runProgram(const std::vector<std::string>& args, std::chrono::milliseconds t
   return status;
 }
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 class ChildProcess {
  public:
@@ -35,4 +35,4 @@ class ChildProcess {
 int runProgram(const std::vector<std::string>& args, std::chrono::milliseconds timeout,
                std::string* output = nullptr);
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

@@ -5,7 +5,7 @@
 
 #include "request_head.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 namespace {
 
 TEST(RequestStart, TellsRtspFromHttpByTheFirstLine) {
@@ -120,4 +120,4 @@ TEST(RequestHead, BasicCredentials) {
 }
 
 }  // namespace
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::optional<InterleavedPacket> RtspInterleavedClient::next(std::chrono::millis
   }
 }
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

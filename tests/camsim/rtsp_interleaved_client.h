@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 struct RtspResponse {
   int status = 0;
@@ -45,4 +45,4 @@ class RtspInterleavedClient {
   std::string buffer_;
 };
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

@@ -12,7 +12,7 @@ extern "C" {
 
 #include "stamp/send_timestamp.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 namespace {
 
 constexpr int kWidth = 640;
@@ -140,4 +140,4 @@ TEST(Stamp, GeometryFollowsTheFrameWidth) {
 }
 
 }  // namespace
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -12,10 +12,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <algorithm>
 #include <vector>
 
-using namespace gw::e2e;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -24,13 +25,19 @@ const char* kApplication = "Gridwatch";
 
 class ScreenReaderSession : public ::testing::Test {
  protected:
+  // The camera of slot 1 and what the settings hold for it besides its name, host and port.
+  virtual CamsimOptions camera() const { return {.cameras = 1}; }
+  virtual std::string storedCredentials() const { return {}; }
+
   void SetUp() override {
     home_ = env("HOME");
-    ASSERT_TRUE(cams_.ready()) << cams_.error();
+    cams_ = std::make_unique<CamsimProcess>(camera());
+    ASSERT_TRUE(cams_->ready()) << cams_->error();
     const std::string dir = env("XDG_CONFIG_HOME") + "/gridwatch";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/gridwatch.ini") << "[General]\nappSetupFlag=SET\nNameCam1=Door\nURLCam1=127.0.0.1\nPortCam1="
-                                          << cams_.port(1) << "\n";
+                                          << cams_->port(1) << "\n"
+                                          << storedCredentials();
 
     xvfb_ = std::make_unique<XvfbServer>(home_ + "/xvfb.log");
     ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
@@ -84,7 +91,7 @@ class ScreenReaderSession : public ::testing::Test {
     return total;
   }
 
-  CamsimProcess cams_{{.cameras = 1}};
+  std::unique_ptr<CamsimProcess> cams_;
   std::string home_;
   std::unique_ptr<XvfbServer> xvfb_;
   std::unique_ptr<ChildProcess> bus_;
@@ -126,6 +133,38 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
 
   EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
+}
+
+// A camera that asks for Digest credentials, with a password stored for it that it turns down.
+class WrongPasswordSession : public ScreenReaderSession {
+ protected:
+  CamsimOptions camera() const override {
+    return {.cameras = 1, .user = "joe", .password = "right one", .rtspAuth = true, .digestAuth = true};
+  }
+  std::string storedCredentials() const override { return "UserNameCam1=joe\nPasswordCam1=wrong one\n"; }
+};
+
+TEST_F(WrongPasswordSession, ConnectionStatusSaysWhatTheTileSays) {
+  // The wall connects the slot at start-up; the panel reports the camera's answer, never a
+  // connection that does not exist.
+  std::vector<std::string> seen;
+  const bool told = waitFor(
+      [&] {
+        const std::string now = status("Connection status");
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+        return now == "Wrong user name or password";
+      },
+      30s, 250ms);
+  std::string history;
+  for (const auto& s : seen) history += "\"" + s + "\" ";
+  ASSERT_TRUE(told) << history;
+  EXPECT_EQ(std::find(seen.begin(), seen.end(), "Camera is connected"), seen.end()) << history;
+  // It stays so while the camera keeps refusing (the movie retries in the background).
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(status("Connection status"), "Wrong user name or password");
+  const std::string log = readFile(home_ + "/gridwatch.err");
+  EXPECT_EQ(log.find("wrong one"), std::string::npos) << "the password reached the log";
+  EXPECT_TRUE(program_->running()) << tail(log);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace gw::e2e;
+using namespace gw::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 

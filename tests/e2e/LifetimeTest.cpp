@@ -23,9 +23,7 @@
 #include <sstream>
 #include <thread>
 
-using namespace gw::e2e;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace gw::e2e {
+namespace gw::test {
 
 namespace {
 
@@ -232,4 +232,4 @@ std::vector<pid_t> ffmpegChildren(pid_t parent) {
   return out;
 }
 
-}  // namespace gw::e2e
+}  // namespace gw::test

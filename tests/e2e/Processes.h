@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace gw::e2e {
+namespace gw::test {
 
 using Env = std::map<std::string, std::string>;  // added to (or replacing in) the test's own
 
@@ -88,4 +88,4 @@ class SilentListener {
   std::thread thread_;
 };
 
-}  // namespace gw::e2e
+}  // namespace gw::test

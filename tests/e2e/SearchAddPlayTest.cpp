@@ -31,24 +31,24 @@
 #include <QTimer>
 
 using namespace gw;
-using gw::e2e::rowOf;
-using gw::e2e::screenshot;
-using gw::e2e::waitFor;
+using gw::test::rowOf;
+using gw::test::screenshot;
+using gw::test::waitFor;
 
 namespace {
 
 TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   NETNS_REQUIRED();
-  ASSERT_GE(netns::Cameras().size(), 3u);
+  ASSERT_GE(gw::test::netns::Cameras().size(), 3u);
   setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
   const char* camsimProgram = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsimProgram);
-  netns::Process simulator(netns::Cameras()[0], camsimProgram,
+  gw::test::netns::Process simulator(gw::test::netns::Cameras()[0], camsimProgram,
                            {"--ndcp", "--ndcp-faults", "twice", "--host", "192.0.2.11", "--base-port", "8554",
                             "--name-prefix", "Porch", "--width", "320", "--height", "240"});
   ASSERT_TRUE(simulator.ready());
-  auto drive = netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
-  auto shed = netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
+  auto drive = gw::test::netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
+  auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
 
   Common::setApplicationSetupFlag("NOTSET");
   GridwatchApplicationController app;
@@ -93,11 +93,11 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   const int drivewayRow = rowOf(found, "192.0.2.12");
   const int shedRow = rowOf(found, "192.0.2.13");
   ASSERT_TRUE(porch >= 0 && drivewayRow >= 0 && shedRow >= 0);
-  EXPECT_EQ(search.imageNameForModel(found[porch].model), "Onyx");
-  EXPECT_EQ(search.imageNameForModel(found[drivewayRow].model), "Lance_Pale");
-  EXPECT_EQ(search.imageNameForModel(found[shedRow].model), "Unknown_Icon");
-  EXPECT_EQ(found[drivewayRow].location, "Garden");
-  EXPECT_EQ(found[porch].httpport, 8554);
+  EXPECT_EQ(search.imageNameForModel(found[porch].camera.modelName()), "Onyx");
+  EXPECT_EQ(search.imageNameForModel(found[drivewayRow].camera.modelName()), "Lance_Pale");
+  EXPECT_EQ(search.imageNameForModel(found[shedRow].camera.modelName()), "Unknown_Icon");
+  EXPECT_EQ(found[drivewayRow].camera.locationName(), "Garden");
+  EXPECT_EQ(found[porch].camera.camPort(), "8554");
   screenshot("search-results");
 
   // Pick the simulated camera, take the default credentials and add it.
@@ -110,19 +110,19 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "0");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
-  const SearchCameraObject added = list->cameras().first();
-  EXPECT_EQ(added.camPosition, 1);
-  EXPECT_EQ(added.imageName, "Onyx");
+  const DataObject added = list->cameras().first();
+  EXPECT_EQ(added.displayPosition(), 1);
+  EXPECT_EQ(added.imageName(), "Onyx");
   EXPECT_TRUE(list->rows().first().nsParentImageObj()) << "the Onyx picture";
   manager->closeWin();
   screenshot("camera-list");
 
   // Showing the wall commits the list; the next connect plays the stored camera.
   app.menuItem2By2Pressed();
-  EXPECT_EQ(Common::getNameCamForIndex(1), added.sysname);
+  EXPECT_EQ(Common::getNameCamForIndex(1), added.camName());
   EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
   EXPECT_EQ(Common::getPortForCamIndex(1), "8554");
-  EXPECT_EQ(Common::getModelNameForCamIndex(1), found[porch].model);
+  EXPECT_EQ(Common::getModelNameForCamIndex(1), found[porch].camera.modelName());
   EXPECT_EQ(Common::getPasswordForCamIndex(1), Common::getDefaultCameraPassword());
   app.ConnectAll();
   CamsViewController* wall = list->camsViewController();

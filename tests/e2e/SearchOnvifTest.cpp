@@ -32,9 +32,9 @@
 #include <QTimer>
 
 using namespace gw;
-using gw::e2e::rowOf;
-using gw::e2e::screenshot;
-using gw::e2e::waitFor;
+using gw::test::rowOf;
+using gw::test::screenshot;
+using gw::test::waitFor;
 
 namespace {
 
@@ -46,27 +46,27 @@ QMessageBox* openAlert() {
 
 TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStoredAndPlays) {
   NETNS_REQUIRED();
-  ASSERT_GE(netns::Cameras().size(), 4u);
+  ASSERT_GE(gw::test::netns::Cameras().size(), 4u);
   setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
   const char* camsim = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsim);
-  const auto& hosts = netns::Cameras();
+  const auto& hosts = gw::test::netns::Cameras();
   // .11: ONVIF only, its sub profile served by a second, 320 x 240 simulator on the same host;
   // both on a path of their own, so only the stored stream address reaches them.
-  netns::Process porch(hosts[0], camsim,
+  gw::test::netns::Process porch(hosts[0], camsim,
                        {"--onvif", "--host", "192.0.2.11", "--base-port", "8554", "--onvif-sub-base-port", "9554",
                         "--name-prefix", "Porch", "--password", "porch-pw", "--onvif-clock-offset", "-5400", "--path",
                         "Streaming/Channels/1"});
-  netns::Process porchSub(hosts[0], camsim,
+  gw::test::netns::Process porchSub(hosts[0], camsim,
                           {"--host", "192.0.2.11", "--base-port", "9554", "--width", "320", "--height", "240", "--path",
                            "Streaming/Channels/1"});
   // .12: ONVIF only, HTTP Digest, answering every Probe twice.
-  netns::Process gate(hosts[1], camsim,
+  gw::test::netns::Process gate(hosts[1], camsim,
                       {"--onvif", "--onvif-auth", "digest", "--onvif-twice", "--host", "192.0.2.12", "--base-port",
                        "8554", "--name-prefix", "Gate"});
   // .13: NDCP only. .14: both protocols.
-  auto shed = netns::Responder(2, {"--camera", "port=8082,model=KELVO:ROOK,name=Shed"});
-  netns::Process yard(hosts[3], camsim,
+  auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:ROOK,name=Shed"});
+  gw::test::netns::Process yard(hosts[3], camsim,
                       {"--ndcp", "--onvif", "--host", "192.0.2.14", "--base-port", "8554", "--name-prefix", "Yard"});
   ASSERT_TRUE(porch.ready() && porchSub.ready() && gate.ready() && yard.ready());
 
@@ -97,8 +97,9 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
     EXPECT_EQ(found[row].protocol, e.protocol) << e.ip;
     EXPECT_EQ(search.objectValueForTableColumn("protocolCell", row), e.protocol);
   }
-  EXPECT_EQ(found[rowOf(found, "192.0.2.11")].sysname, "Porch 1");
-  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].model, "KELVO:ONYX") << "NDCP's details stay for a camera of both";
+  EXPECT_EQ(found[rowOf(found, "192.0.2.11")].camera.camName(), "Porch 1");
+  EXPECT_EQ(found[rowOf(found, "192.0.2.14")].camera.modelName(), "KELVO:ONYX")
+      << "NDCP's details stay for a camera of both";
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "4");
   screenshot("search-results-onvif");
 
@@ -133,10 +134,10 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   screenshot("search-onvif-profile");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
-  const SearchCameraObject added = list->cameras().first();
-  EXPECT_EQ(added.streamURL, "rtsp://192.0.2.11:9554/Streaming/Channels/1");
-  EXPECT_EQ(added.httpport, 9554);
-  EXPECT_EQ(added.imageName, "Unknown_Icon");
+  const DataObject added = list->cameras().first();
+  EXPECT_EQ(added.streamURL(), "rtsp://192.0.2.11:9554/Streaming/Channels/1");
+  EXPECT_EQ(added.camPort(), "9554");
+  EXPECT_EQ(added.imageName(), "Unknown_Icon");
   manager->closeWin();
 
   // The wall commits the list: host, RTSP port and the stream address are in the slot.

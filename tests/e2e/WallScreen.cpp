@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-namespace gw::e2e {
+namespace gw::test {
 
 // ---- grabbing ------------------------------------------------------------------------------
 
@@ -200,7 +200,7 @@ std::optional<std::int64_t> readStamp(const QImage& screen, const QRect& area) {
   if (a.isEmpty() || screen.depth() != 32) return std::nullopt;
   const std::uint8_t* origin = screen.constBits() + size_t(a.y()) * size_t(screen.bytesPerLine()) + size_t(a.x()) * 4;
   std::int64_t ms = 0;
-  if (!gridwatch::camsim::decodeSendTimestamp(origin, a.width(), a.height(), int(screen.bytesPerLine()), &ms))
+  if (!gw::camsim::decodeSendTimestamp(origin, a.width(), a.height(), int(screen.bytesPerLine()), &ms))
     return std::nullopt;
   return ms;
 }
@@ -266,4 +266,4 @@ double bestLumaCorrelation(const QImage& screen, QPoint at, const QImage& templ,
   return best;
 }
 
-}  // namespace gw::e2e
+}  // namespace gw::test

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace gw::e2e {
+namespace gw::test {
 
 // One connection to an X display. grab() copies a part of the root window (through the
 // shared-memory extension where the server offers it); QImage::Format_RGB32.
@@ -66,4 +66,4 @@ double whiteFrameShare(const QImage& screen, const TileRects& tile);
 // brightness and contrast the picture is shown with.
 double bestLumaCorrelation(const QImage& screen, QPoint at, const QImage& templ, int slack);
 
-}  // namespace gw::e2e
+}  // namespace gw::test

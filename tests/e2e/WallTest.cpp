@@ -26,8 +26,7 @@
 
 #include <sys/wait.h>
 
-using namespace gw::e2e;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-namespace gw::e2e {
+namespace gw::test {
 
 // Runs the event loop until `done` holds or `ms` pass; returns whether it holds.
 template <class Pred>
@@ -35,8 +35,8 @@ inline void screenshot(const char* name) {
 // The row of the search's results that holds `ip`, -1 when none does.
 inline int rowOf(const QList<SearchCameraObject>& list, const QString& ip) {
   for (int i = 0; i < list.size(); ++i)
-    if (list[i].ipaddr == ip) return i;
+    if (list[i].camera.camhost() == ip) return i;
   return -1;
 }
 
-}  // namespace gw::e2e
+}  // namespace gw::test

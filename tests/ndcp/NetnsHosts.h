@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace netns {
+namespace gw::test::netns {
 
 inline std::vector<std::string> Words(const char* variable) {
   std::vector<std::string> out;
@@ -36,7 +36,8 @@ inline std::string Client() { return std::getenv("GW_NETNS_CLIENT"); }
 
 #define NETNS_REQUIRED()                                                                              \
   do {                                                                                                \
-    if (!netns::Available()) GTEST_SKIP() << "needs the namespace network of tests/ndcp/netns-run (root)"; \
+    if (!gw::test::netns::Available())                                                                \
+      GTEST_SKIP() << "needs the namespace network of tests/ndcp/netns-run (root)";                   \
   } while (0)
 
 // A program started in a namespace (`ip netns exec NS program args...`), ended by its process id
@@ -114,4 +115,4 @@ inline std::unique_ptr<Process> FloodSender(std::size_t host, std::vector<std::s
   return process;
 }
 
-}  // namespace netns
+}  // namespace gw::test::netns

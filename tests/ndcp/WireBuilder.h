@@ -66,7 +66,7 @@ struct AlignedMessage {
   explicit AlignedMessage(const std::vector<std::uint8_t>& bytes) : size(bytes.size()) {
     if (!bytes.empty()) std::memcpy(storage, bytes.data(), bytes.size() < sizeof storage ? bytes.size() : sizeof storage);
   }
-  NDCP_MESSAGE* msg() { return reinterpret_cast<NDCP_MESSAGE*>(storage); }
-  alignas(NDCP_MESSAGE) std::uint8_t storage[8192] = {};
+  gw::ndcp::NDCP_MESSAGE* msg() { return reinterpret_cast<gw::ndcp::NDCP_MESSAGE*>(storage); }
+  alignas(gw::ndcp::NDCP_MESSAGE) std::uint8_t storage[8192] = {};
   std::size_t size;
 };

@@ -11,6 +11,8 @@
 #include "NetnsHosts.h"
 #include "ndcp/UDPAdapter.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 TEST(UDPAdapter, StartStopAndNotStartedResults) {

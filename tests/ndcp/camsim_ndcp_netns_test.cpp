@@ -8,6 +8,8 @@
 #include "NetnsHosts.h"
 #include "ndcp/NDCP.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -15,7 +17,7 @@ using namespace std::chrono_literals;
 TEST(CamsimNdcp, SimulatedCamerasAnswerDiscoveryAndSessions) {
   NETNS_REQUIRED();
   setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
-  netns::Process simulator(netns::Cameras().at(0), std::getenv("GW_CAMSIM"),
+  gw::test::netns::Process simulator(gw::test::netns::Cameras().at(0), std::getenv("GW_CAMSIM"),
                            {"--ndcp", "--cameras", "2", "--host", "192.0.2.11", "--base-port", "8554",
                             "--ndcp-location", "Garage"});
   ASSERT_TRUE(simulator.ready());

@@ -53,9 +53,9 @@ protected:
 
 TEST_F(CommandLine, DiscoverPrintsOneLinePerIpAddress) {
   // Host 1 has two cameras (one IP address) and answers twice: one line. Host 2: one line.
-  auto first = netns::Responder(0, {"--twice", "--camera", "port=8081,name=Front,location=Hall",
+  auto first = gw::test::netns::Responder(0, {"--twice", "--camera", "port=8081,name=Front,location=Hall",
                                     "--camera", "port=8091,name=Back"});
-  auto second = netns::Responder(1, {"--camera", "port=8082,model=KELVO:OPAL,name=Yard\tside,location=Gate"});
+  auto second = gw::test::netns::Responder(1, {"--camera", "port=8082,model=KELVO:OPAL,name=Yard\tside,location=Gate"});
   const CliResult run = Cli("discover --seconds 1");
   ASSERT_EQ(run.status, 0) << run.err;
   auto lines = Lines(run.out);
@@ -68,7 +68,7 @@ TEST_F(CommandLine, DiscoverPrintsOneLinePerIpAddress) {
 TEST_F(CommandLine, DiscoverEscapesWhatACameraSaysBeforeItReachesTheTerminal) {
   // A title change (ESC ] ... BEL), a screen clear, backspaces, bytes that are not UTF-8, a
   // right-to-left override, and a backslash of its own.
-  auto peer = netns::FloodSender(0, {"--rate", "0", "--count", "1", "--device",
+  auto peer = gw::test::netns::FloodSender(0, {"--rate", "0", "--count", "1", "--device",
                                      "mac=02:00:5e:00:00:01,ip=10.0.0.1\x1b[2J,port=80,"
                                      "name=\x1b]0;owned\x07" "Cam\b\b\xff\xc3\x28\xe2\x80\xae" "Evil\\x41\xc3\xa9"});
   const CliResult run = Cli("discover --seconds 1");
@@ -79,7 +79,7 @@ TEST_F(CommandLine, DiscoverEscapesWhatACameraSaysBeforeItReachesTheTerminal) {
 }
 
 TEST_F(CommandLine, DiscoverUnderAFloodEndsAndListsABoundedNumberOfCameras) {
-  auto peer = netns::FloodSender(0, {"--rate", "5000", "--devices", "300", "--seconds", "3"});
+  auto peer = gw::test::netns::FloodSender(0, {"--rate", "5000", "--devices", "300", "--seconds", "3"});
   const auto start = std::chrono::steady_clock::now();
   const CliResult run = Cli("discover --seconds 1");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -91,7 +91,7 @@ TEST_F(CommandLine, DiscoverUnderAFloodEndsAndListsABoundedNumberOfCameras) {
 }
 
 TEST_F(CommandLine, SetThenGetThroughASession) {
-  auto camera = netns::Responder(0, {"--camera", "user=admin,password=pw,item=5:five"});
+  auto camera = gw::test::netns::Responder(0, {"--camera", "user=admin,password=pw,item=5:five"});
   const std::string session = "02:00:c0:00:02:0b --user admin --password-file " + passwordFile_ + " --timeout 3 ";
   CliResult run = Cli("set " + session + "9=nine 0x10=sixteen");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -111,7 +111,7 @@ TEST_F(CommandLine, SetThenGetThroughASession) {
 }
 
 TEST_F(CommandLine, DiscoverFailsWhenThePortIsTaken) {
-  auto holder = netns::Responder(99, {"--silent"});
+  auto holder = gw::test::netns::Responder(99, {"--silent"});
   const CliResult run = Cli("discover --seconds 5");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("discovery failed: error -10"), std::string::npos) << run.err;

@@ -13,6 +13,8 @@
 #include "ndcp/CLogger.h"
 #include "ndcp/NDCP.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,12 +36,12 @@ protected:
   }
   void TearDown() override { EmptyDeviceMap(); }
 
-  // Runs a discovery for `duration` on a worker thread, as the search window does.
+  // Runs a discovery for `duration` on a worker thread, as the search window does: the engine
+  // is built before the worker starts, so the stop cannot come before there is an engine to keep
+  // it (a loaded machine may not run the worker within `duration`).
   int DiscoverFor(std::chrono::milliseconds duration) {
-    auto result = std::async(std::launch::async, [] {
-      Initialize();
-      return Discovery(nullptr, nullptr, 0);
-    });
+    Initialize();
+    auto result = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
     std::this_thread::sleep_for(duration);
     DiscoveryStop();
     if (result.wait_for(5s) != std::future_status::ready) {
@@ -59,8 +61,8 @@ protected:
 };
 
 TEST_F(Discovering, FindsEveryCameraHostWithItsDeviceTlvs) {
-  auto first = netns::Responder(0, {"--camera", "port=8081,model=KELVO:ONYX,name=Front,location=Hall"});
-  auto second = netns::Responder(1, {"--camera", "port=8082,model=KELVO:OPAL,name=Yard"});
+  auto first = gw::test::netns::Responder(0, {"--camera", "port=8081,model=KELVO:ONYX,name=Front,location=Hall"});
+  auto second = gw::test::netns::Responder(1, {"--camera", "port=8082,model=KELVO:OPAL,name=Yard"});
   ASSERT_EQ(DiscoverFor(800ms), 0);
   auto found = Found();
   ASSERT_EQ(found.size(), 2u);
@@ -85,7 +87,7 @@ TEST_F(Discovering, FindsEveryCameraHostWithItsDeviceTlvs) {
 TEST_F(Discovering, RepliesAreMergedByLinkAddressAndIpAndTheLogSaysSo) {
   // Each device answers twice. A and A' share link address and IP (one device: the first
   // reply's details stay); B shares A's link address, C A's IP: each is a device of its own.
-  auto peer = netns::FloodSender(0, {"--rate", "0", "--count", "8",
+  auto peer = gw::test::netns::FloodSender(0, {"--rate", "0", "--count", "8",
                                      "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.1,name=A,port=1",
                                      "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.1,name=A',port=2",
                                      "--device", "mac=02:00:5e:00:00:01,ip=10.0.0.2,name=B,port=3",
@@ -113,7 +115,7 @@ TEST_F(Discovering, RepliesAreMergedByLinkAddressAndIpAndTheLogSaysSo) {
 TEST_F(Discovering, AFloodOfInventedDevicesKeepsABoundedListAndLog) {
   // 300 link addresses, as fast as the sender can: the list stops at the bound, the log says
   // so once, and a stop still ends the search within one poll.
-  auto peer = netns::FloodSender(0, {"--rate", "0", "--devices", "300", "--seconds", "1.5"});
+  auto peer = gw::test::netns::FloodSender(0, {"--rate", "0", "--devices", "300", "--seconds", "1.5"});
   ASSERT_EQ(DiscoverFor(1000ms), 0);
   const auto found = Found();
   ASSERT_EQ(found.size(), static_cast<std::size_t>(NDCPClientProtocol::kMaxDevices));
@@ -130,9 +132,9 @@ TEST_F(Discovering, AFloodOfInventedDevicesKeepsABoundedListAndLog) {
 }
 
 TEST_F(Discovering, RepliesThatMustBeDroppedAreNotStoredAndOverlongTextsAreCut) {
-  auto other = netns::Responder(0, {"--other-destination"});
-  auto malformed = netns::Responder(1, {"--malformed"});
-  auto overlong = netns::Responder(2, {"--overlong", "--camera", "location=Roof"});
+  auto other = gw::test::netns::Responder(0, {"--other-destination"});
+  auto malformed = gw::test::netns::Responder(1, {"--malformed"});
+  auto overlong = gw::test::netns::Responder(2, {"--overlong", "--camera", "location=Roof"});
   ASSERT_EQ(DiscoverFor(800ms), 0);
   const auto found = Found();
   ASSERT_EQ(found.size(), 1u);
@@ -143,7 +145,7 @@ TEST_F(Discovering, RepliesThatMustBeDroppedAreNotStoredAndOverlongTextsAreCut) 
 }
 
 TEST_F(Discovering, AStopMadeBeforeDiscoveryBeginsIsKeptAndUsedUp) {
-  auto host = netns::Responder(0);
+  auto host = gw::test::netns::Responder(0);
   Initialize();
   DiscoveryStop();
   auto early = std::async(std::launch::async, [] { return Discovery(nullptr, nullptr, 0); });
@@ -166,7 +168,7 @@ TEST_F(Discovering, AStopMadeBeforeDiscoveryBeginsIsKeptAndUsedUp) {
 }
 
 TEST_F(Discovering, EmptyDeviceMapEndsTheEngineAndInitializeBuildsAFreshOne) {
-  auto host = netns::Responder(0);
+  auto host = gw::test::netns::Responder(0);
   NDCPClientProtocol* engine = Initialize();
   EXPECT_EQ(Initialize(), engine);
   ASSERT_EQ(DiscoverFor(500ms), 0);
@@ -182,7 +184,7 @@ TEST_F(Discovering, EmptyDeviceMapEndsTheEngineAndInitializeBuildsAFreshOne) {
 
 TEST_F(Discovering, PortTakenByAnotherProcessFailsTheSearchAtOnce) {
   // A responder inside the client namespace holds UDP 33360 there.
-  auto holder = netns::Responder(99, {"--silent"});
+  auto holder = gw::test::netns::Responder(99, {"--silent"});
   Initialize();
   EXPECT_EQ(UnderlayProtocolAdapter::GetAdapter()->Send("x", 1), -2);
   const auto start = std::chrono::steady_clock::now();
@@ -197,9 +199,9 @@ TEST_F(Discovering, PortTakenByAnotherProcessFailsTheSearchAtOnce) {
 class Sessions : public Discovering {
 protected:
   MAC_ADDRESS CameraMac(std::uint8_t last) { return MAC_ADDRESS{{0x02, 0, 0xc0, 0, 2, last, 0, 0}, 6}; }
-  std::unique_ptr<netns::Process> Camera(std::vector<std::string> faults = {}) {
+  std::unique_ptr<gw::test::netns::Process> Camera(std::vector<std::string> faults = {}) {
     faults.insert(faults.end(), {"--camera", "user=admin,password=pw,item=5:five,item=9:nine"});
-    return netns::Responder(0, faults);
+    return gw::test::netns::Responder(0, faults);
   }
 };
 

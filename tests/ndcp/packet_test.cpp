@@ -9,6 +9,8 @@
 #include "ndcp/NDCP.h"
 #include "ndcp/NDCPClientProtocol.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 NDCPClientProtocol& Engine() { return *NDCPClientProtocol::GetInstance(); }

@@ -10,6 +10,8 @@
 #include "ndcp/CLogger.h"
 #include "ndcp/UnderlayProtocolAdapter.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
 class NullAdapter : public UnderlayProtocolAdapter {

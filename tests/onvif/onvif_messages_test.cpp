@@ -95,14 +95,14 @@ TEST(DeviceDirectory, MergesByEndpointAndByAddressAndStaysBounded) {
 }
 
 TEST(SoapReply, ReadsTimeInformationProfilesAndStreamAddress) {
-  const camsim::OnvifCamera camera{.endpoint = "urn:uuid:x", .host = "192.0.2.11", .servicePort = 8654,
+  const gw::camsim::OnvifCamera camera{.endpoint = "urn:uuid:x", .host = "192.0.2.11", .servicePort = 8654,
                                    .name = "Porch", .manufacturer = "Maker <&>", .model = "M1",
                                    .mainUri = "rtsp://192.0.2.11:8554/live_mpeg4.sdp",
                                    .subUri = "rtsp://192.0.2.11:9554/live_mpeg4.sdp"};
-  const camsim::OnvifSettings open{.auth = camsim::OnvifAuth::None};
+  const gw::camsim::OnvifSettings open{.auth = gw::camsim::OnvifAuth::None};
   auto ask = [&](const QString& body) {
     const QByteArray request = soapEnvelope(body, {}, QDateTime::currentDateTimeUtc());
-    const auto answer = camsim::AnswerSoap(camera, open, camsim::ParseSoapRequest(request.toStdString()), 1797600000);
+    const auto answer = gw::camsim::AnswerSoap(camera, open, gw::camsim::ParseSoapRequest(request.toStdString()), 1797600000);
     return parseSoapReply(QByteArray::fromStdString(answer.body));
   };
   const auto time = ask(getSystemDateAndTimeBody());
@@ -128,12 +128,12 @@ TEST(SoapReply, ReadsTimeInformationProfilesAndStreamAddress) {
 }
 
 TEST(UsernameToken, TheSimulatorAcceptsTheDigestDatedByTheCamerasClockOnly) {
-  const camsim::OnvifCamera camera{.user = "admin", .password = "pa:ss w\xc3\xb6rd"};
-  const camsim::OnvifSettings checked{};
+  const gw::camsim::OnvifCamera camera{.user = "admin", .password = "pa:ss w\xc3\xb6rd"};
+  const gw::camsim::OnvifSettings checked{};
   const long long cameraClock = QDateTime::currentSecsSinceEpoch() + 7200;  // two hours ahead
   auto answer = [&](const Credentials& c, const QDateTime& created) {
     const QByteArray request = soapEnvelope(getDeviceInformationBody(), c, created);
-    const auto a = camsim::AnswerSoap(camera, checked, camsim::ParseSoapRequest(request.toStdString()), cameraClock);
+    const auto a = gw::camsim::AnswerSoap(camera, checked, gw::camsim::ParseSoapRequest(request.toStdString()), cameraClock);
     return parseSoapReply(QByteArray::fromStdString(a.body));
   };
   const Credentials right{"admin", QString::fromUtf8("pa:ss w\xc3\xb6rd")};
@@ -153,10 +153,10 @@ TEST(UsernameToken, TheSimulatorAcceptsTheDigestDatedByTheCamerasClockOnly) {
 }
 
 TEST(Probe, TheSimulatorAnswersOurProbeAndWeReadItsAnswer) {
-  const camsim::OnvifCamera camera{.endpoint = "urn:uuid:cam", .host = "192.0.2.11", .servicePort = 8654,
+  const gw::camsim::OnvifCamera camera{.endpoint = "urn:uuid:cam", .host = "192.0.2.11", .servicePort = 8654,
                                    .name = "Back yard", .model = "Camsim ONVIF"};
   const QByteArray probe = probeMessage("urn:uuid:probe-1");
-  const std::string answer = camsim::ProbeMatchFor(camera, camsim::ParseSoapRequest(probe.toStdString()));
+  const std::string answer = gw::camsim::ProbeMatchFor(camera, gw::camsim::ParseSoapRequest(probe.toStdString()));
   const auto parsed = parseProbeMatches(QByteArray::fromStdString(answer));
   ASSERT_TRUE(parsed && parsed->size() == 1) << answer;
   EXPECT_EQ(parsed->first().relatesTo, "urn:uuid:probe-1");

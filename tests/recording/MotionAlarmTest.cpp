@@ -23,10 +23,8 @@
 #include <thread>
 
 using namespace gw;
-using namespace gw::testing;
+using namespace gw::test;
 using namespace std::chrono_literals;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
 
 namespace {
 
@@ -50,7 +48,7 @@ class HostileArmCamera {
  public:
   enum class Kind { Flood, Storm };
   explicit HostileArmCamera(Kind kind) : kind_(kind) {
-    const gw::testing::LoopbackListener l = gw::testing::listenOnLoopback();
+    const gw::test::LoopbackListener l = gw::test::listenOnLoopback();
     listener_ = l.fd;
     port_ = l.port;
     thread_ = std::thread([this] { serve(); });

@@ -1,4 +1,5 @@
 // The motion log file: where it lives and how entries are written.
+#include "platform/NotificationCenter.h"
 #include "recording/MLogger.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using gw::MLogger;
 
@@ -24,10 +29,35 @@ TEST(MotionLog, EntriesAreAppendedEachAfterANewlineAndNothingFollowsTheLast) {
   EXPECT_FALSE(text.endsWith('\n'));
 }
 
-TEST(MotionLog, AnEntryThatCannotBeWrittenIsDroppedWithoutHarm) {
+// An entry that cannot be written is dropped without harm; the user hears of it once, whatever
+// the cause: a full disk (a small file system in this test's own mount namespace, when it may
+// mount one), something in the file's way.
+TEST(MotionLog, AnEntryThatCannotBeWrittenIsDroppedAndToldOnce) {
+  QStringList told;
+  QObject observer;
+  gw::NotificationCenter::defaultCenter().addObserver(
+      gw::MotionLogNotWrittenNotification, &observer, [&](const gw::Notification& note) { told << note.userInfo.toString(); });
   const QString folder = MLogger::getPath("x").section('/', 0, -2);
-  QFile::remove(QDir(folder).filePath("MotionDetectionLog.txt"));
-  QDir().mkpath(QDir(folder).filePath("MotionDetectionLog.txt"));  // a folder where the file should be
+  const QString log = QDir(folder).filePath("MotionDetectionLog.txt");
+  if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      mount("tmpfs", folder.toUtf8().constData(), "tmpfs", 0, "size=4k") == 0) {
+    {
+      QFile existing(log);
+      ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+      existing.write(QByteArray(4096, 'x'));  // the disk is full; the log is there
+      existing.close();
+    }
+    MLogger::writeLogFile("Motion Detected at camera position:2");
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.value(0).contains(log)) << told.value(0).toStdString();
+    umount2(folder.toUtf8().constData(), MNT_DETACH);
+  }
+  QFile::remove(log);
+  QDir().mkpath(log);  // a folder where the file should be
   MLogger::writeLogFile("lost");  // must not crash or throw
-  EXPECT_TRUE(QFileInfo(QDir(folder).filePath("MotionDetectionLog.txt")).isDir());
+  MLogger::writeLogFile("lost again");
+  EXPECT_TRUE(QFileInfo(log).isDir());
+  EXPECT_EQ(told.size(), 1) << "told once";
+  QDir(log).removeRecursively();
+  gw::NotificationCenter::defaultCenter().removeObserver(&observer);
 }

@@ -296,7 +296,6 @@ TEST(RecordConfigWindow, WindowClosingAfterItsWallIsGoneTouchesNothing) {
     wall.showRecordConfig();
   }
   RecordConfig* config = CamsViewController::recordConfig();
-  EXPECT_EQ(config->controller(), nullptr);
   config->recordConfigPanel()->close();  // must not reach the wall that is gone
   EXPECT_FALSE(config->recordConfigPanel()->isVisible());
 }

@@ -14,7 +14,7 @@
 #include <QFileInfo>
 
 using namespace gw;
-using namespace gw::testing;
+using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {

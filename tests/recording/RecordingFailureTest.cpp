@@ -18,9 +18,8 @@
 #include <unistd.h>
 
 using namespace gw;
-using namespace gw::testing;
+using namespace gw::test;
 using namespace std::chrono_literals;
-using gridwatch::testing::CamsimProcess;
 
 namespace {
 

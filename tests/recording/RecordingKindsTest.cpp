@@ -9,9 +9,7 @@
 #include <QProcess>
 
 using namespace gw;
-using namespace gw::testing;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using namespace gw::test;
 
 namespace {
 

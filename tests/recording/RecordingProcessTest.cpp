@@ -10,10 +10,8 @@
 #include <QProcess>
 
 using namespace gw;
-using namespace gw::testing;
+using namespace gw::test;
 using namespace std::chrono_literals;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include <cstdio>
 
 using namespace gw;
-using gridwatch::testing::CamsimClients;
-using gridwatch::testing::CamsimOptions;
-using gridwatch::testing::CamsimProcess;
+using gw::test::CamsimClients;
+using gw::test::CamsimOptions;
+using gw::test::CamsimProcess;
 
 namespace {
 
@@ -150,6 +150,54 @@ class ReadOnlyFolder {
   }
   QString path_;
   bool readOnly_ = false;
+};
+
+// A camera front that refuses RTP over TCP with "400 Bad Request" (as some cameras and relays
+// do, instead of 461) and hands everything else to the simulator behind it: a SETUP asking for
+// interleaved RTP is answered here; RTP over UDP goes straight between the two.
+class RefusesTcpWith400 {
+ public:
+  explicit RefusesTcpWith400(int cameraPort) : cameraPort_(cameraPort) {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* client = server_.nextPendingConnection()) join(client);
+    });
+  }
+  int port() const { return server_.serverPort(); }
+  int refused() const { return refused_; }
+  int udpSetups() const { return udpSetups_; }
+
+ private:
+  void join(QTcpSocket* client) {
+    auto* camera = new QTcpSocket(client);
+    camera->connectToHost(QHostAddress::LocalHost, quint16(cameraPort_));
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(camera, &QTcpSocket::readyRead, client, [client, camera] { client->write(camera->readAll()); });
+    QObject::connect(camera, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    QObject::connect(client, &QTcpSocket::disconnected, client, [client] { client->deleteLater(); });
+    QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, camera, pending] {
+      *pending += client->readAll();
+      if (pending->size() > 65536) client->abort();  // no client of this test says that much
+      for (qsizetype end; (end = pending->indexOf("\r\n\r\n")) >= 0;) {
+        const QByteArray request = pending->left(end + 4);  // the clients here send no bodies
+        pending->remove(0, end + 4);
+        if (request.startsWith("SETUP ") && request.contains("RTP/AVP/TCP")) {
+          ++refused_;
+          const qsizetype at = request.indexOf("CSeq:");
+          const QByteArray cseq = at < 0 ? QByteArray("0") : request.mid(at + 5, request.indexOf('\r', at) - at - 5).trimmed();
+          client->write("RTSP/1.0 400 Bad Request\r\nCSeq: " + cseq + "\r\n\r\n");
+          continue;
+        }
+        if (request.startsWith("SETUP ")) ++udpSetups_;
+        camera->write(request);
+      }
+    });
+  }
+
+  QTcpServer server_;
+  int cameraPort_;
+  int refused_ = 0;
+  int udpSetups_ = 0;
 };
 
 }  // namespace
@@ -363,6 +411,21 @@ TEST(SnapShotWindow, EveryKindOfCameraGivesAWholePictureOfItsSize) {
         << k.camera.codec << ": " << snap.errorText().toStdString();
     EXPECT_LT(greyShare(snap.picture()), 0.05) << k.camera.codec;
   }
+}
+
+TEST(SnapShotWindow, ACameraThatRefusesTcpWith400GivesItsPictureOverUdp) {
+  CamsimProcess cams(CamsimOptions{.rtspAuth = true, .digestAuth = true});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  RefusesTcpWith400 front(cams.port(1));
+  storeCamera(6, "Relay", "127.0.0.1", front.port(), "admin", "admin");
+  SnapShotViewController snap;
+  snap.doShowWindow();
+  snap.getSnapShot(6);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snap.isTaking(); }, kSnapshotWaitMs));
+  EXPECT_GE(front.refused(), 1) << "the snapshot never asked for TCP";
+  EXPECT_GE(front.udpSetups(), 1);
+  EXPECT_EQ(snap.picture().size(), QSize(640, 480)) << snap.errorText().toStdString();
+  EXPECT_LT(greyShare(snap.picture()), 0.05);
 }
 
 TEST(SnapShotWindow, AKeyFrameThatNeverComesEndsAtTheTimeLimit) {

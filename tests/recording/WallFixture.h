@@ -16,15 +16,15 @@
 
 #include <memory>
 
-namespace gw::testing {
+namespace gw::test {
 
-inline gridwatch::testing::CamsimOptions cameraOptions(int cameras) {
-  gridwatch::testing::CamsimOptions o;
+inline gw::test::CamsimOptions cameraOptions(int cameras) {
+  gw::test::CamsimOptions o;
   o.cameras = cameras;
   return o;
 }
 
-inline void storeSimulatedCamera(const gridwatch::testing::CamsimProcess& sim, int camera, int slot,
+inline void storeSimulatedCamera(const gw::test::CamsimProcess& sim, int camera, int slot,
                                  const QString& name) {
   Common::setNameForCamIndex(slot, name);
   Common::setURLFoeCamIndex(slot, QString::fromStdString(sim.host()));
@@ -57,4 +57,4 @@ inline QString recordingDir() {
   return dir;
 }
 
-}  // namespace gw::testing
+}  // namespace gw::test

@@ -23,7 +23,7 @@ class RtspClientCamsim : public ::testing::TestWithParam<LogIn> {};
 TEST_P(RtspClientCamsim, WalksDescribeSetupSetupPlay) {
   const bool logIn = GetParam().rtspAuth;
   // A password with the characters an address must percent-encode, and a path of its own.
-  gridwatch::testing::CamsimProcess cams({.user = "joe",
+  gw::test::CamsimProcess cams({.user = "joe",
                                           .password = "p@ss:w/rd% x",
                                           .rtspAuth = logIn,
                                           .digestAuth = GetParam().digest,

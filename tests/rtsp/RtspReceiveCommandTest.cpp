@@ -18,7 +18,7 @@
 namespace {
 
 TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
-  gridwatch::testing::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
+  gw::test::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
   ASSERT_TRUE(cams.ready()) << cams.error();
   // A few runs: the end used to race with the join it had started. The last one finds the
   // output there already: it is kept, and so are the track files.

@@ -21,7 +21,7 @@ QByteArray sdpConfig(const std::string& output) {
 }
 
 TEST(RtspReceiverCamsim, WritesBothTracksStopsFromAnotherThreadAndJoinsThem) {
-  gridwatch::testing::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
+  gw::test::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
   ASSERT_TRUE(cams.ready()) << cams.error();
   WorkingFolder folder;
   ReceiverOutput output;

@@ -24,7 +24,7 @@ class RtspReceiverKinds : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(RtspReceiverKinds, EveryTrackPlaysAndJoinsIntoMatroska) {
   const Kind& kind = GetParam();
-  gridwatch::testing::CamsimProcess cams({.user = "joe",
+  gw::test::CamsimProcess cams({.user = "joe",
                                           .password = "p@ss:w/rd% x",
                                           .rtspAuth = kind.digest,
                                           .digestAuth = kind.digest,

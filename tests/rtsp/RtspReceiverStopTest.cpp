@@ -13,7 +13,7 @@ namespace gw {
 namespace {
 
 TEST(RtspReceiverStop, TheRepeatingTimerStopsOnceAndLaterFiringsDoNothing) {
-  gridwatch::testing::CamsimProcess cams;
+  gw::test::CamsimProcess cams;
   ASSERT_TRUE(cams.ready()) << cams.error();
   WorkingFolder folder;
   ReceiverOutput output;
@@ -40,7 +40,7 @@ TEST(RtspReceiverStop, TheRepeatingTimerStopsOnceAndLaterFiringsDoNothing) {
 }
 
 TEST(RtspReceiverStop, SigUsr1ShutsDownWithoutJoining) {
-  gridwatch::testing::CamsimProcess cams;
+  gw::test::CamsimProcess cams;
   ASSERT_TRUE(cams.ready()) << cams.error();
   WorkingFolder folder;
   ReceiverOutput output;

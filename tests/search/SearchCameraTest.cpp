@@ -22,7 +22,7 @@ class SearchCameraTest : public testing::Test {
  protected:
   void SetUp() override {
     QObject::connect(&search_, &SearchCamera::addCameraRequested, &owner_,
-                     [this](const SearchCameraObject& c) { posted_.push_back(c); });
+                     [this](const DataObject& c) { posted_.push_back(c); });
   }
   void TearDown() override { takeAlert(); }
   void fill(const QString& name, const QString& host, const QString& port, const QString& user,
@@ -37,7 +37,7 @@ class SearchCameraTest : public testing::Test {
   }
   QObject owner_;
   SearchCamera search_;
-  std::vector<SearchCameraObject> posted_;
+  std::vector<DataObject> posted_;
 };
 
 TEST_F(SearchCameraTest, AddNeedsEveryFieldAndPostsTheRecord) {
@@ -67,12 +67,13 @@ TEST_F(SearchCameraTest, AddNeedsEveryFieldAndPostsTheRecord) {
     search_.btnAddPressed();
     EXPECT_EQ(takeAlert(), "");
     ASSERT_FALSE(posted_.empty());
-    const SearchCameraObject& c = posted_.back();
-    EXPECT_EQ(c.httpport, a.httpport) << a.port;
-    EXPECT_EQ(c.imageName, a.imageName) << a.model;
-    EXPECT_EQ(c.sysname, "Gate");
-    EXPECT_EQ(c.ipaddr, "192.0.2.99");
-    EXPECT_EQ(c.passwd, "pw");
+    const DataObject& c = posted_.back();
+    EXPECT_EQ(c.camPort(), QString::number(a.httpport)) << a.port;
+    EXPECT_EQ(c.imageName(), a.imageName) << a.model;
+    EXPECT_EQ(c.camName(), "Gate");
+    EXPECT_EQ(c.camhost(), "192.0.2.99");
+    EXPECT_EQ(c.camUserName(), "admin");
+    EXPECT_EQ(c.camPassword(), "pw");
     EXPECT_EQ(search_.ui().camName->text(), "") << "the fields are cleared after an add";
     EXPECT_EQ(search_.ui().confirmPassword->text(), "");
   }
@@ -89,7 +90,7 @@ TEST_F(SearchCameraTest, AddRefusesAHostFieldThatIsNotAHostOrAnAddress) {
   search_.btnAddPressed();
   EXPECT_EQ(takeAlert(), "");
   ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_EQ(posted_.back().ipaddr, "fe80::1");
+  EXPECT_EQ(posted_.back().camhost(), "fe80::1");
 }
 
 TEST_F(SearchCameraTest, ManualModeShowsTheEditableHostAndHidesWhatOnlyACameraReports) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace gw::testing {
+namespace gw::test {
 
 class FakeScheduler : public Scheduler {
  public:
@@ -42,4 +42,4 @@ class FakeScheduler : public Scheduler {
   Clock::time_point now_ = Clock::time_point(std::chrono::hours(1000));
 };
 
-}  // namespace gw::testing
+}  // namespace gw::test

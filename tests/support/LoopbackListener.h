@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-namespace gw::testing {
+namespace gw::test {
 
 struct LoopbackListener {
   int fd = -1;
@@ -26,4 +26,4 @@ inline LoopbackListener listenOnLoopback(int backlog = 4) {
   return l;
 }
 
-}  // namespace gw::testing
+}  // namespace gw::test

@@ -137,7 +137,9 @@ TEST_F(Panel, PlayAndStopFollowTheWallsAnswer) {
   EXPECT_EQ(ui().statusLabel->text(), "No camera is connected");
   delegate.playResult = true;
   ui().playButton->click();
-  EXPECT_EQ(ui().statusLabel->text(), "Camera is connected");
+  // The wall took the request, yet no stream plays in this slot: the panel claims no
+  // connection that it cannot see.
+  EXPECT_EQ(ui().statusLabel->text(), "Connecting…");
   EXPECT_FALSE(ui().playButton->isEnabled());
   EXPECT_TRUE(ui().snapshotButton->isEnabled());
   ui().stopButton->click();

@@ -2,7 +2,7 @@
 
 #include "rtsp_server.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::size_t Camera::rtspClientCount() const {
   return count;
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

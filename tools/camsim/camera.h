@@ -14,7 +14,7 @@
 #include "media_factory.h"
 #include "port_listener.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 inline constexpr const char* kDefaultStreamPath = "/live_mpeg4.sdp";
 
@@ -75,4 +75,4 @@ class Camera {
   bool streaming_ = false;
 };
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -126,4 +126,4 @@ void ControlServer::handleCamera(HttpConnection& c, const HttpRequest& request, 
   fail(c, 404, "no such request");
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -11,7 +11,7 @@
 #include "http_connection.h"
 #include "port_listener.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 class ControlServer {
  public:
@@ -31,4 +31,4 @@ class ControlServer {
   std::unique_ptr<PortListener> listener_;
 };
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

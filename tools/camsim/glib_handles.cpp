@@ -1,6 +1,6 @@
 #include "glib_handles.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -35,4 +35,4 @@ SourceHandle attachSource(GSource* source, std::function<bool()> callback) {
   return SourceHandle(source);
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

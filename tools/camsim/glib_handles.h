@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -88,4 +88,4 @@ inline SourceHandle addIdle(std::function<bool()> callback) {
   return attachSource(g_idle_source_new(), std::move(callback));
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

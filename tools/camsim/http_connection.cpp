@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -226,5 +226,5 @@ void HttpConnectionSet::reap() {
   std::erase_if(connections_, [](const auto& c) { return c->closed(); });
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim
 

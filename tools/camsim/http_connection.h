@@ -13,7 +13,7 @@
 #include "glib_handles.h"
 #include "request_head.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 class HttpConnection {
  public:
@@ -89,4 +89,4 @@ class HttpConnectionSet {
 
 const char* httpReason(int status);
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

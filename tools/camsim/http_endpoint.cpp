@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -92,4 +92,4 @@ void HttpEndpoint::handle(HttpConnection& connection, const HttpRequest& request
   connection.respond(404, "text/plain", "not found\n");
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -10,7 +10,7 @@
 #include "glib_handles.h"
 #include "http_connection.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 // How /stream.arm answers requests with the right credentials.
 struct ArmBehaviour {
@@ -46,4 +46,4 @@ class HttpEndpoint {
   SourceHandle keepAlive_;
 };
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

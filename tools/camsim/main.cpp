@@ -11,7 +11,7 @@
 #include "options.h"
 #include "simulator.h"
 
-using namespace gridwatch::camsim;
+using namespace gw::camsim;
 
 namespace {
 
@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   // Modules with options of their own add their GOptionGroup here.
-  camsim::CamsimNdcpOptions ndcpOptions;
-  camsim::CamsimOnvifOptions onvifOptions;
+  gw::camsim::CamsimNdcpOptions ndcpOptions;
+  gw::camsim::CamsimOnvifOptions onvifOptions;
   if (!parseOptions(argc, argv, options,
-                    {camsim::CamsimNdcpOptionGroup(&ndcpOptions), camsim::CamsimOnvifOptionGroup(&onvifOptions)},
+                    {gw::camsim::CamsimNdcpOptionGroup(&ndcpOptions), gw::camsim::CamsimOnvifOptionGroup(&onvifOptions)},
                     error)) {
     std::fprintf(stderr, "gridwatch-camsim: %s (see --help)\n", error.c_str());
     return kExitUsage;
@@ -46,13 +46,13 @@ int main(int argc, char** argv) {
   {
     auto simulator = Simulator::start(options, &status);
     if (!simulator) return status;
-    auto ndcp = camsim::StartCamsimNdcp(ndcpOptions, options.cameras, options.host, options.basePort, options.user,
+    auto ndcp = gw::camsim::StartCamsimNdcp(ndcpOptions, options.cameras, options.host, options.basePort, options.user,
                                         options.password, options.namePrefix, &error);
     if (ndcpOptions.enabled && !ndcp) {
       std::fprintf(stderr, "gridwatch-camsim: --ndcp: %s\n", error.c_str());
       return kExitFailure;
     }
-    auto onvif = camsim::StartCamsimOnvif(onvifOptions, options.cameras, options.host, options.basePort, options.user,
+    auto onvif = gw::camsim::StartCamsimOnvif(onvifOptions, options.cameras, options.host, options.basePort, options.user,
                                           options.password, options.namePrefix, options.path,
                                           options.codec == VideoCodec::H264   ? "H264"
                                           : options.codec == VideoCodec::H265 ? "H265"

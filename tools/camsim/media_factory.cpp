@@ -7,7 +7,7 @@
 
 #include "stamp/send_timestamp.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -218,4 +218,4 @@ GObjectPtr<GstRTSPMediaFactory> createMediaFactory(const MediaSettings& settings
   return factory;
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -12,7 +12,7 @@
 
 #include "glib_handles.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 enum class VideoCodec { Mpeg4, H264, H265, Mjpeg };
 enum class AudioCodec { Amr, Aac, Pcmu, Pcma, None };
@@ -41,4 +41,4 @@ bool isKnownPattern(const std::string& name);
 
 GObjectPtr<GstRTSPMediaFactory> createMediaFactory(const MediaSettings& settings);
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -7,7 +7,7 @@
 
 #include "glib_handles.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -257,4 +257,4 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
          inRange(options.controlPort, -1, 65535, "--control-port", error);
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

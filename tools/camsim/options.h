@@ -10,7 +10,7 @@
 #include "camera.h"
 #include "media_factory.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 struct Options {
   int cameras = 1;
@@ -38,4 +38,4 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGroup*> extraGroups,
                   std::string& error);
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

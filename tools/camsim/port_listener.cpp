@@ -4,7 +4,7 @@
 
 #include "request_head.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -114,4 +114,4 @@ void PortListener::dropPending() {
   while (!pending_.empty()) finish(pending_.begin(), false);
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

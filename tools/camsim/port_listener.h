@@ -11,7 +11,7 @@
 
 #include "glib_handles.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 class PortListener {
  public:
@@ -53,4 +53,4 @@ class PortListener {
   std::list<Pending> pending_;
 };
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

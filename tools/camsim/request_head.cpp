@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -163,4 +163,4 @@ bool basicCredentialsMatch(const std::string* authorization, std::string_view us
   return credentials == expected;
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 // Longest request head (request line and header fields) a camera accepts.
 inline constexpr std::size_t kMaxRequestHead = 8192;
@@ -55,4 +55,4 @@ std::string rtspPresentationPath(std::string_view path, std::string_view query);
 bool basicCredentialsMatch(const std::string* authorization, std::string_view user,
                            std::string_view password);
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -4,7 +4,7 @@
 
 #include "request_head.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -99,4 +99,4 @@ GObjectPtr<GstRTSPServer> createRtspServer() {
       static_cast<GstRTSPServer*>(g_object_new(cameraRtspServerType(), nullptr)));
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -7,8 +7,8 @@
 
 #include "glib_handles.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 GObjectPtr<GstRTSPServer> createRtspServer();
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

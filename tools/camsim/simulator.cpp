@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitStatus) {
   std::unique_ptr<Simulator> simulator(new Simulator());
@@ -77,4 +77,4 @@ void Simulator::printReadyLines(std::FILE* to) const {
   std::fflush(to);
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -9,7 +9,7 @@
 #include "control_server.h"
 #include "options.h"
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 // Exit statuses of the program.
 inline constexpr int kExitUsage = 2;
@@ -32,4 +32,4 @@ class Simulator {
   std::unique_ptr<ControlServer> control_;
 };
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace gw::ndcp {
+
 class CLogger {
 public:
   static CLogger* GetCLoggerInstance();
@@ -33,3 +35,5 @@ private:
   std::FILE* m_File = nullptr;       // open only for the duration of one WriteToLogFile call
   std::atomic<bool> m_Reported{false};  // the failure has been reported (once per process)
 };
+
+}  // namespace gw::ndcp

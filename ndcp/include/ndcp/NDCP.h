@@ -16,6 +16,8 @@
 #include "ndcp/NDCPClientProtocol.h"
 #include "ndcp/NDCPTypes.h"
 
+namespace gw::ndcp {
+
 NDCPClientProtocol* Initialize();
 int Discovery(unsigned short* ids, char* texts, int count);
 int DiscoveryStop();
@@ -28,3 +30,5 @@ int CloseSession(unsigned short handle);
 int SetDeviceConf(unsigned short handle, unsigned short* ids, int count, CONFIG* config);
 int GetDeviceConf(unsigned short handle, unsigned short* ids, int count, CONFIG* config);
 int GetNDCPError();
+
+}  // namespace gw::ndcp

@@ -12,6 +12,8 @@
 #include "ndcp/NDCPTypes.h"
 #include "ndcp/UnderlayProtocolAdapter.h"
 
+namespace gw::ndcp {
+
 // Error codes: 0 or a positive count for success, a negative code for failure.
 enum NdcpError : int {
   kNdcpOk = 0,
@@ -118,3 +120,5 @@ private:
   std::map<std::uint16_t, SESSION_DESC> m_Sessions;
   alignas(NDCP_MESSAGE) std::uint8_t m_Outgoing[kNdcpOutgoingSize]{};
 };
+
+}  // namespace gw::ndcp

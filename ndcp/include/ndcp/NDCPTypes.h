@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace gw::ndcp {
+
 // Well-known UDP port on which cameras and clients exchange NDCP datagrams.
 inline constexpr std::uint16_t kNdcpPort = 33360;
 
@@ -111,3 +113,5 @@ struct SESSION_DESC {
   std::uint8_t deviceMac[8];
 };
 static_assert(sizeof(SESSION_DESC) == 20);
+
+}  // namespace gw::ndcp

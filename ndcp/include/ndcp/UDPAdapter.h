@@ -4,6 +4,8 @@
 
 #include "ndcp/UnderlayProtocolAdapter.h"
 
+namespace gw::ndcp {
+
 class UDPAdapter : public UnderlayProtocolAdapter {
 public:
   static UDPAdapter* GetInstance();
@@ -30,3 +32,5 @@ private:
   int m_Socket = -1;
   bool m_Started = false;
 };
+
+}  // namespace gw::ndcp

@@ -6,6 +6,8 @@
 
 #include "ndcp/NDCPTypes.h"
 
+namespace gw::ndcp {
+
 class UnderlayProtocolAdapter {
 public:
   virtual int Startup() = 0;
@@ -34,3 +36,5 @@ public:
 private:
   static std::map<std::string, UnderlayProtocolAdapter*> m_Registry;
 };
+
+}  // namespace gw::ndcp

@@ -1,5 +1,6 @@
 // What a movie view draws: black without a movie, the state text while no picture flows, the
 // picture itself centred at 1:1 once it does — and a subclass drawing over all of it.
+#include <QFile>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,6 +46,38 @@ TEST(MovieView, ShowsConnectingCentredUntilAPictureComes) {
   EXPECT_GT(brightPixels(shot, QRect(100, 80, 100, 40)), 20);  // white text in the middle
   EXPECT_TRUE(allBlack(shot, QRect(0, 0, 300, 60)));
   EXPECT_TRUE(allBlack(shot, QRect(0, 140, 300, 60)));
+}
+
+// A camera that goes away leaves its last picture on the view: no live picture, and the view
+// says so over it until pictures flow again.
+TEST(MovieView, SaysReconnectingOverTheLastPictureOfALostStream) {
+  const QString path = test::clip({"lost.ts", "mpeg4", nullptr, 320, 240, 1.0});
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  test::HttpFeeder camera(file.readAll(), test::HttpFeeder::After::Stall);
+  MovieOptions options;
+  options.readStallTimeout = std::chrono::seconds(1);
+  options.firstPause = std::chrono::seconds(30);  // it stays lost while the test looks
+  MovieView view;
+  view.resize(320, 240);
+  const auto movie =
+      Movie::movieWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/video.ts").arg(camera.port())), options);
+  view.setMovie(movie);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 10000));
+  EXPECT_TRUE(view.stateText().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 10000));
+  ASSERT_FALSE(movie->currentFrame().isNull()) << "the last picture stays";
+  EXPECT_EQ(view.stateText(), QStringLiteral("Reconnecting…"));
+  const QImage shot = view.grab().toImage();
+  // The band across the middle is dark with white text; the picture shows above and below it.
+  const QRect band(0, 110, 320, 20);
+  int dark = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y)
+    for (int x = band.left(); x <= band.right(); ++x) dark += qGray(shot.pixel(x, y)) < 80;
+  EXPECT_GT(dark, band.width() * band.height() / 2);
+  EXPECT_GT(brightPixels(shot, band), 20);
+  EXPECT_FALSE(allBlack(shot, QRect(0, 0, 320, 60)));
 }
 
 // What the tile does: draw the movie, then its own marks over it.

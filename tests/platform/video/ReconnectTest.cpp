@@ -25,7 +25,7 @@ std::vector<MovieState> states(const QSignalSpy& spy) {
   return out;
 }
 
-TEST(ReconnectPolicy, PausesDoubleToHalfAMinuteAndStartShortOnceVideoFlowed) {
+TEST(Reconnect, PausesDoubleToHalfAMinuteAndStartShortOnceVideoFlowed) {
   const QString clip = test::clip({"reconnect.mkv", "mpeg4", nullptr, 160, 120, 0.5});
   ASSERT_FALSE(clip.isEmpty());
   auto clock = std::make_shared<test::FakeClock>();
@@ -49,7 +49,7 @@ TEST(ReconnectPolicy, PausesDoubleToHalfAMinuteAndStartShortOnceVideoFlowed) {
   EXPECT_EQ(states(spy), (std::vector{MovieState::Playing, MovieState::Reconnecting}));
 }
 
-TEST(ReconnectPolicy, GivesUpOnAHangingOpenExactlyAtTheOpenTimeout) {
+TEST(Reconnect, GivesUpOnAHangingOpenExactlyAtTheOpenTimeout) {
   auto clock = std::make_shared<test::FakeClock>();
   auto opener = std::make_shared<ScriptedOpener>(std::vector<Step>{});
   MovieOptions options;

@@ -24,7 +24,7 @@ class RtspCamera : public ::testing::TestWithParam<test::RtspRoute> {
 };
 
 TEST_P(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
-  gridwatch::testing::CamsimProcess simulator;
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))), routed());
   movie->setTargetSize(QSize(320, 240));
@@ -37,7 +37,7 @@ TEST_P(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
   std::int64_t sent = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(),
                                                   image.height(), int(image.bytesPerLine()),
                                                   &sent);
   }, 5000));
@@ -52,7 +52,7 @@ TEST_P(RtspCamera, PlaysMpeg4AndAmrAtTheViewsSizeWithIntactPictures) {
 }
 
 TEST_P(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
-  gridwatch::testing::CamsimProcess simulator;
+  gw::test::CamsimProcess simulator;
   ASSERT_TRUE(simulator.ready()) << simulator.error();
   const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator.rtspUrl(1))), routed());
   QSignalSpy spy(movie.get(), &Movie::stateChanged);
@@ -72,7 +72,7 @@ TEST_P(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
 // One kind of stream a camera in the field serves, and how the movie is told to reach it.
 struct StreamKind {
   const char* name;
-  gridwatch::testing::CamsimOptions simulator;
+  gw::test::CamsimOptions simulator;
   bool credentials = false;  // the movie has the camera's user name and password
   const char* query = "";    // after the path
   int waitMs = 15000;        // for the first picture
@@ -93,10 +93,10 @@ constexpr const char* kPassword = "p@ss:w/rd% 100";
 
 TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   const StreamKind& kind = std::get<0>(GetParam());
-  gridwatch::testing::CamsimOptions simulatorOptions = kind.simulator;
+  gw::test::CamsimOptions simulatorOptions = kind.simulator;
   simulatorOptions.user = kUser;
   simulatorOptions.password = kPassword;
-  gridwatch::testing::CamsimProcess simulator(simulatorOptions);
+  gw::test::CamsimProcess simulator(simulatorOptions);
   ASSERT_TRUE(simulator.ready()) << simulator.error();
 
   MovieOptions options;
@@ -128,7 +128,7 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   std::int64_t sent = 0;
   EXPECT_TRUE(QTest::qWaitFor([&] {
     const QImage& image = movie->currentFrame();
-    return gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+    return gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                   int(image.bytesPerLine()), &sent);
   }, 5000));
   const std::uint64_t shown = movie->stats().framesPublished;
@@ -136,7 +136,7 @@ TEST_P(StreamKinds, PlaysAtTheFirstAttempt) {
   EXPECT_EQ(movie->stats().attempts, 1u);
 }
 
-using Sim = gridwatch::testing::CamsimOptions;
+using Sim = gw::test::CamsimOptions;
 
 INSTANTIATE_TEST_SUITE_P(
     Field, StreamKinds,

@@ -79,7 +79,7 @@ bool showsIntactStamp(Movie& movie) {
   const QImage& image = movie.currentFrame();
   std::int64_t sent = 0;
   return !image.isNull() &&
-         gridwatch::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
+         gw::camsim::decodeSendTimestamp(image.constBits(), image.width(), image.height(),
                                                 int(image.bytesPerLine()), &sent);
 }
 
@@ -100,7 +100,7 @@ TEST_P(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(std::string(kind.codec) + " + " + kind.audio + " over " + kind.transport);
-    gridwatch::testing::CamsimProcess camera({.user = "joe",
+    gw::test::CamsimProcess camera({.user = "joe",
                                               .password = "p@ss:w/rd% x",
                                               .rtspAuth = kind.auth,
                                               .digestAuth = kind.digest,
@@ -122,7 +122,7 @@ TEST_P(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
 }
 
 TEST_P(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
-  gridwatch::testing::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
+  gw::test::CamsimProcess camera({.user = "joe", .password = "right", .rtspAuth = true,
                                             .digestAuth = true});
   ASSERT_TRUE(camera.ready()) << camera.error();
   const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 namespace {
 
@@ -380,4 +380,4 @@ bool CamsimProcess::waitForClients(int camera, const std::function<bool(const Ca
   return false;
 }
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

@@ -1,7 +1,7 @@
 // Test support: runs gridwatch-camsim as a child process with N cameras on free loopback
 // ports and steers it through its control port. No Qt; plain POSIX.
 //
-//   gridwatch::testing::CamsimProcess cams({.cameras = 2});
+//   gw::test::CamsimProcess cams({.cameras = 2});
 //   ASSERT_TRUE(cams.ready()) << cams.error();
 //   std::string url = cams.rtspUrl(1);            // rtsp://127.0.0.1:P/live_mpeg4.sdp
 //   cams.triggerMotion(1);                         // a byte 1 on camera 1's /stream.arm streams
@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace gridwatch::testing {
+namespace gw::test {
 
 struct CamsimOptions {
   int cameras = 1;
@@ -120,4 +120,4 @@ class CamsimProcess {
   std::string error_;
 };
 
-}  // namespace gridwatch::testing
+}  // namespace gw::test

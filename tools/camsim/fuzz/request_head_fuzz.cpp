@@ -6,7 +6,7 @@
 #include "request_head.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace gridwatch::camsim;
+  using namespace gw::camsim;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   classifyRequestStart(bytes);
   const auto question = bytes.find('?');

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pixels = size - 2;
   const int height = static_cast<int>(pixels / static_cast<std::size_t>(width));
   std::int64_t ms = 0;
-  gridwatch::camsim::decodeSendTimestampGray(data + 2, width, height, width, &ms);
+  gw::camsim::decodeSendTimestampGray(data + 2, width, height, width, &ms);
   if (width % 4 == 0)
-    gridwatch::camsim::decodeSendTimestamp(data + 2, width / 4, height, width, &ms);
+    gw::camsim::decodeSendTimestamp(data + 2, width / 4, height, width, &ms);
   return 0;
 }

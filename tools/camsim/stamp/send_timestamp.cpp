@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -260,4 +260,4 @@ bool decodeSendTimestampRgb24(const std::uint8_t* rgb24, int width, int height, 
   return decodeConverted(rgb24, width, height, stride, 3, msOut, grayOf);
 }
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

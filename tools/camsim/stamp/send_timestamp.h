@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-namespace gridwatch::camsim {
+namespace gw::camsim {
 
 inline constexpr int kStampColumns = 32;
 inline constexpr int kStampRows = 3;
@@ -54,4 +54,4 @@ bool decodeSendTimestamp(const std::uint8_t* rgb32, int width, int height, int s
 bool decodeSendTimestampRgb24(const std::uint8_t* rgb24, int width, int height, int stride,
                               std::int64_t* msOut);
 
-}  // namespace gridwatch::camsim
+}  // namespace gw::camsim

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::int64_t ms = 0;
-  const bool found = gridwatch::camsim::decodeSendTimestampRgb24(
+  const bool found = gw::camsim::decodeSendTimestampRgb24(
       pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), stride, &ms);
   if (!found) {
     std::fprintf(stderr, "gridwatch-camsim-stamp: %s: no timestamp strip found\n", argv[1]);

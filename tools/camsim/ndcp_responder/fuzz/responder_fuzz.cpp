@@ -8,15 +8,15 @@
 
 namespace {
 
-camsim::NdcpResponderCore& Core() {
-  static camsim::NdcpResponderCore core = [] {
-    camsim::NdcpCamera camera;
+gw::camsim::NdcpResponderCore& Core() {
+  static gw::camsim::NdcpResponderCore core = [] {
+    gw::camsim::NdcpCamera camera;
     const std::uint8_t mac[8] = {0x02, 0, 0xc0, 0, 0x02, 0x0b, 0, 0};
     std::memcpy(camera.mac, mac, 8);
     camera.user = "admin";
     camera.password = "pw";
     camera.items = {{5, "five"}};
-    return camsim::NdcpResponderCore({camera}, {});
+    return gw::camsim::NdcpResponderCore({camera}, {});
   }();
   return core;
 }
@@ -29,7 +29,7 @@ std::uint32_t Get32(const std::uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const camsim::NdcpOutgoing& reply : Core().Handle(data, size)) {
+  for (const gw::camsim::NdcpOutgoing& reply : Core().Handle(data, size)) {
     const std::vector<std::uint8_t>& b = reply.bytes;
     if (b.size() < 32 || Get32(&b[28]) != b.size() - 32) std::abort();
     // Walk the TLVs: they must fill the payload exactly (a malformed-reply fault is not set).

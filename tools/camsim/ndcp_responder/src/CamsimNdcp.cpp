@@ -5,7 +5,7 @@
 
 #include "HostAddresses.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 CamsimNdcpOptions::~CamsimNdcpOptions() {
   g_free(bind);
@@ -89,4 +89,4 @@ std::unique_ptr<NdcpResponder> StartCamsimNdcp(const CamsimNdcpOptions& options,
   return StartNdcpResponder(list, faults, options.bind != nullptr ? options.bind : "0.0.0.0", error);
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace camsim {
+namespace gw::camsim {
 
 void HostLinkAddress(std::uint8_t (&mac)[8]) {
   std::memset(mac, 0, 8);
@@ -41,4 +41,4 @@ std::string HostIpAddress() {
   return found;
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

@@ -10,7 +10,7 @@
 
 #include "camsim/NdcpResponder.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 namespace {
 constexpr std::uint16_t kPort = 33360;
@@ -71,4 +71,4 @@ void NdcpResponder::Run() {
   }
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

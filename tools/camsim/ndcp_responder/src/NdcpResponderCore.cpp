@@ -3,7 +3,7 @@
 
 #include "camsim/NdcpResponder.h"
 
-namespace camsim {
+namespace gw::camsim {
 namespace {
 
 // NDCP field values the responder relies on; the wire is big-endian throughout.
@@ -229,4 +229,4 @@ bool ParseNdcpCamera(const std::string& fields, NdcpCamera& camera, std::string*
   return true;
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

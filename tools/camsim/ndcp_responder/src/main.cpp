@@ -34,7 +34,7 @@ void Usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace camsim;
+  using namespace gw::camsim;
   std::vector<std::string> specs;
   NdcpFaults faults;
   std::string bind = "0.0.0.0";

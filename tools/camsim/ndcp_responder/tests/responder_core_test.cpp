@@ -5,11 +5,13 @@
 #include "camsim/NdcpResponder.h"
 #include "ndcp/NDCPClientProtocol.h"
 
+using namespace gw::ndcp;
+
 namespace {
 
-using camsim::NdcpCamera;
-using camsim::NdcpFaults;
-using camsim::NdcpResponderCore;
+using gw::camsim::NdcpCamera;
+using gw::camsim::NdcpFaults;
+using gw::camsim::NdcpResponderCore;
 
 const Mac8 kClient{{0x02, 0, 0xc0, 0, 2, 0x01}};
 const Mac8 kCam{{0x02, 0, 0xc0, 0, 2, 0x0b}};
@@ -27,12 +29,12 @@ NdcpCamera Camera() {
   return c;
 }
 
-std::vector<camsim::NdcpOutgoing> Send(NdcpResponderCore& core, const std::vector<std::uint8_t>& wire) {
+std::vector<gw::camsim::NdcpOutgoing> Send(NdcpResponderCore& core, const std::vector<std::uint8_t>& wire) {
   return core.Handle(wire.data(), wire.size());
 }
 
 // Converts a reply to host order; the header fields are then readable.
-AlignedMessage Received(const camsim::NdcpOutgoing& out) {
+AlignedMessage Received(const gw::camsim::NdcpOutgoing& out) {
   AlignedMessage m(out.bytes);
   EXPECT_TRUE(NdcpIsMessage(m.storage, static_cast<long>(m.size)));
   NDCPClientProtocol::ntoh_packet(m.msg());
@@ -162,14 +164,14 @@ TEST(ResponderCore, DataStatusFault) {
 TEST(ResponderCore, CameraSpecs) {
   NdcpCamera c;
   std::string error;
-  ASSERT_TRUE(camsim::ParseNdcpCamera("port=9000,mac=02-00-c0-00-02-21,model=KELVO:ONYX,name=Yard,item=0x10:v", c, &error))
+  ASSERT_TRUE(gw::camsim::ParseNdcpCamera("port=9000,mac=02-00-c0-00-02-21,model=KELVO:ONYX,name=Yard,item=0x10:v", c, &error))
       << error;
   EXPECT_EQ(c.httpPort, 9000);
   EXPECT_EQ(c.mac[5], 0x21);
   EXPECT_EQ(c.systemName, "Yard");
   EXPECT_EQ(c.items.at(16), "v");
   for (const char* bad : {"port=70000", "mac=zz", "colour=red", "item=5", "justtext"})
-    EXPECT_FALSE(camsim::ParseNdcpCamera(bad, c, &error)) << bad;
+    EXPECT_FALSE(gw::camsim::ParseNdcpCamera(bad, c, &error)) << bad;
 }
 
 }  // namespace

@@ -8,19 +8,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  camsim::OnvifCamera camera;
+  gw::camsim::OnvifCamera camera;
   camera.endpoint = "urn:uuid:fuzz";
   camera.host = "192.0.2.11";
   camera.servicePort = 8654;
   camera.mainUri = "rtsp://192.0.2.11:8554/live_mpeg4.sdp";
   camera.subUri = camera.mainUri;
-  const camsim::SoapRequest request = camsim::ParseSoapRequest(text);
-  for (camsim::OnvifAuth auth : {camsim::OnvifAuth::UsernameToken, camsim::OnvifAuth::None}) {
-    camsim::OnvifSettings settings;
+  const gw::camsim::SoapRequest request = gw::camsim::ParseSoapRequest(text);
+  for (gw::camsim::OnvifAuth auth : {gw::camsim::OnvifAuth::UsernameToken, gw::camsim::OnvifAuth::None}) {
+    gw::camsim::OnvifSettings settings;
     settings.auth = auth;
-    (void)camsim::AnswerSoap(camera, settings, request, 1797600000);
+    (void)gw::camsim::AnswerSoap(camera, settings, request, 1797600000);
   }
-  (void)camsim::ProbeMatchFor(camera, request);
-  (void)camsim::DigestAuthorized(text, camera, "camsim-onvif", "POST");
+  (void)gw::camsim::ProbeMatchFor(camera, request);
+  (void)gw::camsim::DigestAuthorized(text, camera, "camsim-onvif", "POST");
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace camsim {
+namespace gw::camsim {
 
 CamsimOnvifOptions::~CamsimOnvifOptions() {
   g_free(auth);
@@ -86,4 +86,4 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
   return responder;
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

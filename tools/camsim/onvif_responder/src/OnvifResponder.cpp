@@ -17,7 +17,7 @@
 
 #include "OnvifSoap.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -249,4 +249,4 @@ void OnvifResponder::AnswerProbe() {
   }
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

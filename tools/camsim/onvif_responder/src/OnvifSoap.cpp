@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace camsim {
+namespace gw::camsim {
 
 namespace {
 
@@ -270,4 +270,4 @@ bool DigestAuthorized(const std::string& header, const OnvifCamera& camera, cons
   return DigestField(header, "response") == expected;
 }
 
-}  // namespace camsim
+}  // namespace gw::camsim

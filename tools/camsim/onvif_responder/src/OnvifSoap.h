@@ -5,7 +5,7 @@
 
 #include "camsim/OnvifResponder.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 // What a request carried, read with GLib's markup parser (element names without prefixes).
 struct SoapRequest {
@@ -36,4 +36,4 @@ std::string ProbeMatchFor(const OnvifCamera& camera, const SoapRequest& probe);
 bool DigestAuthorized(const std::string& header, const OnvifCamera& camera, const std::string& realm,
                       const std::string& method);
 
-}  // namespace camsim
+}  // namespace gw::camsim

@@ -8,7 +8,7 @@
 
 #include "camsim/NdcpResponder.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 // Values of the option group; the strings belong to GLib's parser and are freed here.
 struct CamsimNdcpOptions {
@@ -40,4 +40,4 @@ std::unique_ptr<NdcpResponder> StartCamsimNdcp(const CamsimNdcpOptions& options,
 // "twice,other-destination,other-source,malformed,overlong,silent,late=MS,data-status=N" -> faults.
 bool ParseNdcpFaults(const std::string& text, NdcpFaults& faults, std::string* error);
 
-}  // namespace camsim
+}  // namespace gw::camsim

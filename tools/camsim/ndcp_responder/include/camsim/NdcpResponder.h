@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace camsim {
+namespace gw::camsim {
 
 struct NdcpCamera {
   std::uint8_t mac[8] = {};      // link address; the last 2 bytes stay 0
@@ -93,4 +93,4 @@ bool ParseNdcpCamera(const std::string& fields, NdcpCamera& camera, std::string*
 bool ParseMac(const std::string& text, std::uint8_t (&mac)[8]);
 std::string MacText(const std::uint8_t (&mac)[8]);
 
-}  // namespace camsim
+}  // namespace gw::camsim

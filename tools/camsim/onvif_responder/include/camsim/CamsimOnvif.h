@@ -8,7 +8,7 @@
 
 #include "camsim/OnvifResponder.h"
 
-namespace camsim {
+namespace gw::camsim {
 
 // Values of the option group; the strings belong to GLib's parser and are freed here.
 struct CamsimOnvifOptions {
@@ -39,4 +39,4 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
                                                  const std::string& path, const std::string& encoding,
                                                  std::string* error);
 
-}  // namespace camsim
+}  // namespace gw::camsim

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace camsim {
+namespace gw::camsim {
 
 enum class OnvifAuth { UsernameToken, HttpDigest, None };
 
@@ -64,4 +64,4 @@ private:
 std::unique_ptr<OnvifResponder> StartOnvifResponder(std::vector<OnvifCamera> cameras, OnvifSettings settings,
                                                     std::string* error);
 
-}  // namespace camsim
+}  // namespace gw::camsim
