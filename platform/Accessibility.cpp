@@ -8,8 +8,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 
 namespace gw {
 namespace {
@@ -84,6 +87,49 @@ class ClickedButton final : public QAccessibleWidget {
   QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+QString standardButtonTip(QMessageBox::StandardButton which) {
+  switch (which) {
+    case QMessageBox::Ok:
+    case QMessageBox::Close:
+      return QApplication::translate("gw::Accessibility", "Close this message");
+    case QMessageBox::Cancel:
+    case QMessageBox::No:
+    case QMessageBox::Abort:
+      return QApplication::translate("gw::Accessibility", "Close this message and do nothing");
+    case QMessageBox::Yes:
+      return QApplication::translate("gw::Accessibility", "Answer yes and close this message");
+    case QMessageBox::Retry:
+      return QApplication::translate("gw::Accessibility", "Try again");
+    default:
+      return {};
+  }
+}
+
+// Fills in the tooltips of the controls Qt makes on its own, never replacing one of ours. A
+// message box adds its OK button as it shows, so it is looked at once it is shown.
+class QtPartsTips final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::ShowToParent) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->toolTip().isEmpty()) b->setToolTip(standardButtonTip(box->standardButton(b)));
+    } else if (auto* bar = qobject_cast<QTabBar*>(watched)) {
+      for (auto* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!arrow->toolTip().isEmpty()) continue;
+        if (arrow->objectName() == QLatin1String("ScrollLeftButton"))
+          arrow->setToolTip(QApplication::translate("gw::Accessibility", "Show the tabs further left"));
+        else if (arrow->objectName() == QLatin1String("ScrollRightButton"))
+          arrow->setToolTip(QApplication::translate("gw::Accessibility", "Show the tabs further right"));
+      }
+    }
+    return false;
+  }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   // Only for the object's own class, so that each object is looked at once.
   if (!object || className != QLatin1String(object->metaObject()->className())) return nullptr;
@@ -108,6 +154,7 @@ void installAccessibility(const QString& applicationName) {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(factory);
+  qApp->installEventFilter(new QtPartsTips(qApp));
 }
 
 void exposeStatusText(QLabel* label, const QString& about) {

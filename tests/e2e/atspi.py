@@ -6,10 +6,16 @@ there (yet).
   atspi.py APP find NAME                  the control's role, states and description
   atspi.py APP act NAME ACTION            performs the named action (Press, Toggle, ...)
   atspi.py APP described DESCRIPTION      the name of the control with that description
+  atspi.py APP type NAME TEXT             replaces the text of an entry, as typing does
   atspi.py APP app-name                   the names of the applications on the bus
+  atspi.py APP windows                    the roles and names of the open windows
+  atspi.py APP sweep                      every control a user can reach that breaks the
+                                          accessibility rules, one "window<TAB>role<TAB>name<TAB>
+                                          what is wrong" a line (nothing when all is well)
 
 NAME may be "ROLE/NAME" ("radio button/Record") where several controls share a name.
 """
+import re
 import sys
 
 import pyatspi
@@ -40,6 +46,72 @@ def states(node):
     return sorted(text for state, text in wanted.items() if state in present)
 
 
+# The controls a user works. Their names come from their text, or for entries, tables and
+# their like from the label that stands for them (the buddy) or an accessible name.
+NAMED_BY_LABEL = {"text", "password text", "table", "tree table", "list", "tree", "combo box",
+                  "spin button", "slider", "tree view", "list box"}
+PRESSABLE = {"push button", "toggle button", "check box", "radio button", "menu item",
+             "check menu item", "radio menu item", "page tab"}
+CONTROLS = PRESSABLE | NAMED_BY_LABEL
+
+
+def window_of(path):
+    for node in reversed(path):
+        if node.getRoleName() in ("frame", "dialog", "window", "alert", "file chooser"):
+            return node.name or node.getRoleName()
+    return "?"
+
+
+def key_binding(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return ""
+    return ";".join(action.getKeyBinding(i) for i in range(action.nActions))
+
+
+def problems(node, role, in_menu_bar, in_popup):
+    found = []
+    if not node.name:
+        found.append("no name" + (" (no label stands for it)" if role in NAMED_BY_LABEL else ""))
+    elif "&" in node.name:
+        found.append("an ampersand in its name")
+    if role in PRESSABLE:
+        try:
+            if node.queryAction().nActions == 0 and pyatspi.STATE_ENABLED in node.getState().getStates():
+                found.append("no action")
+        except NotImplementedError:
+            found.append("no action")
+    if in_menu_bar:
+        # A menu title opens with its mnemonic; a command inside a menu needs a key of its own
+        # (its mnemonic works only while the menu is open, and a tooltip never shows there).
+        keys = [k for k in key_binding(node).split(";") if k]
+        if not keys or (in_popup and all(re.fullmatch(r"Alt\+.", k) for k in keys)):
+            found.append("no keyboard shortcut")
+    elif not node.description:
+        found.append("no tooltip")
+    return found
+
+
+def sweep(app):
+    """Every offender among the shown controls of the open windows and their menus' commands."""
+    out, stack, seen = [], [(app, [], False, False)], 0
+    while stack and seen < MAX_NODES:
+        node, path, in_menu_bar, in_popup = stack.pop()
+        seen += 1
+        role = node.getRoleName()
+        showing = pyatspi.STATE_SHOWING in node.getState().getStates()
+        if role in CONTROLS and (showing or in_menu_bar):
+            for problem in problems(node, role, in_menu_bar, in_popup):
+                out.append("\t".join((window_of(path), role, node.name, problem)))
+        # A list's or a table's cells are not controls of their own.
+        if role in ("table", "tree table", "list", "tree"):
+            continue
+        below = (in_menu_bar or role == "menu bar", in_popup or role in ("popup menu", "menu"))
+        stack.extend((c, path + [node]) + below for c in node if c is not None)
+    return sorted(set(out))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -51,16 +123,24 @@ def main(argv):
         return 0 if names else 1
     if app is None:
         return 1
+    if argv[2] == "sweep":
+        print("\n".join(sweep(app)))
+        return 0
+    if argv[2] == "windows":
+        print("\n".join("%s\t%s" % (w.getRoleName(), w.name) for w in app if w is not None))
+        return 0
     command, key = argv[2], argv[3]
     for node in walk(app):
         if command == "described" and node.description == key:
             print(node.name)
             return 0
         role, _, name = key.rpartition("/")
-        if command in ("find", "act") and node.name == name and role in ("", node.getRoleName()):
+        if command in ("find", "act", "type") and node.name == name and role in ("", node.getRoleName()):
             if command == "find":
                 print(node.getRoleName(), ",".join(states(node)), node.description, sep="\t")
                 return 0
+            if command == "type":
+                return 0 if node.queryEditableText().setTextContents(argv[4]) else 1
             action = node.queryAction()
             for i in range(action.nActions):
                 if action.getName(i) == argv[4]:
