@@ -237,6 +237,7 @@ void GridwatchApplicationController::QuitApp() {
   quitAlert_ = new QMessageBox(QMessageBox::Warning, product,
                                QStringLiteral("Are you sure you want to quit ") + company + QLatin1Char(' ') + product);
   quitAlert_->setInformativeText(QStringLiteral("All local recordings and motions alarms will be stopped."));
+  quitAlert_->setAccessibleName(quitAlert_->text());
   QPushButton* quit = quitAlert_->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
   quit->setToolTip(tr("Stop every recording and alarm and quit"));
   quitAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setToolTip(tr("Keep the program running"));

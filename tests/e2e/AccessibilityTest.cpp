@@ -89,9 +89,12 @@ class ScreenReaderSession : public ::testing::Test {
     return waitFor([&] { return status(about) == text; }, timeout, 250ms);
   }
 
-  // The open windows' offenders against the accessibility rules, added to `found`.
-  void sweep(std::set<std::string>& found) {
-    std::istringstream lines(atspi({"sweep"}).out);
+  // The offenders against the accessibility rules in the open windows (those of that title
+  // when given), added to `found`.
+  void sweep(std::set<std::string>& found, const std::string& window = {}) {
+    std::istringstream lines(atspi(window.empty() ? std::vector<std::string>{"sweep"}
+                                                  : std::vector<std::string>{"sweep", window})
+                                 .out);
     for (std::string line; std::getline(lines, line);)
       if (!line.empty()) found.insert(line);
   }
@@ -162,36 +165,44 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
 // menu bar a key of its own. All offenders are listed at once, by window, role and name.
 TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
   std::set<std::string> found;
+  sweep(found);
   for (const char* layout : {"One tile", "Four tiles", "Nine tiles"}) {
     ASSERT_TRUE(act(std::string("push button/") + layout, "Press")) << layout;
-    sweep(found);
+    sweep(found, "Camera wall");
   }
+  // What to do (an atspi.py command) and the window that shows for it.
   struct Step {
-    std::string control, action, window;
+    std::vector<std::string> command;
+    std::string window;
   };
+  const std::string refusal = "The stream address must be an RTSP address such as rtsp://192.0.2.10:554/stream1.";
   // The wall's own windows first: the camera list has buttons of the same names.
   const std::vector<Step> steps = {
-      {"push button/Recording settings", "Press", "Recording settings"},
-      {"push button/Snapshot", "Press", "Snapshot"},
-      {"menu item/Camera List", "Press", "Camera list"},
-      {"Manage cameras", "Press", "Camera manager"},
-      {"Add manually", "Press", "Camera manager"},
-      {"page tab/Stored Cameras", "Press", "Camera manager"},
-      {"Camera settings", "Press", "Camera settings"},
-      {"Wall layout", "Press", "Wall layout"},
-      {"menu item/About  Kelvo", "Press", "About"},
-      {"menu item/Help  Kelvo", "Press", "Help"},
+      {{"act", "push button/Recording settings", "Press"}, "Recording settings"},
+      {{"act", "push button/Snapshot", "Press"}, "Snapshot"},
+      {{"act", "push button/Full screen", "Press"}, "Full-screen camera"},
+      {{"act", "push button/Full screen", "Press"}, "Camera wall"},
+      {{"act", "menu item/Quit Kelvo", "Press"}, "Are you sure you want to quit Kelvo Gridwatch"},
+      {{"act", "push button/Cancel", "Press"}, "Camera wall"},
+      {{"act", "menu item/Camera List", "Press"}, "Camera list"},
+      {{"select", "Listed cameras", "0"}, "Camera list"},
+      {{"act", "push button/Help on the user name", "Press"}, "Help message"},
+      {{"act", "Manage cameras", "Press"}, "Camera manager"},
+      {{"act", "Add manually", "Press"}, "Camera manager"},
+      {{"act", "page tab/Stored Cameras", "Press"}, "Camera manager"},
+      {{"act", "Camera settings", "Press"}, "Camera settings"},
+      {{"act", "Wall layout", "Press"}, "Wall layout"},
+      {{"act", "menu item/About  Kelvo", "Press"}, "About"},
+      {{"act", "menu item/Help  Kelvo", "Press"}, "Help"},
+      // A message the program shows: a stream address it refuses.
+      {{"type", "Camera 1 stream address", "http://192.0.2.10/stream"}, "Camera settings"},
+      {{"act", "Save camera 1", "Press"}, refusal},
   };
   for (const Step& step : steps) {
-    ASSERT_TRUE(act(step.control, step.action)) << step.control;
-    ASSERT_TRUE(windowOpens(step.window)) << step.control << " opened no \"" << step.window << "\"";
-    sweep(found);
+    ASSERT_EQ(atspi(step.command).status, 0) << step.command[0] << " " << step.command[1];
+    ASSERT_TRUE(windowOpens(step.window)) << step.command[1] << " showed no \"" << step.window << "\"";
+    sweep(found, step.window);
   }
-  // A message the program shows: a stream address it refuses.
-  ASSERT_EQ(atspi({"type", "Camera 1 stream address", "http://192.0.2.10/stream"}).status, 0);
-  ASSERT_TRUE(act("Save camera 1", "Press"));
-  ASSERT_TRUE(windowOpens("The stream address must be an RTSP address such as rtsp://192.0.2.10:554/stream1."));
-  sweep(found);
   EXPECT_TRUE(found.empty()) << found.size() << " controls break the rules (window, role, name, what):\n"
                              << listed(found);
   EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));

@@ -7,11 +7,13 @@ there (yet).
   atspi.py APP act NAME ACTION            performs the named action (Press, Toggle, ...)
   atspi.py APP described DESCRIPTION      the name of the control with that description
   atspi.py APP type NAME TEXT             replaces the text of an entry, as typing does
+  atspi.py APP select NAME ROW            selects a row of a list or table
   atspi.py APP app-name                   the names of the applications on the bus
   atspi.py APP windows                    the roles and names of the open windows
-  atspi.py APP sweep                      every control a user can reach that breaks the
+  atspi.py APP sweep [WINDOW]             every control a user can reach that breaks the
                                           accessibility rules, one "window<TAB>role<TAB>name<TAB>
-                                          what is wrong" a line (nothing when all is well)
+                                          what is wrong" a line (nothing when all is well); in
+                                          the open windows of that name only, when given
 
 NAME may be "ROLE/NAME" ("radio button/Record") where several controls share a name.
 """
@@ -93,9 +95,10 @@ def problems(node, role, in_menu_bar, in_popup):
     return found
 
 
-def sweep(app):
+def sweep(app, window=None):
     """Every offender among the shown controls of the open windows and their menus' commands."""
-    out, stack, seen = [], [(app, [], False, False)], 0
+    tops = [w for w in app if w is not None and window in (None, w.name)]
+    out, stack, seen = [], [(w, [app], False, False) for w in tops], 0
     while stack and seen < MAX_NODES:
         node, path, in_menu_bar, in_popup = stack.pop()
         seen += 1
@@ -104,8 +107,9 @@ def sweep(app):
         if role in CONTROLS and (showing or in_menu_bar):
             for problem in problems(node, role, in_menu_bar, in_popup):
                 out.append("\t".join((window_of(path), role, node.name, problem)))
-        # A list's or a table's cells are not controls of their own.
-        if role in ("table", "tree table", "list", "tree"):
+        # A list's or a table's cells are not controls of their own; what a hidden widget holds
+        # is hidden too (a menu's commands are read closed).
+        if role in ("table", "tree table", "list", "tree") or not (showing or in_menu_bar or role == "menu bar"):
             continue
         below = (in_menu_bar or role == "menu bar", in_popup or role in ("popup menu", "menu"))
         stack.extend((c, path + [node]) + below for c in node if c is not None)
@@ -124,7 +128,7 @@ def main(argv):
     if app is None:
         return 1
     if argv[2] == "sweep":
-        print("\n".join(sweep(app)))
+        print("\n".join(sweep(app, argv[3] if len(argv) > 3 else None)))
         return 0
     if argv[2] == "windows":
         print("\n".join("%s\t%s" % (w.getRoleName(), w.name) for w in app if w is not None))
@@ -135,10 +139,12 @@ def main(argv):
             print(node.name)
             return 0
         role, _, name = key.rpartition("/")
-        if command in ("find", "act", "type") and node.name == name and role in ("", node.getRoleName()):
+        if command in ("find", "act", "type", "select") and node.name == name and role in ("", node.getRoleName()):
             if command == "find":
                 print(node.getRoleName(), ",".join(states(node)), node.description, sep="\t")
                 return 0
+            if command == "select":
+                return 0 if node.queryTable().addRowSelection(int(argv[4])) else 1
             if command == "type":
                 return 0 if node.queryEditableText().setTextContents(argv[4]) else 1
             action = node.queryAction()
