@@ -3,7 +3,7 @@
 // of the view's size, which is then only colour-converted. Where the decoder can hand out its
 // picture in bands while decoding (H.264), the bands are shrunk as they are finished, while
 // they are still in the cache, instead of reading the whole 3 MB picture again afterwards
-// (1.5 % less CPU for the 1080p wall, bench/README.md). Any picture whose bands did not all
+// (1.5–2 % less CPU for the 1080p wall, bench/README.md). Any picture whose bands did not all
 // arrive in order, for this size, is shrunk whole, so both routes give the same picture.
 //
 // Worker thread only: the band callback runs inside avcodec_send_packet on the caller's thread.
