@@ -6,7 +6,12 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,21 +92,54 @@ class ClickedButton final : public QAccessibleWidget {
   QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+QString uiText(const char* text) { return QApplication::translate("gw::Accessibility", text); }
+
 QString standardButtonTip(QMessageBox::StandardButton which) {
   switch (which) {
     case QMessageBox::Ok:
     case QMessageBox::Close:
-      return QApplication::translate("gw::Accessibility", "Close this message");
+      return uiText("Close this message");
     case QMessageBox::Cancel:
     case QMessageBox::No:
     case QMessageBox::Abort:
-      return QApplication::translate("gw::Accessibility", "Close this message and do nothing");
+      return uiText("Close this message and do nothing");
     case QMessageBox::Yes:
-      return QApplication::translate("gw::Accessibility", "Answer yes and close this message");
+      return uiText("Answer yes and close this message");
     case QMessageBox::Retry:
-      return QApplication::translate("gw::Accessibility", "Try again");
+      return uiText("Try again");
     default:
       return {};
+  }
+}
+
+void setTipIfNone(QWidget* w, const QString& tip) {
+  if (!w || !w->toolTip().isEmpty()) return;
+  w->setToolTip(tip);
+  // An item view does not read its tooltip as its description.
+  if (qobject_cast<QAbstractItemView*>(w) && w->accessibleDescription().isEmpty()) w->setAccessibleDescription(tip);
+}
+
+// Qt's file chooser, as it is built when the desktop offers none of its own: its parts by the
+// names Qt gives them.
+void describeFileChooser(QFileDialog* chooser) {
+  const bool folders = chooser->fileMode() == QFileDialog::Directory;
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("lookInCombo")), uiText("The folder shown below"));
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), uiText("Which files are shown"));
+  setTipIfNone(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+               folders ? uiText("The folder to choose") : uiText("The file name to use"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("treeView")),
+               uiText("The folders and files in the folder shown"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("listView")),
+               uiText("The folders and files in the folder shown"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("sidebar")), uiText("Places to go to"));
+  if (auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+    for (QAbstractButton* b : buttons->buttons()) {
+      const auto role = buttons->buttonRole(b);
+      if (role == QDialogButtonBox::AcceptRole)
+        setTipIfNone(b, folders ? uiText("Take the chosen folder") : uiText("Take the chosen file name"));
+      else if (role == QDialogButtonBox::RejectRole)
+        setTipIfNone(b, uiText("Close without choosing"));
+    }
   }
 }
 
@@ -117,13 +155,15 @@ class QtPartsTips final : public QObject {
     if (auto* box = qobject_cast<QMessageBox*>(watched)) {
       for (QAbstractButton* b : box->buttons())
         if (b->toolTip().isEmpty()) b->setToolTip(standardButtonTip(box->standardButton(b)));
+    } else if (auto* chooser = qobject_cast<QFileDialog*>(watched)) {
+      describeFileChooser(chooser);
     } else if (auto* bar = qobject_cast<QTabBar*>(watched)) {
       for (auto* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         if (!arrow->toolTip().isEmpty()) continue;
         if (arrow->objectName() == QLatin1String("ScrollLeftButton"))
-          arrow->setToolTip(QApplication::translate("gw::Accessibility", "Show the tabs further left"));
+          arrow->setToolTip(uiText("Show the tabs further left"));
         else if (arrow->objectName() == QLatin1String("ScrollRightButton"))
-          arrow->setToolTip(QApplication::translate("gw::Accessibility", "Show the tabs further right"));
+          arrow->setToolTip(uiText("Show the tabs further right"));
       }
     }
     return false;

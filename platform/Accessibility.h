@@ -10,7 +10,8 @@
 // - the application carries its product name, not the lower-case program name that settings
 //   paths depend on;
 // - the controls Qt adds by itself have a tooltip, as every other control: a message box's
-//   standard buttons (OK, Cancel, ...) and a tab bar's scroll arrows.
+//   standard buttons (OK, Cancel, ...), a tab bar's scroll arrows, the parts of Qt's own file
+//   chooser.
 #include <QString>
 
 class QAbstractButton;

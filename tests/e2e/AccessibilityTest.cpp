@@ -179,6 +179,9 @@ TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
   // The wall's own windows first: the camera list has buttons of the same names.
   const std::vector<Step> steps = {
       {{"act", "push button/Recording settings", "Press"}, "Recording settings"},
+      // Qt's own file chooser, as a desktop without one of its own shows it.
+      {{"act", "Change recording folder", "Press"}, "Select directory to save"},
+      {{"act", "push button/Cancel", "Press"}, "Recording settings"},
       {{"act", "push button/Snapshot", "Press"}, "Snapshot"},
       {{"act", "push button/Full screen", "Press"}, "Full-screen camera"},
       {{"act", "push button/Full screen", "Press"}, "Camera wall"},
