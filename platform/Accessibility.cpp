@@ -19,6 +19,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace gw {
 namespace {
 
@@ -123,6 +125,13 @@ void setTipIfNone(QWidget* w, const QString& tip) {
 // names Qt gives them.
 void describeFileChooser(QFileDialog* chooser) {
   const bool folders = chooser->fileMode() == QFileDialog::Directory;
+  // Its choosers have labels beside them that do not stand for them; a screen reader would read
+  // only the current folder or file type.
+  for (const auto& [label, box] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    auto* l = chooser->findChild<QLabel*>(QLatin1String(label));
+    auto* b = chooser->findChild<QComboBox*>(QLatin1String(box));
+    if (l && b && !l->buddy()) l->setBuddy(b);
+  }
   setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("lookInCombo")), uiText("The folder shown below"));
   setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), uiText("Which files are shown"));
   setTipIfNone(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),

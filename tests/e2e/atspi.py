@@ -72,12 +72,24 @@ def key_binding(node):
     return ";".join(action.getKeyBinding(i) for i in range(action.nActions))
 
 
+def choices(combo):
+    return {item.name for child in combo if child is not None for item in child if item is not None}
+
+
+def labelled(node):
+    return any(r.getRelationType() == pyatspi.RELATION_LABELLED_BY for r in node.getRelationSet())
+
+
 def problems(node, role, in_menu_bar, in_popup):
     found = []
     if not node.name:
         found.append("no name" + (" (no label stands for it)" if role in NAMED_BY_LABEL else ""))
     elif "&" in node.name:
         found.append("an ampersand in its name")
+    elif role == "combo box" and node.name in choices(node) and not labelled(node):
+        # Qt on Linux names a combo box by its current choice and leaves what it is for to the
+        # label that stands for it (its buddy), which a screen reader reads with it.
+        found.append("named by its value, with no label")
     if role in PRESSABLE:
         try:
             if node.queryAction().nActions == 0 and pyatspi.STATE_ENABLED in node.getState().getStates():
