@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -166,6 +167,18 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
 TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
   std::set<std::string> found;
   sweep(found);
+  // The keys the README gives are the ones the wall's menus carry.
+  std::map<std::string, std::string> keys;
+  std::istringstream commands(atspi({"keys", "Camera wall"}).out);
+  for (std::string line; std::getline(commands, line);)
+    if (const size_t tab = line.find('\t'); tab != std::string::npos) keys[line.substr(0, tab)] += line.substr(tab + 1) + ";";
+  const std::vector<std::pair<std::string, std::string>> promised = {
+      {"One Tile", "Ctrl+1"},   {"Four Tiles", "Ctrl+4"},          {"Nine Tiles", "Ctrl+9"},
+      {"Snapshot", "Ctrl+T"},   {"Recording Settings…", "Ctrl+,"}, {"Camera List", "Ctrl+L"},
+      {"One by One", "Ctrl+Alt+1"}, {"Two by Two", "Ctrl+Alt+4"}, {"Three by Three", "Ctrl+Alt+9"},
+      {"Connect All Cameras", "Ctrl+Alt+K"}, {"Disconnect All Cameras", "Ctrl+Alt+D"}, {"About  Kelvo", "Ctrl+F1"}};
+  for (const auto& [command, key] : promised)
+    EXPECT_NE(keys[command].find(key + ";"), std::string::npos) << command << " has " << keys[command];
   for (const char* layout : {"One tile", "Four tiles", "Nine tiles"}) {
     ASSERT_TRUE(act(std::string("push button/") + layout, "Press")) << layout;
     sweep(found, "Camera wall");

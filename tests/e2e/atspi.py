@@ -8,6 +8,8 @@ there (yet).
   atspi.py APP described DESCRIPTION      the name of the control with that description
   atspi.py APP type NAME TEXT             replaces the text of an entry, as typing does
   atspi.py APP select NAME ROW            selects a row of a list or table
+  atspi.py APP keys WINDOW                the commands of that window's menus and their keys,
+                                          "name<TAB>key;key" a line
   atspi.py APP app-name                   the names of the applications on the bus
   atspi.py APP windows                    the roles and names of the open windows
   atspi.py APP sweep [WINDOW]             every control a user can reach that breaks the
@@ -107,10 +109,35 @@ def problems(node, role, in_menu_bar, in_popup):
     return found
 
 
+def menu_keys(top):
+    """(command name, its keys) of every command in the menus of a window's menu bars."""
+    out, stack = [], [(top, False)]
+    while stack:
+        node, in_popup = stack.pop()
+        role = node.getRoleName()
+        if in_popup and role in PRESSABLE:
+            out.append((node.name, [k for k in key_binding(node).split(";") if k]))
+        if role in ("menu bar", "popup menu", "menu") or in_popup or \
+                pyatspi.STATE_SHOWING in node.getState().getStates():
+            stack.extend((c, in_popup or role in ("popup menu", "menu")) for c in node if c is not None)
+    return out
+
+
 def sweep(app, window=None):
     """Every offender among the shown controls of the open windows and their menus' commands."""
     tops = [w for w in app if w is not None and window in (None, w.name)]
     out, stack, seen = [], [(w, [app], False, False) for w in tops], 0
+    # One key for two commands of a window is ambiguous: Qt then runs neither.
+    for top in tops:
+        owners = {}
+        for name, keys in menu_keys(top):
+            for key in keys:
+                owners.setdefault(key, set()).add(name)
+        for key, names in owners.items():
+            if len(names) > 1:
+                for name in names:
+                    out.append("\t".join((top.name, "menu item", name, "shares its key %s with %s"
+                                           % (key, ", ".join(sorted(names - {name}))))))
     while stack and seen < MAX_NODES:
         node, path, in_menu_bar, in_popup = stack.pop()
         seen += 1
@@ -142,6 +169,12 @@ def main(argv):
     if argv[2] == "sweep":
         print("\n".join(sweep(app, argv[3] if len(argv) > 3 else None)))
         return 0
+    if argv[2] == "keys":
+        for top in app:
+            if top is not None and top.name == argv[3]:
+                print("\n".join("%s\t%s" % (name, ";".join(keys)) for name, keys in menu_keys(top)))
+                return 0
+        return 1
     if argv[2] == "windows":
         print("\n".join("%s\t%s" % (w.getRoleName(), w.name) for w in app if w is not None))
         return 0
