@@ -111,9 +111,10 @@ def problems(node, role, in_menu_bar, in_popup):
 
 def menu_keys(top):
     """(command name, its keys) of every command in the menus of a window's menu bars."""
-    out, stack = [], [(top, False)]
-    while stack:
+    out, stack, seen = [], [(top, False)], 0
+    while stack and seen < MAX_NODES:
         node, in_popup = stack.pop()
+        seen += 1
         role = node.getRoleName()
         if in_popup and role in PRESSABLE:
             out.append((node.name, [k for k in key_binding(node).split(";") if k]))
