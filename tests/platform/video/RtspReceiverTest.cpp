@@ -154,6 +154,33 @@ TEST_P(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) 
   EXPECT_EQ(movie->stats().attempts, 1u);
 }
 
+// AMR reaches the decoder in its storage form: each frame behind its one-byte header, whose
+// frame type says how long the frame is (a receiver that drops the header hands libavcodec
+// speech bits it reads as a header, and the sound is noise).
+TEST_P(RtspReceiver, AmrFramesCarryTheirHeader) {
+  test::CamsimProcess camera({.audio = "amr"});
+  ASSERT_TRUE(camera.ready()) << camera.error();
+  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+  const Received received = GetParam().open(camera.rtspUrl(1), {}, never);
+  ASSERT_NE(received.source, nullptr);
+  // Bytes of a frame with its header, by frame type (12.2 kbit/s is 7, 8 comfort noise).
+  constexpr int kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
+  ff::PacketPtr packet = ff::makePacket();
+  int frames = 0;
+  for (int read = 0; read < 2000 && frames < 20; ++read) {
+    ASSERT_EQ(received.source->read(*packet), 0);
+    if (packet->stream_index == StreamSource::kAudio) {
+      ASSERT_NE(received.source->audioParameters(), nullptr);
+      EXPECT_EQ(received.source->audioParameters()->codec_id, AV_CODEC_ID_AMR_NB);
+      const int type = (packet->data[0] >> 3) & 0x0F;
+      EXPECT_EQ(packet->size, kFrameBytes[type]) << "frame " << frames << ", header " << int(packet->data[0]);
+      ++frames;
+    }
+    av_packet_unref(packet.get());
+  }
+  EXPECT_EQ(frames, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Receivers, RtspReceiver, ::testing::ValuesIn(kReceivers),
                          [](const ::testing::TestParamInfo<Receiver>& info) { return std::string(info.param.name); });
 
