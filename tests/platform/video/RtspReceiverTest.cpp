@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CamsimProcess.h"
+#include "LoopbackPeers.h"
 #include "PictureByPictureCamera.h"
 #include "platform/video/GstRtspSource.h"
 #include "platform/video/Movie.h"
@@ -179,6 +180,29 @@ TEST_P(RtspReceiver, AmrFramesCarryTheirHeader) {
     av_packet_unref(packet.get());
   }
   EXPECT_EQ(frames, 20);
+}
+
+// A camera whose picture codec has no depacketizer here is left to libavformat, not failed: the
+// receiver says "unsupported" and sends nothing but its DESCRIBE.
+TEST_P(RtspReceiver, APictureCodecWithoutDepacketizerIsLeftToLibavformat) {
+  test::ScriptedRtspServer camera([](const QByteArray& request) -> test::ScriptedRtspServer::Answer {
+    const QByteArray sdp =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H263-1998/90000\r\na=control:video\r\n";
+    const QByteArray seq = request.mid(request.indexOf("CSeq:"), request.indexOf("\r\n", request.indexOf("CSeq:")) -
+                                                               request.indexOf("CSeq:"));
+    if (request.startsWith("DESCRIBE"))
+      return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nContent-Type: application/sdp\r\nContent-Length: " +
+              QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp};
+    return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"};
+  });
+  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+  const Received received =
+      GetParam().open("rtsp://127.0.0.1:" + std::to_string(camera.port()) + "/h263", {}, never);
+  EXPECT_EQ(received.source, nullptr);
+  EXPECT_TRUE(received.unsupported);
+  EXPECT_FALSE(received.refused);
+  for (const QByteArray& request : camera.requests()) EXPECT_FALSE(request.startsWith("SETUP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, RtspReceiver, ::testing::ValuesIn(kReceivers),
