@@ -4,11 +4,15 @@
 // prints each step's mean CPU milliseconds and, for the routes, the PSNR of the tile against
 // the best-quality route (area filter from the fully decoded picture).
 //
-//   decode_cost FILE [--tile 309x174] [--frames 300] [--cold N]
+//   decode_cost FILE [--tile 309x174] [--frames 300] [--cold N] [--band-lines N]
 //
 // The routes run one after the other on the same picture, so all but the first find it in the
 // cache; --cold N runs route N (counted from 0 in the printed list) first instead, straight
 // after the decodes, which is how the movies meet their pictures (its tile is not compared).
+// A third decoder runs the movies' own route: PictureShrinker shrinking the picture in bands
+// while it is decoded (chunks of --band-lines lines, 64 as in the movies; 0: the whole picture
+// after the decode), timed together with the decode and the conversion; DECODE_COST_POINT=1
+// makes it point-sample.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/video/FfmpegHandles.h"
+#include "platform/video/PictureShrinker.h"
 
 namespace {
 namespace ff = gw::ff;
@@ -97,7 +102,7 @@ struct Decoder {
   int stream = -1;
 };
 
-bool openDecoder(const char* file, bool skipLoopFilter, Decoder& d) {
+bool openDecoder(const char* file, bool skipLoopFilter, Decoder& d, gw::PictureShrinker* bands = nullptr) {
   AVFormatContext* raw = nullptr;
   if (avformat_open_input(&raw, file, nullptr, nullptr) < 0) return false;
   d.input.reset(raw);
@@ -112,6 +117,7 @@ bool openDecoder(const char* file, bool skipLoopFilter, Decoder& d) {
   d.codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
   if (skipLoopFilter) d.codec->skip_loop_filter = AVDISCARD_ALL;
   if (std::getenv("DECODE_COST_FAST")) d.codec->flags2 |= AV_CODEC_FLAG2_FAST;
+  if (bands) bands->attach(*d.codec);
   return avcodec_open2(d.codec.get(), codec, nullptr) == 0;
 }
 
@@ -122,12 +128,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: decode_cost FILE [--tile WxH] [--frames N] [--cold N]\n");
     return 2;
   }
-  int tileW = 309, tileH = 174, maxFrames = 300;
+  int tileW = 309, tileH = 174, maxFrames = 300, bandLines = 64;
   std::size_t cold = 0;  // a route timed straight after the decodes, as the movies scale
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--tile")) std::sscanf(argv[i + 1], "%dx%d", &tileW, &tileH);
     if (!std::strcmp(argv[i], "--frames")) maxFrames = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--cold")) cold = std::size_t(std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--band-lines")) bandLines = std::atoi(argv[i + 1]);
   }
   av_log_set_level(AV_LOG_ERROR);
   std::vector<Route> routes = {
@@ -147,13 +154,20 @@ int main(int argc, char** argv) {
   };
   // Decoded twice in step: with the loop filter and without, to compare both cost and pictures.
   if (cold >= routes.size()) cold = 0;
-  Decoder full, skipped;
-  if (!openDecoder(argv[1], false, full) || !openDecoder(argv[1], true, skipped)) {
+  // A third decoder in step hands its pictures to the movies' shrinker in bands as it decodes
+  // them (where the decoder can), which is timed together with the decode.
+  Decoder full, skipped, banded;
+  gw::PictureShrinker shrinker(std::getenv("DECODE_COST_POINT") ? SWS_POINT : SWS_FAST_BILINEAR, bandLines);
+  if (!openDecoder(argv[1], false, full) || !openDecoder(argv[1], true, skipped) ||
+      !openDecoder(argv[1], false, banded, bandLines > 0 ? &shrinker : nullptr)) {
     std::fprintf(stderr, "decode_cost: cannot decode %s\n", argv[1]);
     return 1;
   }
   ff::PacketPtr packet = ff::makePacket();
-  ff::FramePtr frame = ff::makeFrame(), frameSkipped = ff::makeFrame();
+  ff::FramePtr frame = ff::makeFrame(), frameSkipped = ff::makeFrame(), frameBanded = ff::makeFrame();
+  SwsContext* bandConvert = nullptr;
+  double bandedMs = 0, bandPsnr = 0, bandAgainstWhole = 0;
+  Image bandTile, wholeTile;
   std::vector<SwsContext*> caches(routes.size() + 1, nullptr), seconds(routes.size(), nullptr);
   double decodeMs = 0, decodeSkippedMs = 0, skipPsnr = 0;
   int frames = 0;
@@ -171,24 +185,52 @@ int main(int argc, char** argv) {
     avcodec_send_packet(skipped.codec.get(), packet.get());
     const bool gotSkipped = avcodec_receive_frame(skipped.codec.get(), frameSkipped.get()) == 0;
     decodeSkippedMs += cpuMs() - t0;
+    t0 = cpuMs();
+    avcodec_send_packet(banded.codec.get(), packet.get());
+    const bool gotBanded = avcodec_receive_frame(banded.codec.get(), frameBanded.get()) == 0;
+    if (gotBanded) {
+      // The rest of the band route: the small picture (or, when the bands did not cover this
+      // one, the whole shrink) converted into the tile.
+      bool fullRange = false;
+      const AVPixelFormat format = gw::plainFormat(AVPixelFormat(frameBanded->format), fullRange);
+      if (const AVFrame* small = shrinker.shrink(*frameBanded, format, {tileW, tileH})) {
+        bandConvert = sws_getCachedContext(bandConvert, tileW, tileH, AV_PIX_FMT_YUV420P, tileW, tileH,
+                                           AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        bandTile.width = tileW;
+        bandTile.height = tileH;
+        bandTile.bytes.resize(size_t(tileW) * size_t(tileH) * 4);
+        std::uint8_t* dst[4] = {bandTile.bytes.data(), nullptr, nullptr, nullptr};
+        const int dstStrides[4] = {tileW * 4, 0, 0, 0};
+        sws_scale(bandConvert, small->data, small->linesize, 0, tileH, dst, dstStrides);
+      }
+    }
+    bandedMs += cpuMs() - t0;
     av_packet_unref(packet.get());
-    if (!got || !gotSkipped) continue;
+    if (!got || !gotSkipped || !gotBanded) continue;
     ++frames;
     // The cold route first, before the other routes bring the picture into the cache.
     if (cold > 0)
       routes[cold].ms += scale(*frame, tileW, tileH, routes[cold].flags, routes[cold].everyOtherLine,
                                coldTile, caches[cold], routes[cold].viaYuv, &seconds[cold]);
     for (std::size_t r = 0; r < routes.size(); ++r) {
-      if (r == cold) continue;  // timed above; its tile is not compared
+      if (cold > 0 && r == cold) continue;  // timed above; its tile is not compared
       routes[r].ms += scale(*frame, tileW, tileH, routes[r].flags, routes[r].everyOtherLine,
                             r == 0 ? reference : out, caches[r], routes[r].viaYuv, &seconds[r]);
       if (r > 0) routes[r].psnrSum += psnr(reference, out);
     }
+    // The band route against the area reference and against the same shrink of the whole picture.
+    bandPsnr += psnr(reference, bandTile);
+    if (cold != 6) {
+      scale(*frame, tileW, tileH, SWS_FAST_BILINEAR, false, wholeTile, caches[6], true, &seconds[6]);
+      bandAgainstWhole += psnr(wholeTile, bandTile);
+    }
+    av_frame_unref(frameBanded.get());
     scale(*frameSkipped, tileW, tileH, SWS_AREA, false, skippedTile, caches.back());
     skipPsnr += psnr(reference, skippedTile);
     av_frame_unref(frame.get());
     av_frame_unref(frameSkipped.get());
   }
+  sws_freeContext(bandConvert);
   for (SwsContext* c : caches) sws_freeContext(c);
   for (SwsContext* c : seconds) sws_freeContext(c);
   if (frames == 0) return 1;
@@ -205,5 +247,10 @@ int main(int argc, char** argv) {
       std::printf("   PSNR %.1f dB", r.psnrSum / frames);
     std::printf("\n");
   }
+  std::printf("  decode with the shrink in bands, and the conversion %7.3f   PSNR %.1f dB",
+              bandedMs / frames, bandPsnr / frames);
+  if (cold != 6) std::printf(" (%.1f dB against the whole shrink)", bandAgainstWhole / frames);
+  std::printf("\n  pictures from bands %llu, shrunk whole %llu\n", (unsigned long long)shrinker.fromBands(),
+              (unsigned long long)shrinker.whole());
   return 0;
 }

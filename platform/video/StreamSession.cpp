@@ -30,18 +30,6 @@ constexpr int kNoLoopFilterRatio = 3;
 // worker was held up) instead of racing to catch up.
 constexpr auto kPaceSlack = std::chrono::seconds(1);
 
-// Full-range ("J") formats are the plain ones with the range said separately.
-AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
-  fullRange = true;
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
-    default: fullRange = false; return format;
-  }
-}
-
 }  // namespace
 
 StreamSession::StreamSession(std::string url, SessionHost& host)
@@ -131,6 +119,7 @@ bool StreamSession::openVideoDecoder(int lowres) {
   decoder->thread_count = 1;
   decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
   decoder->lowres = lowres;
+  shrinker_.attach(*decoder);
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
     logf("movie: cannot open the %s decoder", avcodec_get_name(parameters->codec_id));
     return false;
@@ -205,27 +194,6 @@ void StreamSession::pace(const AVFrame& frame) {
   if (due > now) host_.sleep(due - now);
 }
 
-// Scales `frame` into small_ (YUV 4:2:0 of `size`); the values keep their range.
-bool StreamSession::shrink(const AVFrame& frame, AVPixelFormat format, QSize size) {
-  if (!small_ || small_->width != size.width() || small_->height != size.height()) {
-    small_ = ff::makeFrame();
-    if (!small_) return false;
-    small_->format = AV_PIX_FMT_YUV420P;
-    small_->width = size.width();
-    small_->height = size.height();
-    if (av_frame_get_buffer(small_.get(), 0) < 0) {
-      small_.reset();
-      return false;
-    }
-  }
-  shrinker_.reset(sws_getCachedContext(shrinker_.release(), frame.width, frame.height, format, size.width(),
-                                       size.height(), AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                       nullptr));
-  if (!shrinker_) return false;
-  sws_scale(shrinker_.get(), frame.data, frame.linesize, 0, frame.height, small_->data, small_->linesize);
-  return true;
-}
-
 void StreamSession::showPicture(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
@@ -241,9 +209,11 @@ void StreamSession::showPicture(const AVFrame& frame) {
   // (bench/README.md, decode_cost). Smaller steps (after a reduced-size decode) go straight.
   const AVFrame* source = &frame;
   if (frame.width >= 2 * size.width() && frame.height >= 2 * size.height()) {
-    if (!shrink(frame, format, size)) return;
-    source = small_.get();
-    format = AVPixelFormat(small_->format);
+    source = shrinker_.shrink(frame, format, size);
+    if (!source) return;
+    format = AVPixelFormat(source->format);
+  } else {
+    shrinker_.notNeeded();
   }
   // Fast bilinear: of swscale's filters the cheapest for the small down-scales left after a
   // reduced-size decode, and indistinguishable from the others at tile sizes.

@@ -11,6 +11,7 @@
 #include "platform/video/FfmpegHandles.h"
 #include "platform/video/FrameSlot.h"
 #include "platform/video/MovieTypes.h"
+#include "platform/video/PictureShrinker.h"
 #include "platform/video/StreamSource.h"
 
 namespace gw {
@@ -50,7 +51,6 @@ class StreamSession {
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);
   void showPicture(const AVFrame& frame);
-  bool shrink(const AVFrame& frame, AVPixelFormat format, QSize size);
   void pace(const AVFrame& frame);
   AudioTrack* audioTrack();
 
@@ -61,10 +61,9 @@ class StreamSession {
   Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
 
   std::unique_ptr<StreamSource> source_;
+  PictureShrinker shrinker_;    // large pictures: first into a small YUV picture (outlives video_)
   ff::CodecContextPtr video_;
   ff::SwsContextPtr scaler_;    // into the view's RGB image
-  ff::SwsContextPtr shrinker_;  // large pictures: first into small_
-  ff::FramePtr small_;
   ff::FramePtr frame_ = ff::makeFrame();
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;

@@ -42,6 +42,7 @@ QString clip(const ClipRecipe& recipe) {
   }
   // A key frame every second, as cameras send them.
   arguments << "-c:v" << recipe.videoCodec << "-g" << "25" << "-pix_fmt" << "yuv420p";
+  if (recipe.videoOptions) arguments += QString::fromUtf8(recipe.videoOptions).split(u' ', Qt::SkipEmptyParts);
   if (recipe.audioCodec) arguments << "-c:a" << recipe.audioCodec << "-ar" << "8000" << "-ac" << "1";
   arguments << "-y" << path;
   return run(QStringLiteral("ffmpeg"), arguments) ? path : QString();

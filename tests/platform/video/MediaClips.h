@@ -12,6 +12,7 @@ struct ClipRecipe {
   int width = 320;
   int height = 240;
   double seconds = 2.0;
+  const char* videoOptions = nullptr;  // more encoder options, separated by spaces
 };
 
 // The path of the clip, made on first use; empty (with a gtest failure recorded) if the tool
