@@ -183,26 +183,39 @@ TEST_P(RtspReceiver, AmrFramesCarryTheirHeader) {
 }
 
 // A camera whose picture codec has no depacketizer here is left to libavformat, not failed: the
-// receiver says "unsupported" and sends nothing but its DESCRIBE.
-TEST_P(RtspReceiver, APictureCodecWithoutDepacketizerIsLeftToLibavformat) {
-  test::ScriptedRtspServer camera([](const QByteArray& request) -> test::ScriptedRtspServer::Answer {
-    const QByteArray sdp =
-        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=camera\r\nt=0 0\r\n"
-        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H263-1998/90000\r\na=control:video\r\n";
-    const QByteArray seq = request.mid(request.indexOf("CSeq:"), request.indexOf("\r\n", request.indexOf("CSeq:")) -
-                                                               request.indexOf("CSeq:"));
-    if (request.startsWith("DESCRIBE"))
-      return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nContent-Type: application/sdp\r\nContent-Length: " +
-              QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp};
-    return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"};
-  });
-  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
-  const Received received =
-      GetParam().open("rtsp://127.0.0.1:" + std::to_string(camera.port()) + "/h263", {}, never);
-  EXPECT_EQ(received.source, nullptr);
-  EXPECT_TRUE(received.unsupported);
-  EXPECT_FALSE(received.refused);
-  for (const QByteArray& request : camera.requests()) EXPECT_FALSE(request.startsWith("SETUP"));
+// receiver says "unsupported" and sends nothing but its DESCRIBE. LIVE555's receiver does the
+// same for sound it cannot depacketize, so such a camera keeps its sound.
+TEST_P(RtspReceiver, AStreamWithoutDepacketizerIsLeftToLibavformat) {
+  struct Case {
+    const char* media;
+    bool gstreamer;  // whether rtspsrc's receiver leaves it too (it plays the picture alone)
+  };
+  const Case cases[] = {
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H263-1998/90000\r\na=control:video\r\n", true},
+      {"m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:video\r\n"
+       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/16000\r\na=control:audio\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    if (!c.gstreamer && std::string(GetParam().name) == "Gstreamer") continue;
+    SCOPED_TRACE(c.media);
+    test::ScriptedRtspServer camera([&](const QByteArray& request) -> test::ScriptedRtspServer::Answer {
+      const QByteArray sdp = QByteArray("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=camera\r\nt=0 0\r\n") + c.media;
+      const qsizetype at = request.indexOf("CSeq:");
+      const QByteArray seq = request.mid(at, request.indexOf("\r\n", at) - at);
+      if (request.startsWith("DESCRIBE"))
+        return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nContent-Type: application/sdp\r\nContent-Length: " +
+                QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp};
+      return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"};
+    });
+    const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+    const Received received =
+        GetParam().open("rtsp://127.0.0.1:" + std::to_string(camera.port()) + "/cam", {}, never);
+    EXPECT_EQ(received.source, nullptr);
+    EXPECT_TRUE(received.unsupported);
+    EXPECT_FALSE(received.refused);
+    for (const QByteArray& request : camera.requests()) EXPECT_FALSE(request.startsWith("SETUP"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, RtspReceiver, ::testing::ValuesIn(kReceivers),
