@@ -7,7 +7,6 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
@@ -21,10 +20,6 @@
 
 namespace gw::rtsp {
 namespace {
-
-// How long a wait sleeps between two looks at the interrupt callback (a stop, a pause, a
-// deadline); a packet arriving ends the wait at once.
-constexpr auto kInterruptPoll = std::chrono::milliseconds(10);
 
 using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
 
@@ -87,7 +82,7 @@ class LiveSource final : public StreamSource {
     for (;;) {
       if (exchange_->opened) return 0;
       if (exchange_->failed || exchange_->ended) return AVERROR(EIO);
-      if (!waitOnce(lock)) return AVERROR_EXIT;
+      if (!exchange_->waitOnce(lock, interrupt_)) return AVERROR_EXIT;
     }
   }
 
@@ -97,31 +92,10 @@ class LiveSource final : public StreamSource {
 
   int read(AVPacket& packet) override {
     std::unique_lock lock(exchange_->mutex);
-    for (;;) {
-      if (!exchange_->queue.empty()) {
-        ff::PacketPtr next = std::move(exchange_->queue.front());
-        exchange_->queue.pop_front();
-        exchange_->queuedBytes -= std::size_t(next->size);
-        av_packet_move_ref(&packet, next.get());
-        return 0;
-      }
-      if (exchange_->failed || exchange_->ended) return exchange_->failed ? AVERROR(EIO) : AVERROR_EOF;
-      if (!waitOnce(lock)) return AVERROR_EXIT;
-    }
+    return exchange_->pop(lock, packet, interrupt_);
   }
 
  private:
-  // Waits for news from the loop for at most one poll. False when the interrupt callback says
-  // stop.
-  bool waitOnce(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    const bool stop = interrupt_.callback(interrupt_.opaque) != 0;
-    lock.lock();
-    if (stop) return false;
-    exchange_->wake.wait_for(lock, kInterruptPoll);
-    return true;
-  }
-
   const std::shared_ptr<LiveExchange> exchange_;
   SessionHolder session_;
   const AVIOInterruptCB interrupt_;
