@@ -7,33 +7,26 @@
 
 #include <QString>
 #include <QUrl>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 #include "platform/DiagnosticLog.h"
 #include "platform/HandOff.h"
+#include "platform/video/PacketQueue.h"
 #include "platform/video/PictureKinds.h"
 
 // Fields by owner (GstRtspSource):
 //  - the worker thread alone: pipeline_, source_ (the element handles), interrupt_.
-//  - under mutex_, written by GStreamer's threads (pad-added and select-stream on the RTSP
-//    thread, new-sample on each stream's thread, the bus handler on whichever posts), read by
-//    the worker: queue_, queuedBytes_, dropUntilKey_, video_, audio_, videoLinked_, failure_,
-//    pictureArrived_, sawVideo_, videoChosen_, audioChosen_, noMorePads_, failed_, ended_,
-//    refused_. video_ and audio_ are set once and never changed after, so the worker may use
+//  - under packets_.mutex, written by GStreamer's threads (pad-added and select-stream on the
+//    RTSP thread, new-sample on each stream's thread, the bus handler on whichever posts), read
+//    by the worker: packets_ (the queue, its failed and ended), video_, audio_, videoLinked_,
+//    failure_, pictureArrived_, sawVideo_, videoChosen_, audioChosen_, noMorePads_, refused_. video_ and audio_ are set once and never changed after, so the worker may use
 //    what their pointers point to without the mutex once it saw them set.
 //  - set by the worker before the pipeline starts, read only after (rtspsrc's before-send on
 //    its own thread): address_, credentials_.
 
 namespace gw {
 namespace {
-
-// How long a wait sleeps between two looks at the interrupt callback (a stop, a pause, a
-// deadline); a packet arriving ends the wait at once.
-constexpr auto kInterruptPoll = std::chrono::milliseconds(10);
 
 // A worker that falls this far behind drops what arrives until it caught up (at the next key
 // picture): the camera's packets never pile up without bound.
@@ -185,47 +178,26 @@ class GstRtspSource final : public StreamSource {
   int start(const std::string& url, const StreamAccess& access, bool udp, RtspReceiverOpen& result);
 
   const AVCodecParameters* videoParameters() const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(packets_.mutex);
     return video_.get();
   }
   AVRational videoTimeBase() const override { return {1, 1000000000}; }  // GStreamer's ns
   const AVCodecParameters* audioParameters() const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(packets_.mutex);
     return audio_.get();
   }
 
   int read(AVPacket& packet) override {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (!queue_.empty()) {
-        ff::PacketPtr next = std::move(queue_.front());
-        queue_.pop_front();
-        queuedBytes_ -= std::size_t(next->size);
-        av_packet_move_ref(&packet, next.get());
-        return 0;
-      }
-      if (failed_ || ended_) return failed_ ? AVERROR(EIO) : AVERROR_EOF;
-      if (!waitOnce(lock)) return AVERROR_EXIT;
-    }
+    std::unique_lock lock(packets_.mutex);
+    return packets_.pop(lock, packet, interrupt_);
   }
 
  private:
-  // Waits for news from GStreamer's threads for at most one poll. False when the interrupt
-  // callback says stop.
-  bool waitOnce(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    const bool stop = interrupt_.callback(interrupt_.opaque) != 0;
-    lock.lock();
-    if (stop) return false;
-    wake_.wait_for(lock, kInterruptPoll);
-    return true;
-  }
-
   void fail(const QString& why) {
-    std::lock_guard lock(mutex_);
-    if (!failed_) failure_ = why.left(kMaxMessage);
-    failed_ = true;
-    wake_.notify_all();
+    std::lock_guard lock(packets_.mutex);
+    if (!packets_.failed) failure_ = why.left(kMaxMessage);
+    packets_.failed = true;
+    packets_.wake.notify_all();
   }
 
   static gboolean onSelectStream(GstElement*, guint, GstCaps* caps, gpointer self);
@@ -242,11 +214,7 @@ class GstRtspSource final : public StreamSource {
   GstElement* pipeline_ = nullptr;
   GstElement* source_ = nullptr;  // owned by pipeline_
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<ff::PacketPtr> queue_;
-  std::size_t queuedBytes_ = 0;
-  bool dropUntilKey_ = false;
+  mutable PacketQueue packets_{kMaxQueuedPackets, kMaxQueuedBytes};
   ff::CodecParametersPtr video_;
   ff::CodecParametersPtr audio_;
   bool videoChosen_ = false;   // select-stream took a picture stream
@@ -255,8 +223,6 @@ class GstRtspSource final : public StreamSource {
   bool sawVideo_ = false;      // the SDP offered a picture stream (known or not)
   bool noMorePads_ = false;
   bool pictureArrived_ = false;
-  bool failed_ = false;
-  bool ended_ = false;
   bool refused_ = false;
   QString failure_;
   QUrl address_;          // where the camera is; set before the pipeline starts
@@ -272,7 +238,7 @@ gboolean GstRtspSource::onSelectStream(GstElement*, guint, GstCaps* caps, gpoint
   const GstStructure* s = gst_caps_get_structure(caps, 0);
   const char* media = gst_structure_get_string(s, "media");
   const char* encoding = gst_structure_get_string(s, "encoding-name");
-  std::lock_guard lock(self->mutex_);
+  std::lock_guard lock(self->packets_.mutex);
   if (media && g_str_equal(media, "video")) {
     self->sawVideo_ = true;
     const Depayloader* d = depayloaderFor(kPictureDepayloaders, encoding);
@@ -307,9 +273,9 @@ void GstRtspSource::onPadAdded(GstElement*, GstPad* pad, gpointer opaque) {
 void GstRtspSource::onNoMorePads(GstElement*, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
   const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
-  std::lock_guard lock(self->mutex_);
+  std::lock_guard lock(self->packets_.mutex);
   self->noMorePads_ = true;
-  self->wake_.notify_all();
+  self->packets_.wake.notify_all();
 }
 
 // depayloader ! [capsfilter] ! appsink, for one received stream.
@@ -347,7 +313,7 @@ bool GstRtspSource::link(GstPad* pad, const Depayloader& d, bool video) {
   const bool padLinked = gst_pad_link(pad, input) == GST_PAD_LINK_OK;
   gst_object_unref(input);
   if (video && linked && padLinked) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(packets_.mutex);
     videoLinked_ = true;
   }
   return linked && padLinked;
@@ -376,7 +342,7 @@ void GstRtspSource::take(GstSample* sample, bool video) {
   const std::int64_t pts = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer))
                                                             : AV_NOPTS_VALUE;
 
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(packets_.mutex);
   ff::CodecParametersPtr& parameters = video ? video_ : audio_;
   if (!parameters) parameters = parametersFromCaps(gst_sample_get_caps(sample));
   if (!parameters) {
@@ -393,7 +359,7 @@ void GstRtspSource::take(GstSample* sample, bool video) {
   gst_buffer_unmap(buffer, &map);
 }
 
-// Under mutex_: one packet into the queue, unless the worker fell too far behind.
+// Under packets_.mutex: one packet into the queue, unless the worker fell too far behind.
 void GstRtspSource::queue(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool video,
                           AVCodecID codec) {
   ff::PacketPtr packet = ff::makePacket();
@@ -402,18 +368,7 @@ void GstRtspSource::queue(const std::uint8_t* data, std::size_t size, std::int64
   packet->stream_index = video ? kVideo : kAudio;
   packet->pts = pts;
   if (video && isKeyPicture(codec, packet->data, size)) packet->flags |= AV_PKT_FLAG_KEY;
-  if (queue_.size() >= kMaxQueuedPackets || queuedBytes_ + size > kMaxQueuedBytes) {
-    if (video) dropUntilKey_ = true;
-    return;
-  }
-  if (video && dropUntilKey_) {
-    if (!(packet->flags & AV_PKT_FLAG_KEY)) return;
-    dropUntilKey_ = false;
-  }
-  queuedBytes_ += size;
-  queue_.push_back(std::move(packet));
-  if (video) pictureArrived_ = true;
-  wake_.notify_all();
+  if (packets_.push(std::move(packet), video) && video) pictureArrived_ = true;
 }
 
 GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer opaque) {
@@ -423,15 +378,15 @@ GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer 
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
     if (error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NOT_AUTHORIZED) {
-      std::lock_guard lock(self->mutex_);
+      std::lock_guard lock(self->packets_.mutex);
       self->refused_ = true;
     }
     self->fail(error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("error"));
     if (error) g_error_free(error);
   } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-    std::lock_guard lock(self->mutex_);
-    self->ended_ = true;
-    self->wake_.notify_all();
+    std::lock_guard lock(self->packets_.mutex);
+    self->packets_.ended = true;
+    self->packets_.wake.notify_all();
   }
   return GST_BUS_DROP;
 }
@@ -495,16 +450,16 @@ int GstRtspSource::start(const std::string& url, const StreamAccess& access, boo
   handOffRelease(this);
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return AVERROR(EIO);
 
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(packets_.mutex);
   for (;;) {
     if (pictureArrived_) return 0;
-    if (failed_ || ended_ || (noMorePads_ && !videoLinked_)) {
+    if (packets_.failed || packets_.ended || (noMorePads_ && !videoLinked_)) {
       unsupported = sawVideo_ && !videoChosen_;
       result.refused = refused_;
-      if (failed_) result.failure = failure_.toStdString();
-      return failed_ ? AVERROR(EIO) : AVERROR_STREAM_NOT_FOUND;
+      if (packets_.failed) result.failure = failure_.toStdString();
+      return packets_.failed ? AVERROR(EIO) : AVERROR_STREAM_NOT_FOUND;
     }
-    if (!waitOnce(lock)) return AVERROR_EXIT;
+    if (!packets_.waitOnce(lock, interrupt_)) return AVERROR_EXIT;
   }
 }
 
