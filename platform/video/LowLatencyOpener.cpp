@@ -1,29 +1,16 @@
 #include "platform/video/GstRtspSource.h"
-#include "platform/video/StreamOpener.h"
+#include "platform/video/ReceiverFirstOpener.h"
 
 namespace gw {
 namespace {
 
-class LowLatencyOpener final : public StreamOpener {
- public:
-  ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
-  }
+class LowLatencyOpener final : public ReceiverFirstOpener {
+ protected:
+  bool receives(const std::string& url) const override { return url.rfind("rtsp://", 0) == 0; }
 
-  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt,
-                                           bool& refused) override {
-    refused = false;
-    if (url.rfind("rtsp://", 0) == 0) {
-      RtspReceiverOpen received = openRtspReceiver(url, access, interrupt);
-      refused = received.refused;
-      if (received.source) return std::move(received.source);
-      // A camera that refused, failed or did not answer in time is not asked twice; only a
-      // stream the receiver cannot play here goes to libavformat.
-      if (!received.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
-    }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+  Received receive(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
+    RtspReceiverOpen opened = openRtspReceiver(url, access, interrupt);
+    return {std::move(opened.source), opened.unsupported, opened.refused};
   }
 };
 

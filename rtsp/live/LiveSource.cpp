@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
+#include "platform/video/ReceiverFirstOpener.h"
 #include "rtsp/live/LiveExchange.h"
 #include "rtsp/live/LiveLoop.h"
 #include "rtsp/live/LiveSession.h"
@@ -101,25 +102,15 @@ class LiveSource final : public StreamSource {
   const AVIOInterruptCB interrupt_;
 };
 
-class LiveOpener final : public StreamOpener {
- public:
-  ff::FormatContextPtr open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt,
-                            bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
+class LiveOpener final : public ReceiverFirstOpener {
+ protected:
+  bool receives(const std::string& url) const override {
+    return QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0;
   }
 
-  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt, bool& refused) override {
-    refused = false;
-    if (QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0) {
-      LiveOpen opened = openLiveSource(url, access, interrupt);
-      refused = opened.refused;
-      if (opened.source) return std::move(opened.source);
-      // A camera that refused, failed or did not answer in time is not asked twice; only a
-      // stream that cannot be depacketized here goes to libavformat.
-      if (!opened.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
-    }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+  Received receive(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
+    LiveOpen opened = openLiveSource(url, access, interrupt);
+    return {std::move(opened.source), opened.unsupported, opened.refused};
   }
 };
 
