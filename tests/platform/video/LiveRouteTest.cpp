@@ -80,14 +80,9 @@ struct Deadline {
   AVIOInterruptCB callback() { return {&Deadline::expired, this}; }
 };
 
-TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
-  // Two slices of one key picture, the report between them, then the next picture's slice that
-  // ends the first picture for certain.
-  const QByteArray first = "\x65" + QByteArray(300, 'a');
-  const QByteArray second = "\x65" + QByteArray(200, 'b');
-  const QByteArray next = "\x41" + QByteArray(100, 'c');
-  const QByteArray afterPlay =
-      rtp(1, 9000, false, first) + senderReport(9000) + rtp(2, 9000, true, second) + rtp(3, 12600, true, next);
+// The first packet the live route hands on from a scripted H.264 camera that sends `afterPlay`
+// once PLAY is answered.
+void readFirstPacket(const QByteArray& afterPlay, ff::PacketPtr& packet) {
   std::uint16_t port = 0;
   ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
   port = camera.port();
@@ -96,8 +91,20 @@ TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
   rtsp::LiveOpen opened =
       rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
   ASSERT_NE(opened.source, nullptr) << opened.failure;
-  ff::PacketPtr packet = ff::makePacket();
+  packet = ff::makePacket();
   ASSERT_EQ(opened.source->read(*packet), 0);
+}
+
+TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
+  // Two slices of one key picture, the report between them, then the next picture's slice that
+  // ends the first picture for certain.
+  const QByteArray first = "\x65" + QByteArray(300, 'a');
+  const QByteArray second = "\x65" + QByteArray(200, 'b');
+  const QByteArray next = "\x41" + QByteArray(100, 'c');
+  const QByteArray afterPlay =
+      rtp(1, 9000, false, first) + senderReport(9000) + rtp(2, 9000, true, second) + rtp(3, 12600, true, next);
+  ff::PacketPtr packet;
+  ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
   const QByteArray startCode("\0\0\0\1", 4);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size),
             startCode + first + startCode + second);
@@ -116,16 +123,8 @@ TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUp
   afterPlay += rtp(sequence++, 12600, true, "\x41" + QByteArray(100, 'c'));  // smears without its reference
   const QByteArray nextKey = "\x65" + QByteArray(100, 'd');
   afterPlay += rtp(sequence++, 16200, true, nextKey);
-  std::uint16_t port = 0;
-  ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
-  port = camera.port();
-
-  Deadline deadline;
-  rtsp::LiveOpen opened =
-      rtsp::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.failure;
-  ff::PacketPtr packet = ff::makePacket();
-  ASSERT_EQ(opened.source->read(*packet), 0);
+  ff::PacketPtr packet;
+  ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
 }
 
