@@ -130,22 +130,22 @@ class LiveSource final : public StreamSource {
 class LiveOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt,
-                            bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
+                            OpenFailure& failure) override {
+    return StreamOpener::ffmpeg()->open(url, access, interrupt, failure);
   }
 
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt, bool& refused) override {
-    refused = false;
+                                           const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
+    failure = OpenFailure::Other;
     if (QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0) {
       LiveOpen opened = openLiveSource(url, access, interrupt);
-      refused = opened.refused;
+      if (opened.refused) failure = OpenFailure::Refused;
       if (opened.source) return std::move(opened.source);
       // A camera that refused, failed or did not answer in time is not asked twice; only a
       // stream that cannot be depacketized here goes to libavformat.
       if (!opened.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
     }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, failure);
   }
 };
 
