@@ -195,10 +195,12 @@ void LiveSession::described(int code, const char* sdp) {
   MediaSubsession* sound = nullptr;
   ff::CodecParametersPtr video, audio;
   bool sawPicture = false;
+  bool sawSound = false;
   MediaSubsessionIterator it(*session_);
   while (MediaSubsession* sub = it.next()) {
     const bool isPicture = std::strcmp(sub->mediumName(), "video") == 0;
     sawPicture = sawPicture || isPicture;
+    sawSound = sawSound || std::strcmp(sub->mediumName(), "audio") == 0;
     if (isPicture ? picture != nullptr : sound != nullptr) continue;
     ff::CodecParametersPtr parameters = parametersFor(*sub);
     if (!parameters) continue;
@@ -213,6 +215,15 @@ void LiveSession::described(int code, const char* sdp) {
       exchange_->unsupported = true;
     }
     return fail("no picture stream to receive", 0, nullptr);
+  }
+  // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
+  // the camera with its sound, a frame interval later, rather than this route without it.
+  if (sawSound && !sound) {
+    {
+      std::lock_guard lock(exchange_->mutex);
+      exchange_->unsupported = true;
+    }
+    return fail("no sound stream to receive", 0, nullptr);
   }
   if (RTPSource* rtp = picture->rtpSource()) {
     const int socket = rtp->RTPgs()->socketNum();
