@@ -10,7 +10,8 @@ class LowLatencyOpener final : public ReceiverFirstOpener {
 
   Received receive(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
     RtspReceiverOpen opened = openRtspReceiver(url, access, interrupt);
-    return {std::move(opened.source), opened.unsupported, opened.refused};
+    return {std::move(opened.source), opened.unsupported,
+            opened.refused ? OpenFailure::Refused : OpenFailure::Other};
   }
 };
 

@@ -13,29 +13,29 @@ namespace gw {
 class ReceiverFirstOpener : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
+                            const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
+    return StreamOpener::ffmpeg()->open(url, access, interrupt, failure);
   }
 
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt, bool& refused) final {
-    refused = false;
+                                           const AVIOInterruptCB& interrupt, OpenFailure& failure) final {
+    failure = OpenFailure::Other;
     if (receives(url)) {
       Received received = receive(url, access, interrupt);
-      refused = received.refused;
+      failure = received.failure;
       if (received.source) return std::move(received.source);
       // A camera that refused, failed or did not answer in time is not asked twice; only a
       // stream the receiver cannot play here goes to libavformat.
       if (!received.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
     }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, failure);
   }
 
  protected:
   struct Received {
     std::unique_ptr<StreamSource> source;  // null when it did not open
     bool unsupported = false;              // libavformat may play it instead
-    bool refused = false;                  // the camera turned the credentials down
+    OpenFailure failure = OpenFailure::Other;  // why it did not open, as the user may act on it
   };
 
   // Whether `url` goes to the receiver first.

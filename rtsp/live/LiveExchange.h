@@ -25,11 +25,12 @@ struct LiveExchange : PacketQueue {
   // The queue's `failed` (then `failure` says why) and `ended` tell how the session ended.
   bool opened = false;       // PLAY was answered; packets may follow
   bool refused = false;      // the camera turned the credentials down
+  bool unanswered = false;   // nothing answered at the camera's address
   bool unsupported = false;  // no picture stream this receiver can depacketize
   std::string failure;
 
   // Takes the mutex: ends the session with `why`.
-  void fail(std::string why, bool credentialsRefused = false);
+  void fail(std::string why, bool credentialsRefused = false, bool noAnswer = false);
 };
 
 }  // namespace gw::rtsp

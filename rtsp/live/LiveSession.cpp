@@ -166,12 +166,15 @@ void LiveSession::fail(const char* step, int code, const char* text) {
   } else if (code > 0) {
     why += ": " + std::to_string(code);
   }
-  exchange_->fail(std::move(why), refusal(code));
+  // LIVE555 reports a connection that failed or closed as a negative code (its errno is not the
+  // socket's); before any answer that means nothing answers at the camera's address.
+  exchange_->fail(std::move(why), refusal(code), code < 0 && !answered_);
 }
 
-void LiveSession::afterOptions(RTSPClient* client, int, char* text) {
+void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
   ResultText result{text};
   LiveSession* self = static_cast<Client*>(client)->owner;
+  self->answered_ = self->answered_ || code >= 0;
   // Whatever OPTIONS got (some cameras refuse it, or want credentials only later), DESCRIBE
   // tells.
   client->sendDescribeCommand(&LiveSession::afterDescribe, self->authenticator());

@@ -28,8 +28,8 @@ using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
 // slow or unreachable name server would hold up every camera's pictures for its timeout. The
 // movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
 // IPv4 address. A name with only IPv6 addresses is left to LIVE555. Null when the name has no
-// address (`failure` says why).
-std::optional<std::string> withAddressForName(const std::string& url, std::string& failure) {
+// address (`failure` says why; `notFound` when the name is unknown).
+std::optional<std::string> withAddressForName(const std::string& url, std::string& failure, bool& notFound) {
   const std::size_t from = url.find("://");
   if (from == std::string::npos) return url;
   const std::size_t authority = from + 3;
@@ -49,6 +49,7 @@ std::optional<std::string> withAddressForName(const std::string& url, std::strin
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &found); error != 0) {
     failure = std::string("cannot find the camera's address: ") + ::gai_strerror(error);
+    notFound = error == EAI_NONAME || error == EAI_NODATA || error == EAI_FAIL;
     return std::nullopt;
   }
   std::string replaced = url;
@@ -110,7 +111,11 @@ class LiveOpener final : public ReceiverFirstOpener {
 
   Received receive(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
     LiveOpen opened = openLiveSource(url, access, interrupt);
-    return {std::move(opened.source), opened.unsupported, opened.refused};
+    const OpenFailure failure = opened.refused      ? OpenFailure::Refused
+                                : opened.unanswered ? OpenFailure::NoAnswer
+                                : opened.notFound   ? OpenFailure::NotFound
+                                                    : OpenFailure::Other;
+    return {std::move(opened.source), opened.unsupported, failure};
   }
 };
 
@@ -118,7 +123,7 @@ class LiveOpener final : public ReceiverFirstOpener {
 
 LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
   LiveOpen result;
-  std::optional<std::string> address = withAddressForName(url, result.failure);
+  std::optional<std::string> address = withAddressForName(url, result.failure, result.notFound);
   int opened = AVERROR(EIO);
   if (address) {
     auto exchange = std::make_shared<LiveExchange>();
@@ -135,6 +140,7 @@ LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, cons
     }
     std::lock_guard lock(exchange->mutex);
     result.refused = exchange->refused;
+    result.unanswered = exchange->unanswered;
     result.unsupported = exchange->unsupported;
     result.failure = exchange->failure;
   }

@@ -59,14 +59,14 @@ class ReceiverOnly final : public StreamOpener {
  public:
   explicit ReceiverOnly(const Receiver& receiver) : receiver_(receiver) {}
   ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
-                            bool&) override {
+                            OpenFailure&) override {
     return nullptr;
   }
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
                                            const AVIOInterruptCB& interrupt,
-                                           bool& refused) override {
+                                           OpenFailure& failure) override {
     Received received = receiver_.open(url, access, interrupt);
-    refused = received.refused;
+    failure = received.refused ? OpenFailure::Refused : OpenFailure::Other;
     return std::move(received.source);
   }
 
