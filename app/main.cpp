@@ -6,6 +6,7 @@
 #include "settings/Common.h"
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char** argv) {
   // Before anything can ask for a session bus: without one, none is started behind our back.
@@ -16,10 +17,18 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   gw::installAccessibility(gw::Common::getProductName().value_or(QStringLiteral("Gridwatch")));
   gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks
-  gw::GridwatchApplicationController controller;
+  auto controller = std::make_unique<gw::GridwatchApplicationController>();
   // A logout, a closed terminal or `kill` ends the program as Quit does: recordings are
   // finalized, the setup flag is kept.
-  gw::QuitSignals quitSignals([&controller](int) { controller.quitWithoutAsking(); });
-  controller.awakeFromNib();
-  return app.exec();
+  auto quitSignals = std::make_unique<gw::QuitSignals>(
+      [&controller](int) { controller->quitWithoutAsking(); });
+  controller->awakeFromNib();
+  const int status = app.exec();
+  // The end, in this order and not left to declaration order: no quit signal reaches a
+  // controller being destroyed; the controller takes the windows and every movie with it (each
+  // worker joined, its sound closed on the audio thread); the audio thread ends last, with the
+  // application object (docs/video-layer.md, "The audio thread").
+  quitSignals.reset();
+  controller.reset();
+  return status;
 }

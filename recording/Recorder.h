@@ -43,8 +43,10 @@ class Recorder : public QObject {
     Stream,    // the recorder gets nothing from the camera it can write
     LowSpace,  // paused: less free space than the reserved space (resumes by itself)
   };
-  // How long a new recorder may take to write its first bytes.
-  static constexpr std::chrono::seconds kFirstWriteDeadline{15};
+  // How long a new recorder may take to write its first bytes: a camera's next key frame (they
+  // come every 1 to 20 s), then what the muxer gathers. Joined mid-interval, an MPEG recording
+  // of a camera with a 20 s interval wrote its first bytes after 17 to 21 s.
+  static constexpr std::chrono::seconds kFirstWriteDeadline{30};
   // How often a running recording is looked at.
   static constexpr std::chrono::seconds kWatchInterval{2};
 

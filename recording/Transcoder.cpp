@@ -156,7 +156,11 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
   // own existence check (which would refuse the claimed file) does not apply, and no other
   // path is ever opened for writing.
-  const QString container = format == Format::Original ? QStringLiteral("matroska") : QStringLiteral("mpeg");
+  // The Matroska muxer keeps the cluster it builds in memory (until a key frame or five
+  // seconds) and what it has written waits in a 32 KiB buffer: with a 10 s key-frame interval
+  // the file stayed empty for 20 s and more and was given up as recording nothing. Flushed
+  // after each packet, the header and every finished cluster reach the file at once.
+  const QString container = format == Format::Original ? QStringLiteral("matroska:flush_packets=1") : QStringLiteral("mpeg");
   in.arguments << QStringLiteral("-f") << QStringLiteral("tee")
                << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
   return in;

@@ -6,6 +6,7 @@
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
+#include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
 #include "onvif/WsDiscovery.h"
@@ -172,7 +173,7 @@ void SearchCamera::getDiscoveredValue() {
   logLine(QStringLiteral("Discovery method called"));
   workerDone_ = true;
   // Tell the main thread; the call is dropped if this controller is gone by then.
-  QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
+  invokeHandedOver(this, [this] { workerEnded(); });
 }
 
 void SearchCamera::ShowDiscovery() {

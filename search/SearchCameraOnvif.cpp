@@ -2,6 +2,7 @@
 // merged into the found-cameras table by IP address, and the profile chooser of the detail
 // fields that reads a camera's stream addresses and puts the chosen one into the added record.
 #include "onvif/WsDiscovery.h"
+#include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/OnvifProfileChooser.h"
 #include "search/SearchCamera.h"
@@ -61,7 +62,7 @@ void SearchCamera::startOnvifSearch() {
     // The search window stops it when its time is up; the limit is only a backstop.
     search->run(std::chrono::milliseconds(kSearchMilliseconds + 5000));
     onvifDone_ = true;
-    QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
+    invokeHandedOver(this, [this] { workerEnded(); });
   });
 }
 

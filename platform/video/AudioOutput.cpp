@@ -8,11 +8,14 @@
 #include <QMediaDevices>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/DiagnosticLog.h"
+#include "platform/HandOff.h"
 
 namespace gw {
 
@@ -85,37 +88,80 @@ class SampleRing final : public QIODevice {
 namespace {
 
 // The one thread that owns every QAudioSink (and Qt's audio backend with them), and an object
-// living there to run calls on. It runs an event loop until the application object goes away.
+// living there to run calls on. Its lifetime (docs/video-layer.md, "The audio thread"):
+// - started by the first AudioOutput::open(), on a movie's worker, once per process;
+// - ended by a post routine of the application object, that is while QApplication is being
+//   destroyed, after every movie has ended. The program's main() ends its controller (and with
+//   it every movie and sound) before the application object for that reason.
+// `context` is read by workers and cleared by the post routine first, so a sound opened or
+// closed after that finds no audio thread instead of posting to one that is ending.
 struct AudioThread {
   QThread* thread = nullptr;
-  QObject* context = nullptr;
+  std::atomic<QObject*> context{nullptr};
+  std::atomic<int> openOutputs{0};  // sinks not yet closed, for the log at the end
 };
 
 AudioThread& audioThread() {
-  static AudioThread audio = [] {
-    AudioThread a;
-    a.thread = new QThread;
-    a.thread->setObjectName(QStringLiteral("gridwatch-audio"));
-    a.context = new QObject;
-    a.context->moveToThread(a.thread);
-    a.thread->start();
+  static AudioThread audio;
+  static std::once_flag started;
+  std::call_once(started, [] {
+    audio.thread = new QThread;
+    audio.thread->setObjectName(QStringLiteral("gridwatch-audio"));
+    auto* context = new QObject;
+    context->moveToThread(audio.thread);
+    audio.thread->start();
+    audio.context = context;
     qAddPostRoutine([] {
+      QObject* context = audio.context.exchange(nullptr);
+      if (const int open = audio.openOutputs.load(); open > 0)
+        logf("movie: %d sound(s) still open when the audio thread ended", open);
       audio.thread->quit();
       audio.thread->wait();
-      delete audio.context;
+      delete context;
       delete audio.thread;
-      audio = AudioThread{};
+      audio.thread = nullptr;
     });
-    return a;
-  }();
+  });
   return audio;
 }
 
 // Runs `task` on the audio thread and waits for it. False once the audio thread has ended.
+// The wait is ours rather than Qt's blocking queued call, whose semaphore ThreadSanitizer cannot
+// see and whose slot reads the caller's stack after the task has run. A call the ending audio
+// thread never runs is destroyed unrun, which ends the wait too.
 template <typename Task>
-bool onAudioThread(Task task) {
-  QObject* context = audioThread().context;
-  return context && QMetaObject::invokeMethod(context, task, Qt::BlockingQueuedConnection);
+bool onAudioThread(Task&& task) {
+  QObject* context = audioThread().context.load();
+  if (!context) return false;
+  struct Wait {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool ran = false;
+    bool done = false;
+  };
+  // Marks the wait over when the queued call is destroyed, run or not.
+  struct Finish {
+    std::shared_ptr<Wait> wait;
+    explicit Finish(std::shared_ptr<Wait> w) : wait(std::move(w)) {}
+    Finish(Finish&&) = default;  // the moved-from one on its way to Qt's slot object is empty
+    Finish(const Finish&) = delete;
+    ~Finish() {
+      if (!wait) return;
+      std::lock_guard lock(wait->mutex);
+      wait->done = true;
+      wait->over.notify_all();
+    }
+  };
+  auto wait = std::make_shared<Wait>();
+  if (!invokeHandedOver(context, [&task, finish = Finish(wait)] {
+        task();
+        std::lock_guard lock(finish.wait->mutex);
+        finish.wait->ran = true;
+      }))
+    return false;
+  std::unique_lock lock(wait->mutex);
+  wait->over.wait(lock, [&] { return wait->done; });
+  return wait->ran;
 }
 
 std::atomic<bool> silenceReported{false};
@@ -152,6 +198,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open() {
     output->sink_ = new QAudioSink(device, format);
     output->sink_->setBufferSize(SampleRing::kBytesPerSecond / 10);
     output->sink_->start(output->ring_);
+    ++audioThread().openOutputs;
   });
   if (failure) {
     reportSilence(failure);
@@ -166,6 +213,7 @@ AudioOutput::~AudioOutput() {
     sink_->stop();
     delete sink_;
     delete ring_;
+    --audioThread().openOutputs;
   });
 }
 

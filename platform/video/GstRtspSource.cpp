@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/DiagnosticLog.h"
+#include "platform/HandOff.h"
 #include "platform/video/PictureKinds.h"
 
 // Fields by owner (GstRtspSource):
@@ -169,6 +170,7 @@ class GstRtspSource final : public StreamSource {
       // Stops every GStreamer thread of this source (sending TEARDOWN, bounded by
       // rtspsrc's teardown timeout) before the fields they write go.
       gst_element_set_state(pipeline_, GST_STATE_NULL);
+      handOffAcquire(this);  // their last callbacks are over
       GstBus* bus = gst_element_get_bus(pipeline_);
       gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
       gst_object_unref(bus);
@@ -265,6 +267,7 @@ class GstRtspSource final : public StreamSource {
 // here are received; every other stream is not set up at all.
 gboolean GstRtspSource::onSelectStream(GstElement*, guint, GstCaps* caps, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
+  const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
   if (!caps || gst_caps_get_size(caps) == 0) return FALSE;
   const GstStructure* s = gst_caps_get_structure(caps, 0);
   const char* media = gst_structure_get_string(s, "media");
@@ -288,6 +291,7 @@ gboolean GstRtspSource::onSelectStream(GstElement*, guint, GstCaps* caps, gpoint
 
 void GstRtspSource::onPadAdded(GstElement*, GstPad* pad, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
+  const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (!caps) caps = gst_pad_query_caps(pad, nullptr);
   if (!caps) return;
@@ -302,6 +306,7 @@ void GstRtspSource::onPadAdded(GstElement*, GstPad* pad, gpointer opaque) {
 
 void GstRtspSource::onNoMorePads(GstElement*, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
+  const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
   std::lock_guard lock(self->mutex_);
   self->noMorePads_ = true;
   self->wake_.notify_all();
@@ -351,6 +356,7 @@ bool GstRtspSource::link(GstPad* pad, const Depayloader& d, bool video) {
 GstFlowReturn GstRtspSource::onSample(GstAppSink* sink, gpointer tagged) {
   const auto bits = reinterpret_cast<std::uintptr_t>(tagged);
   auto* self = reinterpret_cast<GstRtspSource*>(bits & ~std::uintptr_t(1));
+  const HandOffScope handOff(self);
   GstSample* sample = gst_app_sink_pull_sample(sink);
   if (!sample) return GST_FLOW_OK;
   self->take(sample, (bits & 1u) != 0);
@@ -412,6 +418,7 @@ void GstRtspSource::queue(const std::uint8_t* data, std::size_t size, std::int64
 
 GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
+  const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
@@ -433,6 +440,7 @@ GstBusSyncReply GstRtspSource::onMessage(GstBus*, GstMessage* message, gpointer 
 // than the camera's (it followed a redirect) is not sent, so the credentials never go there.
 gboolean GstRtspSource::onBeforeSend(GstElement*, GstRTSPMessage* message, gpointer opaque) {
   auto* self = static_cast<GstRtspSource*>(opaque);
+  const HandOffScope handOff(self);  // set up by start() before GStreamer's threads got it
   if (!self->credentials_ || gst_rtsp_message_get_type(message) != GST_RTSP_MESSAGE_REQUEST)
     return TRUE;
   GstRTSPMethod method;
@@ -483,6 +491,8 @@ int GstRtspSource::start(const std::string& url, const StreamAccess& access, boo
   gst_bus_set_sync_handler(bus, &GstRtspSource::onMessage, this, nullptr);
   gst_object_unref(bus);
 
+  // From here GStreamer's threads call back with `this`; its hand-off goes through GLib's locks.
+  handOffRelease(this);
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return AVERROR(EIO);
 
   std::unique_lock lock(mutex_);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/HandOff.h"
 #include "platform/video/MovieWorker.h"
 
 extern "C" {
@@ -75,21 +76,20 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
   // removes whatever it posted, so `this` is valid whenever they run.
   callbacks.framePublished = [this] {
     if (wakePending_.exchange(true)) return;  // one wake-up pending is enough
-    QMetaObject::invokeMethod(this, [this] {
+    invokeHandedOver(this, [this] {
       wakePending_ = false;
       emit frameAvailable();
-    }, Qt::QueuedConnection);
+    });
   };
   callbacks.stateChanged = [this](MovieState state, std::uint64_t epoch) {
-    QMetaObject::invokeMethod(this, [this, state, epoch] { onWorkerState(state, epoch); },
-                              Qt::QueuedConnection);
+    invokeHandedOver(this, [this, state, epoch] { onWorkerState(state, epoch); });
   };
   callbacks.credentialsRefused = [this](bool refused, std::uint64_t epoch) {
-    QMetaObject::invokeMethod(this, [this, refused, epoch] {
+    invokeHandedOver(this, [this, refused, epoch] {
       if (epoch != epoch_ || refused == credentialsRefused_) return;
       credentialsRefused_ = refused;
       emit stateChanged(state_);  // the view shows the notice with the state
-    }, Qt::QueuedConnection);
+    });
   };
   std::string address = workerAddress(url, options.access);
   worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,

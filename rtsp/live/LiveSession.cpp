@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +38,50 @@ struct ResultText {
 QString authority(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554)); }
 
 bool refusal(int code) { return code == 401 || code == 403; }
+
+// A connection address in the SDP that is a name, not an address: LIVE555 would look it up
+// inside the event loop every camera shares (where a slow name server holds up every camera).
+// The subsession's own address, which the session's does not override, becomes "unknown"
+// (0.0.0.0): the camera's own address serves, as for an SDP without one.
+void forgetNamedConnection(MediaSubsession& sub) {
+  const char* name = sub.connectionEndpointName() ? sub.connectionEndpointName() : sub.parentSession().connectionEndpointName();
+  if (!name) return;
+  unsigned char address[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, name, address) == 1 || inet_pton(AF_INET6, name, address) == 1) return;
+  delete[] sub.connectionEndpointName();
+  sub.connectionEndpointName() = strDup("0.0.0.0");
+}
+
+// LIVE555 keeps a record for every SSRC that sends to a stream (RTP and RTCP alike) and forgets
+// one only with its BYE or after long silence: a peer that sends each packet under another SSRC
+// grows them by ~150 bytes a packet. A stream has one sender; a few more are let in (a camera
+// that restarted its encoder), packets of further ones are dropped unread.
+constexpr unsigned kMaxSenders = 4;
+
+std::uint32_t ssrcAt(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+unsigned knownSenders(RTPReceptionStatsDB& db) {
+  unsigned known = 0;
+  RTPReceptionStatsDB::Iterator it(db);
+  while (known < kMaxSenders && it.next(True)) ++known;
+  return known;
+}
+
+void limitRtpSenders(void* source, unsigned char* packet, unsigned& size) {
+  if (size < 12) return;
+  RTPReceptionStatsDB& db = static_cast<RTPSource*>(source)->receptionStatsDB();
+  if (!db.lookup(ssrcAt(packet + 8)) && knownSenders(db) >= kMaxSenders) size = 0;
+}
+
+void limitRtcpSenders(void* subsession, unsigned char* packet, unsigned& size) {
+  if (size < 8) return;
+  auto* sub = static_cast<MediaSubsession*>(subsession);
+  RTPSource* rtp = sub->rtpSource();
+  if (rtp && rtp->receptionStatsDB().lookup(ssrcAt(packet + 4))) return;
+  if (sub->rtcpInstance() && sub->rtcpInstance()->numMembers() > kMaxSenders) size = 0;
+}
 
 }  // namespace
 
@@ -152,7 +198,9 @@ void LiveSession::described(int code, const char* sdp) {
     sawPicture = sawPicture || isPicture;
     if (isPicture ? picture != nullptr : sound != nullptr) continue;
     ff::CodecParametersPtr parameters = parametersFor(*sub);
-    if (!parameters || !sub->initiate()) continue;
+    if (!parameters) continue;
+    forgetNamedConnection(*sub);
+    if (!sub->initiate()) continue;
     (isPicture ? picture : sound) = sub;
     (isPicture ? video : audio) = std::move(parameters);
   }
@@ -216,6 +264,8 @@ void LiveSession::play() {
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     MediaSubsession* sub = streams_[i];
     if (!sub->readSource()) continue;
+    if (RTPSource* rtp = sub->rtpSource()) rtp->setAuxilliaryReadHandler(&limitRtpSenders, rtp);
+    if (sub->rtcpInstance()) sub->rtcpInstance()->setAuxilliaryReadHandler(&limitRtcpSenders, sub);
     const AVCodecID codec = i == 0 ? exchange_->video->codec_id : exchange_->audio->codec_id;
     PacketSink* sink = PacketSink::createNew(env_, *sub, codec, exchange_);
     sub->sink = sink;

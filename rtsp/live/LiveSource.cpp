@@ -3,7 +3,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <optional>
 
 #include "platform/DiagnosticLog.h"
 #include "rtsp/live/LiveExchange.h"
@@ -22,6 +27,46 @@ namespace {
 constexpr auto kInterruptPoll = std::chrono::milliseconds(10);
 
 using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
+
+// LIVE555 looks a camera's host name up inside its event loop, which every camera shares: one
+// slow or unreachable name server would hold up every camera's pictures for its timeout. The
+// movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
+// IPv4 address. A name with only IPv6 addresses is left to LIVE555. Null when the name has no
+// address (`failure` says why).
+std::optional<std::string> withAddressForName(const std::string& url, std::string& failure) {
+  const std::size_t from = url.find("://");
+  if (from == std::string::npos) return url;
+  const std::size_t authority = from + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", authority), url.size());
+  const std::size_t at = url.rfind('@', end);
+  const std::size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
+  if (host < end && url[host] == '[') return url;  // an IPv6 address already
+  const std::size_t hostEnd = std::min(url.find(':', host), end);
+  const std::string name = url.substr(host, hostEnd - host);
+  in_addr numeric{};
+  if (name.empty() || ::inet_pton(AF_INET, name.c_str(), &numeric) == 1) return url;
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_ADDRCONFIG;
+  addrinfo* found = nullptr;
+  if (const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &found); error != 0) {
+    failure = std::string("cannot find the camera's address: ") + ::gai_strerror(error);
+    return std::nullopt;
+  }
+  std::string replaced = url;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    char text[INET_ADDRSTRLEN] = {};
+    if (a->ai_family != AF_INET ||
+        !::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text, sizeof text))
+      continue;
+    replaced.replace(host, hostEnd - host, text);
+    break;
+  }
+  ::freeaddrinfo(found);
+  return replaced;
+}
 
 class LiveSource final : public StreamSource {
  public:
@@ -107,20 +152,22 @@ class LiveOpener final : public StreamOpener {
 }  // namespace
 
 LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
-  auto exchange = std::make_shared<LiveExchange>();
-  auto session = std::make_shared<std::unique_ptr<LiveSession>>();
-  LiveLoop::shared().post([session, exchange, url, access](UsageEnvironment& env) {
-    *session = std::make_unique<LiveSession>(env, url, access, exchange);
-    (*session)->start();
-  });
-  auto source = std::make_unique<LiveSource>(exchange, session, interrupt);
   LiveOpen result;
-  const int opened = source->waitOpened();
-  if (opened == 0) {
-    result.source = std::move(source);
-    return result;
-  }
-  {
+  std::optional<std::string> address = withAddressForName(url, result.failure);
+  int opened = AVERROR(EIO);
+  if (address) {
+    auto exchange = std::make_shared<LiveExchange>();
+    auto session = std::make_shared<std::unique_ptr<LiveSession>>();
+    LiveLoop::shared().post([session, exchange, address = *address, access](UsageEnvironment& env) {
+      *session = std::make_unique<LiveSession>(env, address, access, exchange);
+      (*session)->start();
+    });
+    auto source = std::make_unique<LiveSource>(exchange, session, interrupt);
+    opened = source->waitOpened();
+    if (opened == 0) {
+      result.source = std::move(source);
+      return result;
+    }
     std::lock_guard lock(exchange->mutex);
     result.refused = exchange->refused;
     result.unsupported = exchange->unsupported;

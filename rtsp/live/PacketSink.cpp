@@ -22,6 +22,12 @@ bool isPictureNalUnit(AVCodecID codec, std::uint8_t header) {
   return ((header >> 1) & 0x3f) < 32;
 }
 
+// LIVE555 shows the RTP timestamp of the packet just delivered to its subclasses only; a member
+// pointer formed through a subclass reads it from any RTP source.
+struct RtpTimestamp : RTPSource {
+  static std::uint32_t of(const RTPSource& source) { return source.*(&RtpTimestamp::fCurPacketRTPTimestamp); }
+};
+
 std::int64_t microseconds(const timeval& t) { return std::int64_t(t.tv_sec) * 1000000 + t.tv_usec; }
 
 }  // namespace
@@ -57,27 +63,34 @@ void PacketSink::afterGettingFrame(void* self, unsigned size, unsigned truncated
 
 void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentation) {
   const std::int64_t pts = microseconds(presentation);
-  if (truncated > 0) {
-    if (video_) damaged();
-    return;
-  }
   if (size == 0 || size > bufferSize_) return;
   if (codec_ == AV_CODEC_ID_H264 || codec_ == AV_CODEC_ID_HEVC) {
+    // A NAL unit cut short damages its whole picture, the slices before it included.
     RTPSource* rtp = subsession_.rtpSource();
-    joinNalUnit(buffer_.get(), size, pts, rtp && rtp->curPacketMarkerBit());
+    joinNalUnit(buffer_.get(), size, pts, rtp ? RtpTimestamp::of(*rtp) : 0, rtp && rtp->curPacketMarkerBit(),
+                truncated > 0);
+    return;
+  }
+  if (truncated > 0) {
+    if (video_) damaged();
     return;
   }
   deliver(buffer_.get(), size, pts);
 }
 
-void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool marker) {
+void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp,
+                             bool marker, bool cut) {
   // A camera that never sets the marker bit still gets its pictures through, one picture late.
-  if (!accessUnit_.empty() && pts != accessUnitPts_) finishAccessUnit();
-  if (accessUnit_.empty()) {
+  // The NAL units of one picture share its RTP timestamp; their presentation times need not
+  // agree, as LIVE555 moves the clock under them when a sender report arrives mid-picture.
+  if (accessUnitOpen_ && timestamp != accessUnitTimestamp_) finishAccessUnit();
+  if (!accessUnitOpen_) {
+    accessUnitOpen_ = true;
     accessUnitPts_ = pts;
+    accessUnitTimestamp_ = timestamp;
     accessUnitDamaged_ = false;
   }
-  if (accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
+  if (cut || accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
     accessUnitDamaged_ = true;
   } else if (!accessUnitDamaged_) {
     accessUnit_.insert(accessUnit_.end(), std::begin(kStartCode), std::end(kStartCode));
@@ -89,9 +102,11 @@ void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::in
 }
 
 void PacketSink::finishAccessUnit() {
+  if (!accessUnitOpen_) return;
   if (accessUnitDamaged_) damaged();
   else if (!accessUnit_.empty()) deliver(accessUnit_.data(), accessUnit_.size(), accessUnitPts_);
   accessUnit_.clear();
+  accessUnitOpen_ = false;
   accessUnitDamaged_ = false;
 }
 

@@ -3,7 +3,7 @@
 // pictures (and sound frames) into the exchange's queue. LIVE555 completes an MPEG-4 Part 2 or
 // JPEG picture with its marker-bit packet; H.264 and H.265 come as single NAL units, which are
 // joined here into one access unit (Annex B) that goes on with the marker-bit packet's last
-// picture NAL unit, or when a NAL unit of a later picture (another timestamp) arrives.
+// picture NAL unit, or when a NAL unit of a later picture (another RTP timestamp) arrives.
 // Loop thread.
 #include <liveMedia.hh>
 
@@ -29,7 +29,8 @@ class PacketSink final : public MediaSink {
   static void afterGettingFrame(void* self, unsigned size, unsigned truncated, timeval presentation,
                                 unsigned durationUs);
   void gotFrame(unsigned size, unsigned truncated, timeval presentation);
-  void joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool marker);
+  void joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp, bool marker,
+                   bool cut);
   void finishAccessUnit();
   // Into the queue; MPEG-4 Part 2 split into one packet per picture.
   void deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts);
@@ -44,6 +45,8 @@ class PacketSink final : public MediaSink {
   const std::unique_ptr<std::uint8_t[]> buffer_;
   std::vector<std::uint8_t> accessUnit_;    // H.264/H.265: the NAL units of one picture so far
   std::int64_t accessUnitPts_ = 0;
+  std::uint32_t accessUnitTimestamp_ = 0;  // RTP's, shared by the picture's NAL units
+  bool accessUnitOpen_ = false;  // NAL units of a picture came; it has not gone on yet
   bool accessUnitDamaged_ = false;
 };
 

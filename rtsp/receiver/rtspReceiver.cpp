@@ -1,6 +1,7 @@
 #include "rtsp/receiver/rtspReceiver.h"
 
 #include "platform/DiagnosticLog.h"
+#include "platform/HandOff.h"
 #include "recording/Transcoder.h"
 #include "rtsp/receiver/ReceiverEnvironment.h"
 #include "rtsp/receiver/ReceiverSession.h"
@@ -116,7 +117,7 @@ void rtspReceiver::savefile() {
     launchJoin();
   } else {
     // A child process needs the event loop of a Qt thread; the LIVE555 thread has none.
-    QMetaObject::invokeMethod(this, &rtspReceiver::launchJoin, Qt::QueuedConnection);
+    invokeHandedOver(this, [this] { launchJoin(); });
   }
 }
 

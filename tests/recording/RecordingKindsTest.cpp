@@ -3,6 +3,7 @@
 #include "CamsimProcess.h"
 #include "WallFixture.h"
 #include "recording/Recorder.h"
+#include "recording/Transcoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,4 +144,45 @@ TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
     r->stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
   }
+}
+
+// A camera with a long key-frame interval (10 s here), joined between two key frames as when
+// the wall already watches it: the first picture the recorder can use is up to an interval
+// away, and the Matroska copy held even its header back for about one more interval. Neither
+// format may be given up as "nothing recorded" meanwhile.
+TEST(RecordingKinds, ALongKeyFrameIntervalIsWaitedForInBothFormats) {
+  CamsimOptions o;
+  o.codec = "h264";
+  o.audio = "none";
+  o.gop = 250;
+  CamsimProcess sim(o);
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  QProcess watcher;  // another client, joined first: the recorders come in mid-interval
+  watcher.start(Transcoder::programPath(), {"-nostdin", "-loglevel", "quiet", "-rtsp_flags", "prefer_tcp", "-i",
+                                            QString::fromStdString(sim.rtspUrl(1)), "-f", "null", "-"});
+  ASSERT_TRUE(sim.waitForClients(1, [](const CamsimClients& c) { return c.rtsp >= 1; }));
+  QTest::qWait(1500);
+  recordingDir();
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  for (int format : {0, 1}) {
+    Common::setRecordFormat(format);
+    const int slot = 7 + format;
+    storeSimulatedCamera(sim, 1, slot, QString("Slow%1").arg(format));
+    Common::setStreamURLForCamIndex(slot, {});
+    recorders.push_back(std::make_unique<Recorder>(slot, Scheduler::mainLoop()));
+    ASSERT_TRUE(recorders.back()->start());
+  }
+  const auto firstFiles = QStringList{recorders[0]->currentFile(), recorders[1]->currentFile()};
+  for (auto& r : recorders)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r->currentFile()).size() > 0; }, 20000))
+        << r->currentFile().toStdString();
+  for (size_t i = 0; i < recorders.size(); ++i) {
+    EXPECT_EQ(recorders[i]->failure(), Recorder::Failure::None) << recorders[i]->failureReason().toStdString();
+    EXPECT_EQ(recorders[i]->currentFile(), firstFiles[qsizetype(i)]) << "the first attempt was given up";
+  }
+  for (auto& r : recorders) r->stop();
+  for (auto& r : recorders)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
+  watcher.terminate();
+  watcher.waitForFinished(5000);
 }

@@ -117,7 +117,28 @@ struct EncoderInput {
 };
 using SharedEncoderInput = std::shared_ptr<EncoderInput>;
 
-EncoderInput& encoderInput(gpointer data) { return **static_cast<SharedEncoderInput*>(data); }
+// The probes' data is made on the main loop and reaches GStreamer's streaming threads through
+// GLib's locks, which ThreadSanitizer cannot see; these mark that hand-off for it.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void handOffRelease(void* data) { __tsan_release(data); }
+void handOffAcquire(void* data) { __tsan_acquire(data); }
+#else
+void handOffRelease(void*) {}
+void handOffAcquire(void*) {}
+#endif
+
+SharedEncoderInput* handedOver(const SharedEncoderInput& input) {
+  auto* data = new SharedEncoderInput(input);
+  handOffRelease(data);
+  return data;
+}
+
+EncoderInput& encoderInput(gpointer data) {
+  handOffAcquire(data);
+  return **static_cast<SharedEncoderInput*>(data);
+}
 
 GstPadProbeReturn noteEncoderInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
   EncoderInput& input = encoderInput(data);
@@ -182,9 +203,9 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
     const auto input = std::make_shared<EncoderInput>();
     gst_segment_init(&input->segment, GST_FORMAT_TIME);
     const auto types = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM);
-    addPadProbe(bin, "venc", "sink", types, noteEncoderInput, new SharedEncoderInput(input),
+    addPadProbe(bin, "venc", "sink", types, noteEncoderInput, handedOver(input),
                 deleteSharedEncoderInput);
-    addPadProbe(bin, "venc", "src", types, restoreEncoderOutput, new SharedEncoderInput(input),
+    addPadProbe(bin, "venc", "src", types, restoreEncoderOutput, handedOver(input),
                 deleteSharedEncoderInput);
   }
   addPadProbe(bin, "pay1", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
