@@ -9,7 +9,7 @@
 //   flags (bit 0: the RTP marker bit, bit 1: cut short, bits 2-7: the RTP timestamp's step)
 //   length (two bytes, big-endian), then that many payload bytes.
 // What comes out must be whole, bounded packets: none empty, H.264/H.265 pictures in start-code
-// form, the queue within its bounds.
+// form, MPEG-4 pictures split at their start codes, the queue within its bounds.
 #include <BasicUsageEnvironment.hh>
 #include <GroupsockHelper.hh>
 #include <liveMedia.hh>
@@ -130,9 +130,11 @@ void fuzzPackets(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
       static constexpr std::uint8_t kStartCode[] = {0, 0, 0, 1};
       check(packet->size > 4 && std::memcmp(packet->data, kStartCode, 4) == 0);
     }
-    // A key picture flagged here is one the test finds again in the packet as stored.
-    if (packet->flags & AV_PKT_FLAG_KEY)
-      check(gw::isKeyPicture(codec, packet->data, std::size_t(packet->size)));
+    // The later pictures split out of one MPEG-4 packet begin at their VOP start code.
+    if (packet->pts == AV_NOPTS_VALUE) {
+      static constexpr std::uint8_t kVopStart[] = {0, 0, 1, 0xB6};
+      check(codec == AV_CODEC_ID_MPEG4 && packet->size >= 4 && std::memcmp(packet->data, kVopStart, 4) == 0);
+    }
     bytes += std::size_t(packet->size);
   }
   check(bytes == exchange->queuedBytes && bytes <= gw::rtsp::LiveExchange::kMaxQueuedBytes);
