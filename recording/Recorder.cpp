@@ -190,7 +190,7 @@ bool Recorder::launchNext() {
   Common::setMovNumForCamIndex(slot_, file.number);
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
-  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_));
+  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_, soundAsPcm_));
   taskRunning_ = true;
   endedForSilence_ = false;
   hasWritten_ = false;
@@ -266,6 +266,15 @@ void Recorder::taskEnded(QProcess* process, int status) {
     // TCP with "400 Bad Request". The next attempt asks the other way (and back, should that
     // be refused too).
     if (Transcoder::refusedTcpWithBadRequest(said)) udpOnly_ = !udpOnly_;
+    // Nothing for the user to mend: Matroska holds most camera sound as it comes, not G.726
+    // as RTP packs it. At once, the picture copied still and the sound written as PCM; the
+    // file left holds no more than the header of a recording that never began.
+    if (!soundAsPcm_ && child && Transcoder::soundNotStorable(child->outputTailLines())) {
+      soundAsPcm_ = true;
+      QFile::remove(currentFile_);
+      launchOrWait();
+      return;
+    }
     if (process->error() == QProcess::FailedToStart)
       setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
     else

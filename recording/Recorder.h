@@ -114,6 +114,7 @@ class Recorder : public QObject {
   bool taskRunning_ = false;               // task_'s end has not been posted yet
   bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
   bool udpOnly_ = false;                   // the camera refused TCP with a 400, not a 461
+  bool soundAsPcm_ = false;  // the camera's sound cannot be copied into Matroska as it comes
   bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;
   bool overlapAtRollOver_ = true;

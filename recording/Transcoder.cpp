@@ -128,7 +128,7 @@ Transcoder::Invocation Transcoder::privateInput(const QString& address,
 }
 
 Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, const QString& outputPath,
-                                                       Format format, bool udpOnly) {
+                                                       Format format, bool udpOnly, bool soundAsPcm) {
   // No decoder is named before the input: options there apply to the input, and forcing the
   // MPEG-4 and AMR decoders made every H.264, H.265 or MJPEG camera record nothing at all.
   // ffmpeg picks the camera's own decoders; the ".mpg" output is MPEG-1 video and MP2 audio as
@@ -140,10 +140,11 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   in.arguments.prepend(QStringLiteral("-nostdin"));
   // The copy takes the video and, where the camera sends one, the sound; a camera's data
   // tracks (event metadata) have no place in the file.
-  if (format == Format::Original)
+  if (format == Format::Original) {
     in.arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
                  << QStringLiteral("-c") << QStringLiteral("copy");
-  else
+    if (soundAsPcm) in.arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
+  } else {
     in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
                  << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
                  // MPEG-1 knows only the film and television rates (23.976 to 60); without this
@@ -152,6 +153,7 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
                  // player reads, and the standard rates exactly as before.
                  << QStringLiteral("-strict") << QStringLiteral("unofficial")
                  << QStringLiteral("-c:a") << QStringLiteral("mp2");
+  }
   // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
   // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
   // own existence check (which would refuse the claimed file) does not apply, and no other
@@ -164,6 +166,14 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   in.arguments << QStringLiteral("-f") << QStringLiteral("tee")
                << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
   return in;
+}
+
+bool Transcoder::soundNotStorable(const QStringList& outputLines) {
+  for (const QString& line : outputLines)
+    if (line.contains(QLatin1String("No wav codec tag found")) ||
+        line.contains(QLatin1String("not currently supported in container")))
+      return true;
+  return false;
 }
 
 bool Transcoder::refusedTcpWithBadRequest(const QString& lastOutputLine) {

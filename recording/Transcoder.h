@@ -46,8 +46,13 @@ class Transcoder {
   // a file the caller has created, until asked to terminate. RTP over TCP first, over UDP when
   // the camera answers 461; `udpOnly` asks for UDP alone, for a camera that refuses TCP with
   // another answer (400).
+  // `soundAsPcm` (Original only): the picture is copied, the sound written as PCM, for a
+  // camera whose sound Matroska cannot hold as it comes (see soundNotStorable).
   static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
-                                        Format format = Format::Mpeg, bool udpOnly = false);
+                                        Format format = Format::Mpeg, bool udpOnly = false, bool soundAsPcm = false);
+  // Whether a recorder's last lines say that the output cannot hold the camera's sound as it
+  // comes (G.726 packed as RTP carries it has no Matroska form).
+  static bool soundNotStorable(const QStringList& outputLines);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself. RTP over
   // TCP first, over UDP after a 461; `udpOnly` as for recording.
   static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath, bool udpOnly = false);

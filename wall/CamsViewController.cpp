@@ -5,6 +5,7 @@
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ResourceFolder.h"
+#include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
@@ -18,6 +19,11 @@ namespace gw {
 
 CamsViewController::CamsViewController() {
   logLine(QStringLiteral("init is called_CamsViewController"));
+  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &CamsViewController::cameraRecordWritten);
+  connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, [this](int from, int to) {
+    cameraRecordWritten(from);
+    cameraRecordWritten(to);
+  });
 }
 
 CamsViewController::~CamsViewController() {

@@ -11,6 +11,7 @@
 #include "wall/IQTPlayerViewDelegate.h"
 #include "wall/WallLayout.h"
 #include "platform/Scheduler.h"
+#include "settings/StreamAddress.h"
 #include "recording/MotionDetectionClient.h"
 #include "recording/RecordingFileObserver.h"
 
@@ -106,6 +107,10 @@ class CamsViewController : public QObject,
   void ConnectAll();
   void onConnectAll() override { ConnectAll(); }
   void disConnectCamByIndex(int n);
+  // A connected slot whose stored camera changed (a password mended in the camera list,
+  // another address) connects again with what is stored now; a save that changes nothing
+  // leaves it alone, and a slot whose camera went is disconnected.
+  void cameraRecordWritten(int n);
   void disConnect();
   void onStop() override { disConnect(); }
   void disConnectAll();
@@ -241,6 +246,7 @@ class CamsViewController : public QObject,
   QPointer<QMessageBox> recordingAlert_;
   int recordingAlertsShown_ = 0;
   std::array<bool, 9> pendingConnect_{};  // slot n - 1 connects once the keyring has answered
+  std::array<StreamAddress, 9> connectedAddress_{};  // what slot n - 1's live view opened
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
 

@@ -113,6 +113,7 @@ bool CamsViewController::ConnectCamByIndex(int n) {
   const QUrl url(address.url);
   if (!Movie::canInitWithURL(url)) return false;
   std::shared_ptr<Movie> movie = Movie::movieWithURL(url, liveOptions(address));
+  connectedAddress_[size_t(n - 1)] = address;
   d->setMovie(movie);
   d->camera()->setMovie(movie);
   movie->play();
@@ -149,6 +150,22 @@ void CamsViewController::disConnectCamByIndex(int n) {
   d->camera()->update();
   enableConnectButtons();
   refreshControlPanel();
+}
+
+void CamsViewController::cameraRecordWritten(int n) {
+  if (n < 1 || n > 9) return;
+  CameraDescriptor* d = descriptor(n);
+  if (!d || !d->camera() || !d->camera()->isConnectedCam() || !d->movie()) return;
+  // Until the keyring has answered, the stored password is not known yet: that answer connects.
+  if (!Common::getUserNameForCamIndex(n).isEmpty() && !Common::isPasswordKnown(n)) return;
+  const StreamAddress now = streamAddressForCamIndex(n);
+  const StreamAddress& was = connectedAddress_[size_t(n - 1)];
+  if (now.url == was.url && now.userName == was.userName && now.password == was.password) return;
+  if (Common::getURLForCamIndex(n).isEmpty() && Common::getStreamURLForCamIndex(n).trimmed().isEmpty()) {
+    disConnectCamByIndex(n);
+    return;
+  }
+  ConnectCamByIndex(n);  // the new movie takes the old one's place
 }
 
 void CamsViewController::disConnect() { disConnectCamByIndex(selectedCamIndex_); }

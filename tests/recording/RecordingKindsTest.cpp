@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 
 using namespace gw;
@@ -185,4 +186,48 @@ TEST(RecordingKinds, ALongKeyFrameIntervalIsWaitedForInBothFormats) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
   watcher.terminate();
   watcher.waitForFinished(5000);
+}
+
+// A camera whose sound Matroska cannot hold as it comes (G.726 as RTP packs it, served here by
+// GStreamer's rtsp-server): the copy keeps the picture as it is and writes the sound as PCM,
+// without a failure for the user, who could not mend it anyway.
+TEST(RecordingKinds, SoundMatroskaCannotHoldIsWrittenAsPcmBesideTheCopiedPicture) {
+  QProcess server;
+  server.start("/usr/bin/python3", {qEnvironmentVariable("GRIDWATCH_SOURCE_DIR") + "/tests/support/foreign-rtsp-server",
+                                    "--audio", "g726", "--path", "/cam/1/main"});
+  int port = 0;
+  QByteArray said;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        said += server.readAllStandardOutput();
+        if (said.startsWith("port ") && said.contains('\n')) port = said.mid(5, said.indexOf('\n') - 5).toInt();
+        return port > 0 || server.state() == QProcess::NotRunning;
+      },
+      20000));
+  if (port == 0 && server.exitCode() == 77) GTEST_SKIP() << server.readAllStandardError().toStdString();
+  ASSERT_GT(port, 0) << server.readAllStandardError().toStdString();
+  recordingDir();
+  Common::setNameForCamIndex(9, "G726");
+  Common::setURLFoeCamIndex(9, "127.0.0.1");
+  Common::setPortForCamIndex(9, "9");
+  Common::setUserNameForCamIndex(9, {});
+  Common::setStreamURLForCamIndex(9, QString("rtsp://127.0.0.1:%1/cam/1/main").arg(port));
+  Common::setRecordFormat(1);
+  Recorder recorder(9, Scheduler::mainLoop());
+  int failures = 0;
+  QObject::connect(&recorder, &Recorder::failureChanged, [&] { failures += recorder.failure() != Recorder::Failure::None; });
+  ASSERT_TRUE(recorder.start());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recorder.currentFile()).size() > 20000; }, 20000));
+  QTest::qWait(2000);
+  const QString path = recorder.currentFile();
+  recorder.stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.task()->state() == QProcess::NotRunning; }, 15000));
+  EXPECT_EQ(failures, 0) << recorder.failureReason().toStdString();
+  const Probe p = probe(path);
+  EXPECT_EQ(p.codecs, (QStringList{"video:h264", "audio:pcm_s16le"})) << path.toStdString();
+  EXPECT_GT(p.seconds, 2.0);
+  EXPECT_EQ(QDir(Common::getDirectoryPath()).entryList({"G726*"}, QDir::Files).size(), 1)
+      << "no broken file beside the recording";
+  server.terminate();
+  server.waitForFinished(5000);
 }
