@@ -33,6 +33,17 @@ GridwatchApplicationController::~GridwatchApplicationController() {
   NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+namespace {
+
+// The desktop's own full-screen key; a desktop without one (a bare X server) gets F11, the
+// usual one.
+QKeySequence fullScreenKeys() {
+  const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::FullScreen);
+  return keys.isEmpty() ? QKeySequence(Qt::Key_F11) : keys.first();
+}
+
+}  // namespace
+
 void GridwatchApplicationController::buildMenus() {
   applicationMenu_ = std::make_unique<QMenu>(tr("&Gridwatch"));
   QMenu* m = applicationMenu_.get();
@@ -45,24 +56,29 @@ void GridwatchApplicationController::buildMenus() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  abtMenuItem_ = add(tr("About"), tr("Show the About window"), &GridwatchApplicationController::showAboutView);
+  // The wall's own menus hold the wall's keys (Ctrl+1, Ctrl+F, Ctrl+Shift+K, ...) and this menu
+  // sits beside them in the wall's menu bar: the same key on both would be ambiguous and neither
+  // would fire, so its commands that the wall also has take Ctrl+Alt with the same letter.
+  abtMenuItem_ = add(tr("About"), tr("Show the About window"), &GridwatchApplicationController::showAboutView,
+                     QKeySequence(Qt::CTRL | Qt::Key_F1));
   m->addSeparator();
   add(tr("Camera &List"), tr("Show or hide the camera list"), &GridwatchApplicationController::ShowListScreenWnd,
       QKeySequence(Qt::CTRL | Qt::Key_L));
   add(tr("Open Camera &Wall"), tr("Connect all cameras and show the camera wall"),
       &GridwatchApplicationController::OpenViewController, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   add(tr("Connect All Cameras"), tr("Connect all nine cameras and show the camera wall"),
-      &GridwatchApplicationController::ConnectAll);
+      &GridwatchApplicationController::ConnectAll, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
   add(tr("Disconnect All Cameras"), tr("Disconnect all nine cameras and show the camera wall"),
-      &GridwatchApplicationController::DisConnectAll);
+      &GridwatchApplicationController::DisConnectAll, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
   m->addSeparator();
   OneByOne_ = add(tr("One by One"), tr("Show one camera on the wall"),
-                  &GridwatchApplicationController::menuItemOneByOnePressed);
-  add(tr("Two by Two"), tr("Show four cameras on the wall"), &GridwatchApplicationController::menuItem2By2Pressed);
+                  &GridwatchApplicationController::menuItemOneByOnePressed, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1));
+  add(tr("Two by Two"), tr("Show four cameras on the wall"), &GridwatchApplicationController::menuItem2By2Pressed,
+      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_4));
   add(tr("Three by Three"), tr("Show nine cameras on the wall"),
-      &GridwatchApplicationController::menuItem3By3Pressed);
+      &GridwatchApplicationController::menuItem3By3Pressed, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_9));
   add(tr("Full Screen"), tr("Show the selected camera full screen (Escape returns)"),
-      &GridwatchApplicationController::onFullScreen);
+      &GridwatchApplicationController::onFullScreen, fullScreenKeys());
   m->addSeparator();
   quitMenuItem_ = add(tr("Quit"), tr("Quit the program (asks first)"), &GridwatchApplicationController::QuitApp,
                       QKeySequence::Quit);
@@ -221,8 +237,10 @@ void GridwatchApplicationController::QuitApp() {
   quitAlert_ = new QMessageBox(QMessageBox::Warning, product,
                                QStringLiteral("Are you sure you want to quit ") + company + QLatin1Char(' ') + product);
   quitAlert_->setInformativeText(QStringLiteral("All local recordings and motions alarms will be stopped."));
+  quitAlert_->setAccessibleName(quitAlert_->text());
   QPushButton* quit = quitAlert_->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
-  quitAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  quit->setToolTip(tr("Stop every recording and alarm and quit"));
+  quitAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setToolTip(tr("Keep the program running"));
   quitAlert_->setDefaultButton(quit);
   quitAlert_->setAttribute(Qt::WA_DeleteOnClose);
   connect(quitAlert_, &QMessageBox::finished, this, [this, quit] {

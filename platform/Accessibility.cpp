@@ -6,10 +6,20 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <utility>
 
 namespace gw {
 namespace {
@@ -84,6 +94,91 @@ class ClickedButton final : public QAccessibleWidget {
   QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+QString uiText(const char* text) { return QApplication::translate("gw::Accessibility", text); }
+
+QString standardButtonTip(QMessageBox::StandardButton which) {
+  switch (which) {
+    case QMessageBox::Ok:
+    case QMessageBox::Close:
+      return uiText("Close this message");
+    case QMessageBox::Cancel:
+    case QMessageBox::No:
+    case QMessageBox::Abort:
+      return uiText("Close this message and do nothing");
+    case QMessageBox::Yes:
+      return uiText("Answer yes and close this message");
+    case QMessageBox::Retry:
+      return uiText("Try again");
+    default:
+      return {};
+  }
+}
+
+void setTipIfNone(QWidget* w, const QString& tip) {
+  if (!w || !w->toolTip().isEmpty()) return;
+  w->setToolTip(tip);
+  // An item view does not read its tooltip as its description.
+  if (qobject_cast<QAbstractItemView*>(w) && w->accessibleDescription().isEmpty()) w->setAccessibleDescription(tip);
+}
+
+// Qt's file chooser, as it is built when the desktop offers none of its own: its parts by the
+// names Qt gives them.
+void describeFileChooser(QFileDialog* chooser) {
+  const bool folders = chooser->fileMode() == QFileDialog::Directory;
+  // Its choosers have labels beside them that do not stand for them; a screen reader would read
+  // only the current folder or file type.
+  for (const auto& [label, box] : {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    auto* l = chooser->findChild<QLabel*>(QLatin1String(label));
+    auto* b = chooser->findChild<QComboBox*>(QLatin1String(box));
+    if (l && b && !l->buddy()) l->setBuddy(b);
+  }
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("lookInCombo")), uiText("The folder shown below"));
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), uiText("Which files are shown"));
+  setTipIfNone(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+               folders ? uiText("The folder to choose") : uiText("The file name to use"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("treeView")),
+               uiText("The folders and files in the folder shown"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("listView")),
+               uiText("The folders and files in the folder shown"));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("sidebar")), uiText("Places to go to"));
+  if (auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+    for (QAbstractButton* b : buttons->buttons()) {
+      const auto role = buttons->buttonRole(b);
+      if (role == QDialogButtonBox::AcceptRole)
+        setTipIfNone(b, folders ? uiText("Take the chosen folder") : uiText("Take the chosen file name"));
+      else if (role == QDialogButtonBox::RejectRole)
+        setTipIfNone(b, uiText("Close without choosing"));
+    }
+  }
+}
+
+// Fills in the tooltips of the controls Qt makes on its own, never replacing one of ours. A
+// message box adds its OK button as it shows, so it is looked at once it is shown.
+class QtPartsTips final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::ShowToParent) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->toolTip().isEmpty()) b->setToolTip(standardButtonTip(box->standardButton(b)));
+    } else if (auto* chooser = qobject_cast<QFileDialog*>(watched)) {
+      describeFileChooser(chooser);
+    } else if (auto* bar = qobject_cast<QTabBar*>(watched)) {
+      for (auto* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!arrow->toolTip().isEmpty()) continue;
+        if (arrow->objectName() == QLatin1String("ScrollLeftButton"))
+          arrow->setToolTip(uiText("Show the tabs further left"));
+        else if (arrow->objectName() == QLatin1String("ScrollRightButton"))
+          arrow->setToolTip(uiText("Show the tabs further right"));
+      }
+    }
+    return false;
+  }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   // Only for the object's own class, so that each object is looked at once.
   if (!object || className != QLatin1String(object->metaObject()->className())) return nullptr;
@@ -108,6 +203,7 @@ void installAccessibility(const QString& applicationName) {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(factory);
+  qApp->installEventFilter(new QtPartsTips(qApp));
 }
 
 void exposeStatusText(QLabel* label, const QString& about) {

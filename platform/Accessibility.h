@@ -8,7 +8,10 @@
 // - a top-level window made of a plain widget (the floating panels, the camera list) has the
 //   window role (dialog for a dialog), not "filler";
 // - the application carries its product name, not the lower-case program name that settings
-//   paths depend on.
+//   paths depend on;
+// - the controls Qt adds by itself have a tooltip, as every other control: a message box's
+//   standard buttons (OK, Cancel, ...), a tab bar's scroll arrows, the parts of Qt's own file
+//   chooser.
 #include <QString>
 
 class QAbstractButton;

@@ -89,10 +89,13 @@ QString ChildProcess::lastOutputLine() const {
   static const QRegularExpression noise(QStringLiteral(
       "^(Conversion failed!|Exiting normally|frame=|size=|video:|Press \\[q\\]|\\s*Last message repeated)"));
   static const QRegularExpression origin(QStringLiteral("^\\[[^\\]]* @ 0x[0-9a-fA-F]+\\]\\s*"));
+  // Nor does the name of the input the camera's address comes through ("pipe:0: Connection
+  // refused"): the reason is shown beside the camera's name anyway.
+  static const QRegularExpression privateInputName(QStringLiteral("^pipe:0:\\s*"));
   QString line;
   for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
     if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
-  line = redactText(line.remove(origin));
+  line = redactText(line.remove(origin).remove(privateInputName));
   // Outside text: no control characters on the way to a tooltip.
   for (QChar& c : line)
     if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');

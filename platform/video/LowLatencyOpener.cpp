@@ -7,23 +7,23 @@ namespace {
 class LowLatencyOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
+                            const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
+    return StreamOpener::ffmpeg()->open(url, access, interrupt, failure);
   }
 
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
                                            const AVIOInterruptCB& interrupt,
-                                           bool& refused) override {
-    refused = false;
+                                           OpenFailure& failure) override {
+    failure = OpenFailure::Other;
     if (url.rfind("rtsp://", 0) == 0) {
       RtspReceiverOpen received = openRtspReceiver(url, access, interrupt);
-      refused = received.refused;
+      if (received.refused) failure = OpenFailure::Refused;
       if (received.source) return std::move(received.source);
       // A camera that refused, failed or did not answer in time is not asked twice; only a
       // stream the receiver cannot play here goes to libavformat.
       if (!received.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
     }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, failure);
   }
 };
 

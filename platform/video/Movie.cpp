@@ -84,10 +84,10 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
   callbacks.stateChanged = [this](MovieState state, std::uint64_t epoch) {
     invokeHandedOver(this, [this, state, epoch] { onWorkerState(state, epoch); });
   };
-  callbacks.credentialsRefused = [this](bool refused, std::uint64_t epoch) {
-    invokeHandedOver(this, [this, refused, epoch] {
-      if (epoch != epoch_ || refused == credentialsRefused_) return;
-      credentialsRefused_ = refused;
+  callbacks.troubleChanged = [this](MovieTrouble trouble, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, trouble, epoch] {
+      if (epoch != epoch_ || trouble == trouble_) return;
+      trouble_ = trouble;
       emit stateChanged(state_);  // the view shows the notice with the state
     });
   };
@@ -103,7 +103,7 @@ void Movie::onWorkerState(MovieState state, std::uint64_t epoch) {
   if (epoch != epoch_ || state_ == State::Stopped) return;  // a report from before pause()
   if (state == State::Playing) {
     hadVideo_ = true;
-    credentialsRefused_ = false;
+    trouble_ = MovieTrouble::None;
   }
   setState(state);
 }

@@ -57,10 +57,12 @@ class Movie : public QObject {
 
   MovieStats stats() const;
 
-  // The camera's last answer turned the user name and password down (or asked for credentials
-  // the movie does not have); false again once an attempt gets past that. Something the user
-  // can mend: the tile says so.
-  bool credentialsRefused() const { return credentialsRefused_; }
+  // Why the last attempt failed, when the user can mend it (the camera turned the user name and
+  // password down, or asked for credentials the movie does not have; nothing answers at the
+  // address; its host name is unknown); None again once an attempt gets past that. The tile
+  // says so.
+  MovieTrouble trouble() const { return trouble_; }
+  bool credentialsRefused() const { return trouble_ == MovieTrouble::CredentialsRefused; }
 
  signals:
   void stateChanged(gw::MovieState state);
@@ -76,7 +78,7 @@ class Movie : public QObject {
   const QUrl url_;
   State state_ = State::Connecting;  // main thread
   bool hadVideo_ = false;            // main thread
-  bool credentialsRefused_ = false;  // main thread
+  MovieTrouble trouble_ = MovieTrouble::None;  // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause

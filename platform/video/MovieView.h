@@ -21,8 +21,8 @@ class MovieView : public QWidget {
   const std::shared_ptr<Movie>& movie() const { return movie_; }
 
   // The text drawn for the movie's state: alone while there is no picture, over the last one
-  // when the stream was lost or the camera refused the credentials; empty while pictures flow
-  // or there is no movie.
+  // when the stream was lost or attempts fail for a reason the user can mend; empty while
+  // pictures flow or there is no movie.
   QString stateText() const;
   // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", "Wrong user
   // name or password"); empty while pictures flow or it is stopped. Whoever else reports the

@@ -13,12 +13,24 @@ const char* describe(StreamSession::End end) {
     case StreamSession::End::Quit: return "stopped";
     case StreamSession::End::OpenFailed: return "cannot connect";
     case StreamSession::End::Refused: return "the camera refused the user name or password";
+    case StreamSession::End::NoAnswer: return "the camera does not answer";
+    case StreamSession::End::NotFound: return "the camera's host name has no address";
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
     case StreamSession::End::Lost: return "the stream ended";
   }
   return "?";
+}
+
+MovieTrouble troubleOf(StreamSession::End end) {
+  switch (end) {
+    case StreamSession::End::Refused: return MovieTrouble::CredentialsRefused;
+    case StreamSession::End::NoAnswer:
+    case StreamSession::End::OpenTimedOut: return MovieTrouble::NoAnswer;
+    case StreamSession::End::NotFound: return MovieTrouble::NotFound;
+    default: return MovieTrouble::None;
+  }
 }
 
 }  // namespace
@@ -98,7 +110,7 @@ void MovieWorker::run() {
   };
 
   bool hadVideo = false;
-  bool refusedReported = false;
+  MovieTrouble troubleReported = MovieTrouble::None;
   while (!stop_) {
     if (!running_) {
       std::unique_lock lock(mutex_);
@@ -116,10 +128,9 @@ void MovieWorker::run() {
     }
     if (end == StreamSession::End::Quit) continue;
     // Told once per change, not per attempt: the tile says so until pictures flow again.
-    const bool refused = end == StreamSession::End::Refused;
-    if (refused != refusedReported) {
-      refusedReported = refused;
-      callbacks_.credentialsRefused(refused, epoch_);
+    if (const MovieTrouble trouble = troubleOf(end); trouble != troubleReported) {
+      troubleReported = trouble;
+      callbacks_.troubleChanged(trouble, epoch_);
     }
     if (flowed) {
       pauses.reset();

@@ -28,8 +28,8 @@ class MovieWorker {
     // Both are called on the worker thread and must only post to the main thread.
     std::function<void()> framePublished;
     std::function<void(MovieState, std::uint64_t epoch)> stateChanged;
-    // The camera refused the credentials (true) or no longer does (false).
-    std::function<void(bool refused, std::uint64_t epoch)> credentialsRefused;
+    // Why attempts fail changed (None: the last one got past what the user can mend).
+    std::function<void(MovieTrouble trouble, std::uint64_t epoch)> troubleChanged;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);

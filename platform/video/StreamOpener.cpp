@@ -3,6 +3,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include "platform/DiagnosticLog.h"
 
 namespace gw {
@@ -41,6 +44,33 @@ std::string addressWithCredentials(const std::string& url, const StreamAccess& a
   return parsed.toString(QUrl::FullyEncoded).toStdString();
 }
 
+// libavformat gives the same EIO for a host name without an address as for other faults of a
+// connection; a second look-up tells them apart. Worker thread (it may wait for the resolver).
+bool hostHasNoAddress(const std::string& url) {
+  const QString host = QUrl(QString::fromStdString(url)).host();
+  if (host.isEmpty()) return false;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int error = ::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+  if (found) ::freeaddrinfo(found);
+  return error == EAI_NONAME || error == EAI_NODATA || error == EAI_FAIL;
+}
+
+// What the user can make of a failed open.
+OpenFailure failureFor(int code, const std::string& url) {
+  switch (code) {
+    case AVERROR_HTTP_UNAUTHORIZED:
+    case AVERROR_HTTP_FORBIDDEN: return OpenFailure::Refused;
+    case AVERROR(ECONNREFUSED):
+    case AVERROR(ETIMEDOUT):
+    case AVERROR(EHOSTUNREACH):
+    case AVERROR(ENETUNREACH): return OpenFailure::NoAnswer;
+    case AVERROR(EIO): return hostHasNoAddress(url) ? OpenFailure::NotFound : OpenFailure::Other;
+    default: return OpenFailure::Other;
+  }
+}
+
 QString hostAndPort(const QUrl& url) {
   return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554));
 }
@@ -76,9 +106,9 @@ struct RedirectGuard {
 class FfmpegStreamOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, bool& refused) override {
+                            const AVIOInterruptCB& interrupt, OpenFailure& why) override {
     int failure = 0;
-    ff::FormatContextPtr context = openWith(url, access, interrupt, refused, failure);
+    ff::FormatContextPtr context = openWith(url, access, interrupt, why, failure);
     // libavformat turns to UDP only after 461 Unsupported Transport; some servers (relays
     // among them) answer a SETUP for interleaved RTP with 400 Bad Request instead. Such a
     // camera is asked once more, for RTP over UDP.
@@ -87,7 +117,7 @@ class FfmpegStreamOpener final : public StreamOpener {
            qUtf8Printable(redactUrl(QString::fromStdString(url))));
       StreamAccess udp = access;
       udp.transport = StreamAccess::Transport::Udp;
-      context = openWith(url, udp, interrupt, refused, failure);
+      context = openWith(url, udp, interrupt, why, failure);
     }
     return context;
   }
@@ -95,8 +125,8 @@ class FfmpegStreamOpener final : public StreamOpener {
  private:
   // One attempt; `failure` is libavformat's error when the open itself failed, else 0.
   static ff::FormatContextPtr openWith(const std::string& url, const StreamAccess& access,
-                                       const AVIOInterruptCB& interrupt, bool& refused, int& failure) {
-    refused = false;
+                                       const AVIOInterruptCB& interrupt, OpenFailure& why, int& failure) {
+    why = OpenFailure::Other;
     failure = 0;
     ff::FormatContextPtr context(avformat_alloc_context());
     if (!context) return nullptr;
@@ -137,7 +167,7 @@ class FfmpegStreamOpener final : public StreamOpener {
       return nullptr;
     if (opened < 0) {
       failure = opened;
-      refused = opened == AVERROR_HTTP_UNAUTHORIZED || opened == AVERROR_HTTP_FORBIDDEN;
+      why = failureFor(opened, url);
       logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(errorText(opened)));
       return nullptr;
     }
@@ -173,8 +203,8 @@ class FfmpegStreamOpener final : public StreamOpener {
 std::unique_ptr<StreamSource> StreamOpener::openSource(const std::string& url,
                                                        const StreamAccess& access,
                                                        const AVIOInterruptCB& interrupt,
-                                                       bool& refused) {
-  ff::FormatContextPtr input = open(url, access, interrupt, refused);
+                                                       OpenFailure& failure) {
+  ff::FormatContextPtr input = open(url, access, interrupt, failure);
   return input ? formatSource(std::move(input)) : nullptr;
 }
 

@@ -26,22 +26,30 @@ struct StreamAccess {
   bool hasCredentials() const { return !userName.empty() && !password.empty(); }
 };
 
+// Why an open failed, as far as the user can act on it.
+enum class OpenFailure {
+  Other,     // opened, stopped, or failed for a reason the user has no better word for
+  Refused,   // the camera turned the credentials down (or asked for some and had none)
+  NoAnswer,  // nothing answered at the address: connection refused, no route, no RTSP answer
+  NotFound,  // the camera's host name has no address
+};
+
 class StreamOpener {
  public:
   virtual ~StreamOpener() = default;
 
   // Opens `url` (which carries no user information) and reads enough of it to know its
   // streams. Every blocking step polls `interrupt`, so a stop or a deadline ends it. Returns
-  // null on failure (and logs why, without credentials), with `refused` set when the camera
-  // turned the credentials down (or asked for some and had none). Called on the movie's worker
-  // thread.
+  // null on failure (and logs why, without credentials), with `failure` saying why; Other when
+  // it opened. Called on the movie's worker thread.
   virtual ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                                    const AVIOInterruptCB& interrupt, bool& refused) = 0;
+                                    const AVIOInterruptCB& interrupt, OpenFailure& failure) = 0;
 
   // The same as a source of packets; by default the context open() returns.
   virtual std::unique_ptr<StreamSource> openSource(const std::string& url,
                                                    const StreamAccess& access,
-                                                   const AVIOInterruptCB& interrupt, bool& refused);
+                                                   const AVIOInterruptCB& interrupt,
+                                                   OpenFailure& failure);
 
   // libavformat with the low-delay options and bounds of StreamOpener.cpp.
   static std::shared_ptr<StreamOpener> ffmpeg();

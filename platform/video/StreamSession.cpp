@@ -50,11 +50,20 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  bool refused = false;
+  OpenFailure failure = OpenFailure::Other;
   source_ = host_.options.opener->openSource(url_, host_.options.access,
-                                             AVIOInterruptCB{&StreamSession::interrupted, this}, refused);
+                                             AVIOInterruptCB{&StreamSession::interrupted, this}, failure);
   if (host_.quit()) return End::Quit;
-  if (!source_) return deadlinePassed_ ? End::OpenTimedOut : refused ? End::Refused : End::OpenFailed;
+  if (!source_) {
+    if (deadlinePassed_) return End::OpenTimedOut;
+    switch (failure) {
+      case OpenFailure::Refused: return End::Refused;
+      case OpenFailure::NoAnswer: return End::NoAnswer;
+      case OpenFailure::NotFound: return End::NotFound;
+      case OpenFailure::Other: break;
+    }
+    return End::OpenFailed;
+  }
 
   const AVCodecParameters* parameters = source_->videoParameters();
   if (!parameters) return End::NoVideo;

@@ -34,7 +34,7 @@ struct SessionHost {
 
 class StreamSession {
  public:
-  enum class End { Quit, OpenFailed, Refused, OpenTimedOut, NoVideo, Stalled, Lost };
+  enum class End { Quit, OpenFailed, Refused, NoAnswer, NotFound, OpenTimedOut, NoVideo, Stalled, Lost };
 
   StreamSession(std::string url, SessionHost& host);
   ~StreamSession();

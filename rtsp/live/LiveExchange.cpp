@@ -17,11 +17,12 @@ void LiveExchange::push(ff::PacketPtr packet, bool isVideo) {
   wake.notify_all();
 }
 
-void LiveExchange::fail(std::string why, bool credentialsRefused) {
+void LiveExchange::fail(std::string why, bool credentialsRefused, bool noAnswer) {
   std::lock_guard lock(mutex);
   if (!failed) failure = std::move(why);
   failed = true;
   refused = refused || credentialsRefused;
+  unanswered = unanswered || noAnswer;
   wake.notify_all();
 }
 

@@ -32,13 +32,14 @@ struct LiveExchange {
   bool failed = false;       // the session ended in a failure (`failure` says why)
   bool ended = false;        // the camera ended the stream
   bool refused = false;      // the camera turned the credentials down
+  bool unanswered = false;   // nothing answered at the camera's address
   bool unsupported = false;  // no picture stream this receiver can depacketize
   std::string failure;
 
   // Under `mutex`: one packet into the queue, unless the worker fell too far behind.
   void push(ff::PacketPtr packet, bool video);
   // Takes the mutex: ends the session with `why`.
-  void fail(std::string why, bool credentialsRefused = false);
+  void fail(std::string why, bool credentialsRefused = false, bool noAnswer = false);
 };
 
 }  // namespace gw::rtsp

@@ -166,12 +166,15 @@ void LiveSession::fail(const char* step, int code, const char* text) {
   } else if (code > 0) {
     why += ": " + std::to_string(code);
   }
-  exchange_->fail(std::move(why), refusal(code));
+  // LIVE555 reports a connection that failed or closed as a negative code (its errno is not the
+  // socket's); before any answer that means nothing answers at the camera's address.
+  exchange_->fail(std::move(why), refusal(code), code < 0 && !answered_);
 }
 
-void LiveSession::afterOptions(RTSPClient* client, int, char* text) {
+void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
   ResultText result{text};
   LiveSession* self = static_cast<Client*>(client)->owner;
+  self->answered_ = self->answered_ || code >= 0;
   // Whatever OPTIONS got (some cameras refuse it, or want credentials only later), DESCRIBE
   // tells.
   client->sendDescribeCommand(&LiveSession::afterDescribe, self->authenticator());
@@ -192,10 +195,12 @@ void LiveSession::described(int code, const char* sdp) {
   MediaSubsession* sound = nullptr;
   ff::CodecParametersPtr video, audio;
   bool sawPicture = false;
+  bool sawSound = false;
   MediaSubsessionIterator it(*session_);
   while (MediaSubsession* sub = it.next()) {
     const bool isPicture = std::strcmp(sub->mediumName(), "video") == 0;
     sawPicture = sawPicture || isPicture;
+    sawSound = sawSound || std::strcmp(sub->mediumName(), "audio") == 0;
     if (isPicture ? picture != nullptr : sound != nullptr) continue;
     ff::CodecParametersPtr parameters = parametersFor(*sub);
     if (!parameters) continue;
@@ -210,6 +215,15 @@ void LiveSession::described(int code, const char* sdp) {
       exchange_->unsupported = true;
     }
     return fail("no picture stream to receive", 0, nullptr);
+  }
+  // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
+  // the camera with its sound, a frame interval later, rather than this route without it.
+  if (sawSound && !sound) {
+    {
+      std::lock_guard lock(exchange_->mutex);
+      exchange_->unsupported = true;
+    }
+    return fail("no sound stream to receive", 0, nullptr);
   }
   if (RTPSource* rtp = picture->rtpSource()) {
     const int socket = rtp->RTPgs()->socketNum();

@@ -62,6 +62,7 @@ class LiveSession {
   bool tcp_ = true;
   bool playing_ = false;
   bool done_ = false;  // failed or ended: nothing more is sent but the TEARDOWN
+  bool answered_ = false;  // the camera answered a request (whatever it said)
   TaskToken keepAlive_ = nullptr;
   TaskToken connectionCheck_ = nullptr;
 };

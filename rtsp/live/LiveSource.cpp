@@ -32,8 +32,8 @@ using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
 // slow or unreachable name server would hold up every camera's pictures for its timeout. The
 // movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
 // IPv4 address. A name with only IPv6 addresses is left to LIVE555. Null when the name has no
-// address (`failure` says why).
-std::optional<std::string> withAddressForName(const std::string& url, std::string& failure) {
+// address (`failure` says why; `notFound` when the name is unknown).
+std::optional<std::string> withAddressForName(const std::string& url, std::string& failure, bool& notFound) {
   const std::size_t from = url.find("://");
   if (from == std::string::npos) return url;
   const std::size_t authority = from + 3;
@@ -53,6 +53,7 @@ std::optional<std::string> withAddressForName(const std::string& url, std::strin
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &found); error != 0) {
     failure = std::string("cannot find the camera's address: ") + ::gai_strerror(error);
+    notFound = error == EAI_NONAME || error == EAI_NODATA || error == EAI_FAIL;
     return std::nullopt;
   }
   std::string replaced = url;
@@ -130,22 +131,25 @@ class LiveSource final : public StreamSource {
 class LiveOpener final : public StreamOpener {
  public:
   ff::FormatContextPtr open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt,
-                            bool& refused) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, refused);
+                            OpenFailure& failure) override {
+    return StreamOpener::ffmpeg()->open(url, access, interrupt, failure);
   }
 
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt, bool& refused) override {
-    refused = false;
+                                           const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
+    failure = OpenFailure::Other;
     if (QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0) {
       LiveOpen opened = openLiveSource(url, access, interrupt);
-      refused = opened.refused;
+      failure = opened.refused      ? OpenFailure::Refused
+                : opened.unanswered ? OpenFailure::NoAnswer
+                : opened.notFound   ? OpenFailure::NotFound
+                                    : OpenFailure::Other;
       if (opened.source) return std::move(opened.source);
       // A camera that refused, failed or did not answer in time is not asked twice; only a
       // stream that cannot be depacketized here goes to libavformat.
       if (!opened.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
     }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, refused);
+    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, failure);
   }
 };
 
@@ -153,7 +157,7 @@ class LiveOpener final : public StreamOpener {
 
 LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
   LiveOpen result;
-  std::optional<std::string> address = withAddressForName(url, result.failure);
+  std::optional<std::string> address = withAddressForName(url, result.failure, result.notFound);
   int opened = AVERROR(EIO);
   if (address) {
     auto exchange = std::make_shared<LiveExchange>();
@@ -170,6 +174,7 @@ LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, cons
     }
     std::lock_guard lock(exchange->mutex);
     result.refused = exchange->refused;
+    result.unanswered = exchange->unanswered;
     result.unsupported = exchange->unsupported;
     result.failure = exchange->failure;
   }

@@ -19,6 +19,8 @@ struct LiveOpen {
   // that have one: MPEG-4 Part 2, H.264, H.265, JPEG).
   bool unsupported = false;
   bool refused = false;  // the camera turned the credentials down (or asked for some and had none)
+  bool unanswered = false;  // nothing answered at the camera's address
+  bool notFound = false;    // the camera's host name has no address
   std::string failure;   // why it did not open (bounded, no credentials)
 };
 

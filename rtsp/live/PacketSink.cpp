@@ -75,7 +75,19 @@ void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentatio
     if (video_) damaged();
     return;
   }
+  if (codec_ == AV_CODEC_ID_AMR_NB) return deliverAmr(size, pts);
   deliver(buffer_.get(), size, pts);
+}
+
+// LIVE555's AMR source hands out each frame's speech bits and keeps its one-byte header
+// (frame type and quality) apart; libavcodec's decoder reads the type from the frame's first
+// byte, so the header goes back in front.
+void PacketSink::deliverAmr(unsigned size, std::int64_t pts) {
+  auto* amr = static_cast<AMRAudioSource*>(subsession_.readSource());
+  if (!amr || size + 1 > bufferSize_) return;
+  std::memmove(buffer_.get() + 1, buffer_.get(), size);
+  buffer_[0] = amr->lastFrameHeader();
+  deliver(buffer_.get(), size + 1, pts);
 }
 
 void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp,

@@ -29,6 +29,7 @@ class PacketSink final : public MediaSink {
   static void afterGettingFrame(void* self, unsigned size, unsigned truncated, timeval presentation,
                                 unsigned durationUs);
   void gotFrame(unsigned size, unsigned truncated, timeval presentation);
+  void deliverAmr(unsigned size, std::int64_t pts);
   void joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp, bool marker,
                    bool cut);
   void finishAccessUnit();

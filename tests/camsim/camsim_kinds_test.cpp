@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Digest",
                    {{"tcp", false, nullptr, false, "401"}, {"tcp", true, nullptr, true, ""},
                     {"udp", true, nullptr, true, ""}}},
+        // Passwords are not ASCII everywhere; the simulator takes them whatever the locale.
+        AccessCase{"non_ascii_password",
+                   {.user = "jö", .password = "pässwörd€", .rtspAuth = true, .digestAuth = true},
+                   "Digest",
+                   {{"tcp", false, nullptr, false, "401"}, {"tcp", true, nullptr, true, ""}}},
         AccessCase{"udp_only",
                    {.transport = "udp"},
                    nullptr,

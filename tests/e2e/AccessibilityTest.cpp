@@ -10,7 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <algorithm>
@@ -28,6 +31,9 @@ class ScreenReaderSession : public ::testing::Test {
   // The camera of slot 1 and what the settings hold for it besides its name, host and port.
   virtual CamsimOptions camera() const { return {.cameras = 1}; }
   virtual std::string storedCredentials() const { return {}; }
+  // "SET" opens the wall at start-up, "NOTSET" the welcome window; the control that shows it.
+  virtual std::string setupFlag() const { return "SET"; }
+  virtual std::string shownAtStart() const { return "Continuous recording"; }
 
   void SetUp() override {
     home_ = env("HOME");
@@ -35,7 +41,7 @@ class ScreenReaderSession : public ::testing::Test {
     ASSERT_TRUE(cams_->ready()) << cams_->error();
     const std::string dir = env("XDG_CONFIG_HOME") + "/gridwatch";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/gridwatch.ini") << "[General]\nappSetupFlag=SET\nNameCam1=Door\nURLCam1=127.0.0.1\nPortCam1="
+    std::ofstream(dir + "/gridwatch.ini") << "[General]\nappSetupFlag=" << setupFlag() << "\nNameCam1=Door\nURLCam1=127.0.0.1\nPortCam1="
                                           << cams_->port(1) << "\n"
                                           << storedCredentials();
 
@@ -51,8 +57,8 @@ class ScreenReaderSession : public ::testing::Test {
       programEnv["LSAN_OPTIONS"] = "suppressions=" + env("GRIDWATCH_SOURCE_DIR") + "/tests/support/lsan.supp";
     program_ = std::make_unique<ChildProcess>(std::vector<std::string>{env("GW_PROGRAM")}, programEnv,
                                               home_ + "/gridwatch.out", home_ + "/gridwatch.err");
-    ASSERT_TRUE(waitFor([&] { return find("Continuous recording").status == 0; }, 60s))
-        << "the control panel never appeared on the accessibility bus; program log:\n"
+    ASSERT_TRUE(waitFor([&] { return find(shownAtStart()).status == 0; }, 60s))
+        << "the first window never appeared on the accessibility bus; program log:\n"
         << tail(readFile(home_ + "/gridwatch.err"));
   }
 
@@ -82,6 +88,25 @@ class ScreenReaderSession : public ::testing::Test {
   }
   bool statusBecomes(const std::string& about, const std::string& text, std::chrono::milliseconds timeout = 20s) {
     return waitFor([&] { return status(about) == text; }, timeout, 250ms);
+  }
+
+  // The offenders against the accessibility rules in the open windows (those of that title
+  // when given), added to `found`.
+  void sweep(std::set<std::string>& found, const std::string& window = {}) {
+    std::istringstream lines(atspi(window.empty() ? std::vector<std::string>{"sweep"}
+                                                  : std::vector<std::string>{"sweep", window})
+                                 .out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) found.insert(line);
+  }
+  bool windowOpens(const std::string& title) {
+    return waitFor([&] { return ("\n" + atspi({"windows"}).out).find("\t" + title + "\n") != std::string::npos; },
+                   10s, 200ms);
+  }
+  static std::string listed(const std::set<std::string>& found) {
+    std::string text;
+    for (const auto& line : found) text += "  " + line + "\n";
+    return text;
   }
 
   std::uintmax_t recordedBytes() {
@@ -133,6 +158,84 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
 
   EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
+}
+
+// Every window a user can open, read as a screen reader reads it: each shown control has a
+// name without a mnemonic's "&" (an entry's or a table's from its label), a tooltip (read as
+// its description), a press or toggle action when it is pressed, and every command of every
+// menu bar a key of its own. All offenders are listed at once, by window, role and name.
+TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
+  std::set<std::string> found;
+  sweep(found);
+  // The keys the README gives are the ones the wall's menus carry.
+  std::map<std::string, std::string> keys;
+  std::istringstream commands(atspi({"keys", "Camera wall"}).out);
+  for (std::string line; std::getline(commands, line);)
+    if (const size_t tab = line.find('\t'); tab != std::string::npos) keys[line.substr(0, tab)] += line.substr(tab + 1) + ";";
+  const std::vector<std::pair<std::string, std::string>> promised = {
+      {"One Tile", "Ctrl+1"},   {"Four Tiles", "Ctrl+4"},          {"Nine Tiles", "Ctrl+9"},
+      {"Snapshot", "Ctrl+T"},   {"Recording Settings…", "Ctrl+,"}, {"Camera List", "Ctrl+L"},
+      {"One by One", "Ctrl+Alt+1"}, {"Two by Two", "Ctrl+Alt+4"}, {"Three by Three", "Ctrl+Alt+9"},
+      {"Connect All Cameras", "Ctrl+Alt+K"}, {"Disconnect All Cameras", "Ctrl+Alt+D"}, {"About  Kelvo", "Ctrl+F1"}};
+  for (const auto& [command, key] : promised)
+    EXPECT_NE(keys[command].find(key + ";"), std::string::npos) << command << " has " << keys[command];
+  for (const char* layout : {"One tile", "Four tiles", "Nine tiles"}) {
+    ASSERT_TRUE(act(std::string("push button/") + layout, "Press")) << layout;
+    sweep(found, "Camera wall");
+  }
+  // What to do (an atspi.py command) and the window that shows for it.
+  struct Step {
+    std::vector<std::string> command;
+    std::string window;
+  };
+  const std::string refusal = "The stream address must be an RTSP address such as rtsp://192.0.2.10:554/stream1.";
+  // The wall's own windows first: the camera list has buttons of the same names.
+  const std::vector<Step> steps = {
+      {{"act", "push button/Recording settings", "Press"}, "Recording settings"},
+      // Qt's own file chooser, as a desktop without one of its own shows it.
+      {{"act", "Change recording folder", "Press"}, "Select directory to save"},
+      {{"act", "push button/Cancel", "Press"}, "Recording settings"},
+      {{"act", "push button/Snapshot", "Press"}, "Snapshot"},
+      {{"act", "push button/Full screen", "Press"}, "Full-screen camera"},
+      {{"act", "push button/Full screen", "Press"}, "Camera wall"},
+      {{"act", "menu item/Quit Kelvo", "Press"}, "Are you sure you want to quit Kelvo Gridwatch"},
+      {{"act", "push button/Cancel", "Press"}, "Camera wall"},
+      {{"act", "menu item/Camera List", "Press"}, "Camera list"},
+      {{"select", "Listed cameras", "0"}, "Camera list"},
+      {{"act", "push button/Help on the user name", "Press"}, "Help message"},
+      {{"act", "Manage cameras", "Press"}, "Camera manager"},
+      {{"act", "Add manually", "Press"}, "Camera manager"},
+      {{"act", "page tab/Stored Cameras", "Press"}, "Camera manager"},
+      {{"act", "Camera settings", "Press"}, "Camera settings"},
+      {{"act", "Wall layout", "Press"}, "Wall layout"},
+      {{"act", "menu item/About  Kelvo", "Press"}, "About"},
+      {{"act", "menu item/Help  Kelvo", "Press"}, "Help"},
+      // A message the program shows: a stream address it refuses.
+      {{"type", "Camera 1 stream address", "http://192.0.2.10/stream"}, "Camera settings"},
+      {{"act", "Save camera 1", "Press"}, refusal},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(atspi(step.command).status, 0) << step.command[0] << " " << step.command[1];
+    ASSERT_TRUE(windowOpens(step.window)) << step.command[1] << " showed no \"" << step.window << "\"";
+    sweep(found, step.window);
+  }
+  EXPECT_TRUE(found.empty()) << found.size() << " controls break the rules (window, role, name, what):\n"
+                             << listed(found);
+  EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
+}
+
+// The first start, with no camera listed: the welcome window and its menus.
+class FirstStartSession : public ScreenReaderSession {
+ protected:
+  std::string setupFlag() const override { return "NOTSET"; }
+  std::string shownAtStart() const override { return "Open the camera list"; }
+};
+
+TEST_F(FirstStartSession, WelcomeWindowNamesDescribesAndKeysItsControls) {
+  std::set<std::string> found;
+  sweep(found);
+  EXPECT_TRUE(found.empty()) << found.size() << " controls break the rules (window, role, name, what):\n"
+                             << listed(found);
 }
 
 // A camera that asks for Digest credentials, with a password stored for it that it turns down.

@@ -192,12 +192,19 @@ TEST_F(RecorderRules, FailuresCarryTheRecordersReasonAndClearWhenItWritesAgain) 
   launcher.end(1, 1);
   EXPECT_EQ(recorder.failure(), Recorder::Failure::DiskFull);
   scheduler.fireNext();
-  ASSERT_EQ(launcher.launched.size(), 3u);
+  // What ffmpeg writes when the camera behind the recorder's private input does not answer:
+  // the input's name means nothing to the user.
+  launcher.launched[2]->keepOutputTail("[concat @ 0x5581] Impossible to open 'rtsp://127.0.0.1:1/x'\npipe:0: Connection refused\n");
+  launcher.end(2, 1);
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::Stream);
+  EXPECT_EQ(recorder.failureReason(), "Connection refused");
+  scheduler.fireNext();
+  ASSERT_EQ(launcher.launched.size(), 4u);
   writeTo(recorder.currentFile());
   recorder.checkNow();
   EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
   EXPECT_TRUE(recorder.failureReason().isEmpty());
-  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(changes, 4);
 }
 
 TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenThereIsRoom) {

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTest>
 
 using namespace gw;
 
@@ -147,4 +149,21 @@ TEST_F(Panel, PlayAndStopFollowTheWallsAnswer) {
   EXPECT_TRUE(ui().playButton->isEnabled());
   ui().showFourButton->click();
   EXPECT_EQ(delegate.calls.back(), "showFourCams");
+}
+
+// The panel reads the tile's words: a camera nobody answers for (a closed port) says so there
+// too, while the movie goes on trying.
+TEST_F(Panel, ACameraThatDoesNotAnswerSaysSoInThePanel) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 closed = probe.serverPort();
+  probe.close();
+  MovieOptions options;
+  options.firstPause = std::chrono::milliseconds(100);
+  view.setMovie(Movie::movieWithURL(QUrl(QStringLiteral("rtsp://127.0.0.1:%1/live").arg(closed)), options));
+  view.setIsConnectedCam(true);
+  panel.showPanelForWindow(&wallWindow, &slot);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui().statusLabel->text() == "Camera does not answer"; }, 10000))
+      << ui().statusLabel->text().toStdString();
+  view.setMovie(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gst/gst.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
@@ -23,6 +24,12 @@ gboolean quitLoop(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GLib converts text options (a password) from the locale's character set; without a locale
+  // that is ASCII, and "pässwörd" fails with "Invalid byte sequence". The environment's
+  // character set, or UTF-8 where it names none (C, POSIX): what scripts and tests hand over.
+  // Only LC_CTYPE: numbers stay formatted as before.
+  std::setlocale(LC_CTYPE, "");
+  if (!g_get_charset(nullptr)) std::setlocale(LC_CTYPE, "C.UTF-8");
   gst_init(nullptr, nullptr);
   Options options;
   std::string error;

@@ -52,13 +52,13 @@ class ScriptedOpener final : public StreamOpener {
   explicit ScriptedOpener(std::vector<Step> script) : script_(std::move(script)) {}
 
   ff::FormatContextPtr open(const std::string&, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, bool& refused) override {
-    refused = false;
+                            const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
+    failure = OpenFailure::Other;
     const std::size_t index = calls_++;
     const Step step = index < script_.size() ? script_[index] : Step{Step::Hang, {}};
     switch (step.kind) {
       case Step::Refuse: return nullptr;
-      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, access, interrupt, refused);
+      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, access, interrupt, failure);
       case Step::Hang:
         hanging_ = true;
         while (!interrupt.callback(interrupt.opaque))

@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -150,6 +152,42 @@ TEST_P(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
   EXPECT_EQ(view.movie()->state(), MovieState::Connecting);  // and it keeps trying
   const auto attempts = view.movie()->stats().attempts;
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
+}
+
+// A port nobody listens on: bound for a moment to learn a free one, then closed.
+std::uint16_t closedPort() {
+  test::Fd probe(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (::bind(probe.get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&at), &length) != 0)
+    return 0;
+  return ntohs(at.sin_port);
+}
+
+TEST_P(HostileRtsp, ACameraThatDoesNotAnswerSaysSoOnTheTileAndIsTriedAgain) {
+  test::SilentListener silent;
+  struct Case {
+    const char* name;
+    std::uint16_t port;
+  };
+  for (const Case& c : {Case{"connection refused", closedPort()}, Case{"accepts, never answers", silent.port()}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.port, 0);
+    MovieOptions options = quickRetry();
+    options.openTimeout = std::chrono::milliseconds(500);
+    MovieView view;
+    view.setMovie(Movie::movieWithURL(QUrl(QStringLiteral("rtsp://127.0.0.1:%1/live").arg(c.port)), options));
+    EXPECT_EQ(view.stateText(), QStringLiteral("Connecting…"));  // before the first attempt failed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->trouble() == MovieTrouble::NoAnswer; }, 10000));
+    EXPECT_EQ(view.stateText(), QStringLiteral("Camera does not answer"));
+    EXPECT_EQ(view.movie()->state(), MovieState::Connecting);
+    const auto attempts = view.movie()->stats().attempts;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
+    EXPECT_EQ(view.movie()->trouble(), MovieTrouble::NoAnswer);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, HostileRtsp, ::testing::ValuesIn(test::rtspRoutes()),

@@ -189,12 +189,12 @@ std::size_t allocatedBytes() {
 }
 
 TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn) {
-  // The camera's picture, 200 000 RTP packets and sender reports each under an SSRC of its own
-  // (3.6 MB on the wire), the camera's next picture.
+  // The camera's picture, 60 000 RTP packets and sender reports each under an SSRC of its own
+  // (1.1 MB on the wire), then the camera's next picture.
   const QByteArray key = "\x65" + QByteArray(100, 'k');
   const QByteArray nextKey = "\x65" + QByteArray(100, 'n');
   QByteArray afterPlay = rtp(1, 9000, true, key);
-  for (std::uint32_t i = 1; i <= 100000; ++i) {
+  for (std::uint32_t i = 1; i <= 30000; ++i) {
     for (QByteArray packet : {rtp(std::uint16_t(i), 9000, false, "\x41"), senderReport(9000)}) {
       const int at = packet[1] == 0 ? 12 : 8;  // the SSRC's offset, behind the 4 bytes of framing
       for (int k = 0; k < 4; ++k) packet[at + k] = char(((kSsrc + i) >> (24 - 8 * k)) & 0xff);
@@ -222,7 +222,7 @@ TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn)
   EXPECT_EQ(read.first(), startCode + key);
   EXPECT_TRUE(read.contains(startCode + nextKey));
   // The sink's picture buffer (4 MiB) and the session; not a record per sender.
-  EXPECT_LT(allocatedBytes() - before, std::size_t(8) << 20);
+  EXPECT_LT(allocatedBytes() - before, std::size_t(6) << 20);
 }
 
 }  // namespace

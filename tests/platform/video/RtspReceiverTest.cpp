@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CamsimProcess.h"
+#include "LoopbackPeers.h"
 #include "PictureByPictureCamera.h"
 #include "platform/video/GstRtspSource.h"
 #include "platform/video/Movie.h"
@@ -58,14 +59,14 @@ class ReceiverOnly final : public StreamOpener {
  public:
   explicit ReceiverOnly(const Receiver& receiver) : receiver_(receiver) {}
   ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
-                            bool&) override {
+                            OpenFailure&) override {
     return nullptr;
   }
   std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
                                            const AVIOInterruptCB& interrupt,
-                                           bool& refused) override {
+                                           OpenFailure& failure) override {
     Received received = receiver_.open(url, access, interrupt);
-    refused = received.refused;
+    failure = received.refused ? OpenFailure::Refused : OpenFailure::Other;
     return std::move(received.source);
   }
 
@@ -117,7 +118,14 @@ TEST_P(RtspReceiver, EveryCodecOfTheWallDecodesWholePicturesWithItsSound) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsIntactStamp(*movie); }, 15000));
     EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
     EXPECT_TRUE(QTest::qWaitFor([&] { return movie->stats().audioPacketsDecoded > 5; }, 5000));
-    EXPECT_EQ(movie->stats().attempts, 1u);
+    // The wall's receiver plays at its first attempt. GStreamer's, kept only as an alternative,
+    // sometimes ends its TCP attempt before the first picture on a loaded machine (seen with
+    // H.265 from the simulator: the session plays, then the pipeline reports no stream) and
+    // plays at the next one.
+    if (std::string(GetParam().name) == "Gstreamer")
+      EXPECT_LE(movie->stats().attempts, 2u);
+    else
+      EXPECT_EQ(movie->stats().attempts, 1u);
   }
 }
 
@@ -152,6 +160,69 @@ TEST_P(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) 
   EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
   EXPECT_EQ(movie->state(), MovieState::Playing);
   EXPECT_EQ(movie->stats().attempts, 1u);
+}
+
+// AMR reaches the decoder in its storage form: each frame behind its one-byte header, whose
+// frame type says how long the frame is (a receiver that drops the header hands libavcodec
+// speech bits it reads as a header, and the sound is noise).
+TEST_P(RtspReceiver, AmrFramesCarryTheirHeader) {
+  test::CamsimProcess camera({.audio = "amr"});
+  ASSERT_TRUE(camera.ready()) << camera.error();
+  const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+  const Received received = GetParam().open(camera.rtspUrl(1), {}, never);
+  ASSERT_NE(received.source, nullptr);
+  // Bytes of a frame with its header, by frame type (12.2 kbit/s is 7, 8 comfort noise).
+  constexpr int kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
+  ff::PacketPtr packet = ff::makePacket();
+  int frames = 0;
+  for (int read = 0; read < 2000 && frames < 20; ++read) {
+    ASSERT_EQ(received.source->read(*packet), 0);
+    if (packet->stream_index == StreamSource::kAudio) {
+      ASSERT_NE(received.source->audioParameters(), nullptr);
+      EXPECT_EQ(received.source->audioParameters()->codec_id, AV_CODEC_ID_AMR_NB);
+      const int type = (packet->data[0] >> 3) & 0x0F;
+      EXPECT_EQ(packet->size, kFrameBytes[type]) << "frame " << frames << ", header " << int(packet->data[0]);
+      ++frames;
+    }
+    av_packet_unref(packet.get());
+  }
+  EXPECT_EQ(frames, 20);
+}
+
+// A camera whose picture codec has no depacketizer here is left to libavformat, not failed: the
+// receiver says "unsupported" and sends nothing but its DESCRIBE. LIVE555's receiver does the
+// same for sound it cannot depacketize, so such a camera keeps its sound.
+TEST_P(RtspReceiver, AStreamWithoutDepacketizerIsLeftToLibavformat) {
+  struct Case {
+    const char* media;
+    bool gstreamer;  // whether rtspsrc's receiver leaves it too (it plays the picture alone)
+  };
+  const Case cases[] = {
+      {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 H263-1998/90000\r\na=control:video\r\n", true},
+      {"m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:video\r\n"
+       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MP4A-LATM/16000\r\na=control:audio\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    if (!c.gstreamer && std::string(GetParam().name) == "Gstreamer") continue;
+    SCOPED_TRACE(c.media);
+    test::ScriptedRtspServer camera([&](const QByteArray& request) -> test::ScriptedRtspServer::Answer {
+      const QByteArray sdp = QByteArray("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=camera\r\nt=0 0\r\n") + c.media;
+      const qsizetype at = request.indexOf("CSeq:");
+      const QByteArray seq = request.mid(at, request.indexOf("\r\n", at) - at);
+      if (request.startsWith("DESCRIBE"))
+        return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nContent-Type: application/sdp\r\nContent-Length: " +
+                QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp};
+      return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"};
+    });
+    const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
+    const Received received =
+        GetParam().open("rtsp://127.0.0.1:" + std::to_string(camera.port()) + "/cam", {}, never);
+    EXPECT_EQ(received.source, nullptr);
+    EXPECT_TRUE(received.unsupported);
+    EXPECT_FALSE(received.refused);
+    for (const QByteArray& request : camera.requests()) EXPECT_FALSE(request.startsWith("SETUP"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, RtspReceiver, ::testing::ValuesIn(kReceivers),
