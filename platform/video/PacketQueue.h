@@ -35,6 +35,10 @@ class PacketQueue {
   // callback is asked without the lock). False when the interrupt callback says stop.
   bool waitOnce(std::unique_lock<std::mutex>& lock, const AVIOInterruptCB& interrupt);
 
+  // Under `mutex`: what waits for the worker, oldest first, and its bytes (for checks).
+  const std::deque<ff::PacketPtr>& queued() const { return queue_; }
+  std::size_t queuedBytes() const { return queuedBytes_; }
+
   std::mutex mutex;
   std::condition_variable wake;
   bool dropUntilKey = false;  // a picture was dropped: none is queued before the next key one

@@ -122,8 +122,8 @@ void fuzzPackets(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
 
   const bool video = avcodec_get_type(codec) == AVMEDIA_TYPE_VIDEO;
   std::size_t bytes = 0;
-  check(exchange->queue.size() <= gw::rtsp::LiveExchange::kMaxQueuedPackets);
-  for (const gw::ff::PacketPtr& packet : exchange->queue) {
+  check(exchange->queued().size() <= gw::rtsp::LiveExchange::kMaxQueuedPackets);
+  for (const gw::ff::PacketPtr& packet : exchange->queued()) {
     check(packet && packet->size > 0 && packet->data != nullptr);
     check(packet->stream_index == (video ? gw::StreamSource::kVideo : gw::StreamSource::kAudio));
     if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
@@ -137,7 +137,7 @@ void fuzzPackets(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
     }
     bytes += std::size_t(packet->size);
   }
-  check(bytes == exchange->queuedBytes && bytes <= gw::rtsp::LiveExchange::kMaxQueuedBytes);
+  check(bytes == exchange->queuedBytes() && bytes <= gw::rtsp::LiveExchange::kMaxQueuedBytes);
 }
 
 }  // namespace
