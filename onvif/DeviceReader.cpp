@@ -119,7 +119,10 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
   const QByteArray envelope = soapEnvelope(body, authenticated ? credentials_ : Credentials{}, cameraNow);
   QNetworkReply* reply = manager_->post(request, envelope);
   current_ = reply;
-  // A reply that grows past the cap, or drips on past the deadline, is cut off.
+  // Qt's network thread stops reading just past the cap instead of buffering whatever the peer
+  // sends while the main thread is busy; a reply that grows past the cap, or drips on past the
+  // deadline, is cut off.
+  reply->setReadBufferSize(kMaxReplyBytes + 1);
   connect(reply, &QNetworkReply::readyRead, this, [reply] {
     if (reply->bytesAvailable() > kMaxReplyBytes) reply->abort();
   });
