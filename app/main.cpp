@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   // The end, in this order and not left to declaration order: no quit signal reaches a
   // controller being destroyed; the controller takes the windows and every movie with it (each
   // worker joined, its sound closed on the audio thread); the audio thread ends last, with the
-  // application object (docs/video-layer.md, "The audio thread").
+  // application object (docs/media-pipeline.md, "The audio thread").
   quitSignals.reset();
   controller.reset();
   return status;

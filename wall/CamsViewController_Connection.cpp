@@ -1,7 +1,7 @@
 // Selecting slots, mouse and key input from the tiles, connecting and disconnecting slots.
 #include "wall/CamsViewController.h"
 
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
 #include "ui_CamViewScreen.h"
@@ -9,13 +9,6 @@
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QUrl>
-
-#include <cstdlib>
-#include <cstring>
-
-#ifdef GRIDWATCH_HAVE_LIVE555
-#include "rtsp/live/LiveSource.h"
-#endif
 
 namespace gw {
 
@@ -53,29 +46,10 @@ void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view
   if (keyCode == kKeyCodeEscape && isFullScreen_) exitFullScreen(view);
 }
 
-// What the tiles receive RTSP cameras with: LIVE555's client and RTP sources, which hand each
-// picture on with its last packet (bench/README.md, "Glass-to-glass latency"). The benchmark
-// compares the others through GRIDWATCH_LIVE_ROUTE: "ffmpeg" (libavformat alone) or
-// "gstreamer" (rtspsrc and its depayloaders).
-static std::shared_ptr<StreamOpener> liveOpener() {
-  static const std::shared_ptr<StreamOpener> opener = [] {
-    const char* route = std::getenv("GRIDWATCH_LIVE_ROUTE");
-    if (route && std::strcmp(route, "ffmpeg") == 0) return StreamOpener::ffmpeg();
-    if (route && std::strcmp(route, "gstreamer") == 0) return StreamOpener::lowLatency();
-#ifdef GRIDWATCH_HAVE_LIVE555
-    return rtsp::liveOpener();
-#else
-    return StreamOpener::ffmpeg();
-#endif
-  }();
-  return opener;
-}
-
 // The live view's movie options for slot n: the slot's credentials, handed to the camera only
 // when it asks for them.
 static MovieOptions liveOptions(const StreamAddress& address) {
   MovieOptions options;
-  options.opener = liveOpener();
   if (address.hasCredentials()) {
     options.access.userName = address.userName.toStdString();
     options.access.password = address.password.toStdString();

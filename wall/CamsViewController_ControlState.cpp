@@ -4,7 +4,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "ui_CamViewScreen.h"
 
 #include <QIcon>

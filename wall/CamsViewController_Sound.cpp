@@ -1,7 +1,7 @@
 // Mute and volume of the slots' movies.
 #include "wall/CamsViewController.h"
 
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "ui_CamViewScreen.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "ui_ControlPanel.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/IControlPanelDelegate.h"

@@ -2,7 +2,7 @@
 // The camera view of one tile: shows the slot's live movie, draws "Undefined" when the slot has
 // no address, and hands mouse and key input to its event delegate (the wall) instead of
 // handling it itself.
-#include "platform/video/MovieView.h"
+#include "media/present/MovieView.h"
 
 #include <cstdint>
 

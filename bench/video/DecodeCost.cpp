@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/FfmpegHandles.h"
-#include "platform/video/PictureShrinker.h"
+#include "media/FfmpegHandles.h"
+#include "media/decode/PictureShrinker.h"
 
 namespace {
 namespace ff = gw::ff;

@@ -5,7 +5,7 @@
 // every picture), and the floor: `ffmpeg -benchmark … -f null -` on the same streams.
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
-//               [--latency-seconds 10] [--transport tcp|udp] [--route receiver|ffmpeg]
+//               [--latency-seconds 10] [--transport tcp|udp] [--route live555|ffmpeg]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "CameraSimulator.h"
-#include "platform/video/MovieView.h"
+#include "media/present/MovieView.h"
 #ifdef GRIDWATCH_HAVE_LIVE555
-#include "rtsp/live/LiveSource.h"
+#include "media/source/live/LiveSource.h"
 #endif
 
 #ifdef GRIDWATCH_HAVE_STAMP
@@ -149,10 +149,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     sinceCreation.start();
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
-      options.opener = route == u"ffmpeg" ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
-#ifdef GRIDWATCH_HAVE_LIVE555
-      if (route == u"live555") options.opener = gw::rtsp::liveOpener();
-#endif
+      options.opener = route == u"ffmpeg" ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::route();
       options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
                                                     : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);
@@ -229,8 +226,8 @@ int main(int argc, char** argv) {
   parser.addOption({"seconds", "Measured seconds per count.", "s", "30"});
   parser.addOption({"latency-seconds", "Seconds of latency sampling.", "s", "10"});
   parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
-  parser.addOption({"route", "RTSP through LIVE555 (live555, the wall's), GStreamer's rtspsrc "
-                             "(receiver) or libavformat alone (ffmpeg).", "name", "receiver"});
+  parser.addOption({"route", "RTSP through the wall's route (live555: LIVE555, libavformat for "
+                             "what it cannot play) or libavformat alone (ffmpeg).", "name", "live555"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");

@@ -5,7 +5,7 @@
 // Much of that text comes from the camera (its answers, SDP, codec names): every control byte
 // and every byte that is not UTF-8 is escaped, except tabs, the line end (CR LF or LF) and the
 // bells the receiver rings itself.
-#include "rtsp/receiver/Live555Handles.h"
+#include "media/source/live/Live555Handles.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 // seconds of PLAY is set up once more from the start, with RTP over the RTSP connection.
 //
 // Every member is used on the thread that runs the scheduler's event loop, and only there.
-#include "rtsp/receiver/Live555Handles.h"
+#include "media/source/live/Live555Handles.h"
 #include "rtsp/receiver/ReceptionStatistics.h"
 #include "rtsp/receiver/TrackJoin.h"
 
@@ -74,8 +74,8 @@ class ReceiverSession {
   std::string fileName_;  // prefix of the output file names
   std::function<void()> onShutDown_;
   std::unique_ptr<Authenticator> authenticator_;
-  MediumPtr<RTSPClient> client_;
-  MediumPtr<MediaSession> session_;
+  live::MediumPtr<RTSPClient> client_;
+  live::MediumPtr<MediaSession> session_;
   std::unique_ptr<MediaSubsessionIterator> setupIterator_;
   MediaSubsession* subsession_ = nullptr;  // the one being set up
   bool madeProgress_ = false;

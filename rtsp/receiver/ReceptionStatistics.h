@@ -2,7 +2,7 @@
 // Reception statistics of a receiving session: one record per subsession that has an RTP
 // source, measured at a fixed interval, and the printout made when the session ends.
 // Used on the event-loop thread only.
-#include "rtsp/receiver/Live555Handles.h"
+#include "media/source/live/Live555Handles.h"
 
 #include <sys/time.h>
 

@@ -4,7 +4,7 @@
 // configuration first, AMR with its magic, AAC framed as ADTS, G.711 behind a .au header;
 // anything else is written as it arrives. Every sink logs (once) when a frame did not fit its
 // buffer. Used on the receiver's event-loop thread only.
-#include "rtsp/receiver/Live555Handles.h"
+#include "media/source/live/Live555Handles.h"
 
 #include <cstdio>
 #include <string>

@@ -62,7 +62,7 @@ int rtspReceiver::startPlaying() {
   wake_ = 0;
   {
     std::unique_ptr<TaskScheduler> scheduler(BasicTaskScheduler::createNew());
-    rtsp::EnvironmentPtr<rtsp::ReceiverEnvironment> env(rtsp::ReceiverEnvironment::createNew(*scheduler, output_));
+    live::EnvironmentPtr<rtsp::ReceiverEnvironment> env(rtsp::ReceiverEnvironment::createNew(*scheduler, output_));
     SignalHandlerScope hup(SIGHUP, onSignal);
     SignalHandlerScope usr1(SIGUSR1, onSignal);
     {

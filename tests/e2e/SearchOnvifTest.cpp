@@ -11,7 +11,7 @@
 #include "app/GridwatchApplicationController.h"
 #include "cameralist/CameraList.h"
 #include "cameralist/panels/CameraManager.h"
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "search/OnvifProfileChooser.h"
 #include "search/SearchCamera.h"
 #include "settings/Common.h"

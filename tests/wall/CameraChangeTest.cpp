@@ -3,7 +3,7 @@
 // connects the slot again, a save that changes nothing does not, a camera that leaves its slot
 // takes the connection with it.
 #include "CamsimProcess.h"
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "wall/CamsViewController.h"

@@ -2,7 +2,7 @@
 // control states. Connections go to a closed loopback port: nothing leaves the machine.
 #include "wall/CamsViewController.h"
 
-#include "platform/video/Movie.h"
+#include "media/Movie.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"

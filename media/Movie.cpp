@@ -1,0 +1,150 @@
+#include "media/Movie.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <mutex>
+
+#include "platform/HandOff.h"
+#include "media/MovieWorker.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace gw {
+namespace {
+
+constexpr std::size_t kMaxFfmpegAllocation = std::size_t(64) << 20;
+
+bool isNetworkScheme(const QString& scheme) {
+  return scheme == u"rtsp" || scheme == u"rtsps" || scheme == u"http" || scheme == u"https";
+}
+
+// What the worker opens: local files through libavformat's file protocol, network addresses
+// without user information. Credentials written into the address go beside it (decoded), so
+// they are handled as the slot's own: only for the camera that asks, never in a log.
+std::string workerAddress(const QUrl& url, StreamAccess& access) {
+  if (url.isLocalFile()) return "file:" + url.toLocalFile().toStdString();
+  if (url.userInfo().isEmpty()) return url.toString(QUrl::FullyEncoded).toStdString();
+  if (!access.hasCredentials()) {
+    access.userName = url.userName(QUrl::FullyDecoded).toStdString();
+    access.password = url.password(QUrl::FullyDecoded).toStdString();
+  }
+  return url.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded).toStdString();
+}
+
+void initialiseFfmpegOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    avformat_network_init();
+    // FFmpeg's own warnings (missed RTP packets, damaged pictures) are part of live streaming;
+    // only errors go to standard error. Our diagnostic lines say what the movie does about them.
+    av_log_set_level(AV_LOG_ERROR);
+    // No single allocation above this, whatever a camera announces: a DESCRIBE answer that
+    // claims a body of 2 GB, a picture fragment that never ends. The allocation fails, the
+    // open or the read with it, and the movie connects again as after any other failure. The
+    // largest picture buffers of an 8K camera stay well below it.
+    av_max_alloc(kMaxFfmpegAllocation);
+  });
+}
+
+}  // namespace
+
+bool Movie::canInitWithURL(const QUrl& url) {
+  if (!url.isValid() || url.isRelative()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"file") return !url.toLocalFile().isEmpty() && !url.path().endsWith(u'/');
+  if (!isNetworkScheme(scheme)) return false;
+  const QString host = url.host();
+  return !host.isEmpty() && !host.contains(u' ');
+}
+
+std::shared_ptr<Movie> Movie::movieWithURL(const QUrl& url) {
+  return movieWithURL(url, MovieOptions{});
+}
+
+std::shared_ptr<Movie> Movie::movieWithURL(const QUrl& url, MovieOptions options) {
+  if (!canInitWithURL(url)) return nullptr;
+  initialiseFfmpegOnce();
+  return std::shared_ptr<Movie>(new Movie(url, std::move(options)));
+}
+
+Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
+  MovieWorker::Callbacks callbacks;
+  // Both run on the worker thread. The worker is joined in ~Movie before QObject's destructor
+  // removes whatever it posted, so `this` is valid whenever they run.
+  callbacks.framePublished = [this] {
+    if (wakePending_.exchange(true)) return;  // one wake-up pending is enough
+    invokeHandedOver(this, [this] {
+      wakePending_ = false;
+      emit frameAvailable();
+    });
+  };
+  callbacks.stateChanged = [this](MovieState state, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, state, epoch] { onWorkerState(state, epoch); });
+  };
+  callbacks.troubleChanged = [this](MovieTrouble trouble, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, trouble, epoch] {
+      if (epoch != epoch_ || trouble == trouble_) return;
+      trouble_ = trouble;
+      emit stateChanged(state_);  // the view shows the notice with the state
+    });
+  };
+  std::string address = workerAddress(url, options.access);
+  worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
+                                          std::move(callbacks));
+  worker_->setSound(muted_, volume_);
+}
+
+Movie::~Movie() { worker_.reset(); }
+
+void Movie::onWorkerState(MovieState state, std::uint64_t epoch) {
+  if (epoch != epoch_ || state_ == State::Stopped) return;  // a report from before pause()
+  if (state == State::Playing) {
+    hadVideo_ = true;
+    trouble_ = MovieTrouble::None;
+  }
+  setState(state);
+}
+
+void Movie::setState(State state) {
+  if (state == state_) return;
+  state_ = state;
+  emit stateChanged(state);
+}
+
+void Movie::play() {
+  if (state_ != State::Stopped) return;
+  slot_.clear();  // nothing from before the pause
+  worker_->setRunning(true, ++epoch_);
+  setState(hadVideo_ ? State::Reconnecting : State::Connecting);
+}
+
+void Movie::pause() {
+  if (state_ == State::Stopped) return;
+  worker_->setRunning(false, ++epoch_);
+  slot_.clear();
+  setState(State::Stopped);
+}
+
+void Movie::setMuted(bool muted) {
+  muted_ = muted;
+  worker_->setSound(muted_, volume_);
+}
+
+void Movie::setVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  worker_->setSound(muted_, volume_);
+}
+
+void Movie::setTargetSize(QSize size) { worker_->setTargetSize(size); }
+
+const QImage& Movie::currentFrame() {
+  if (state_ != State::Stopped) slot_.takeNewest();
+  return slot_.front();
+}
+
+MovieStats Movie::stats() const { return worker_->stats(); }
+
+}  // namespace gw

@@ -1,0 +1,90 @@
+#pragma once
+// A live movie: one camera stream (or file) decoded on a worker thread of its own, its newest
+// picture ready for a MovieView, its sound played when it can be heard. It heals itself: a
+// stream that cannot be opened, stalls or ends is opened again after a pause that grows from
+// one second to half a minute and starts short again once pictures flowed.
+//
+// A Movie lives on the main thread; every public call is made there and returns at once.
+#include <QObject>
+#include <QSize>
+#include <QUrl>
+#include <atomic>
+#include <memory>
+
+#include "media/present/FrameSlot.h"
+#include "media/MovieTypes.h"
+
+namespace gw {
+
+class MovieWorker;
+
+class Movie : public QObject {
+  Q_OBJECT
+
+ public:
+  using State = MovieState;
+
+  // A quick look at the address, without any network: rtsp, rtsps, http and https with a host,
+  // or file with a path.
+  static bool canInitWithURL(const QUrl& url);
+  // Returns at once (null when canInitWithURL is false); the worker starts connecting in the
+  // background and the movie plays as soon as pictures arrive.
+  static std::shared_ptr<Movie> movieWithURL(const QUrl& url);
+  static std::shared_ptr<Movie> movieWithURL(const QUrl& url, MovieOptions options);
+
+  ~Movie() override;  // stops the worker; returns within milliseconds
+
+  QUrl url() const { return url_; }
+  State state() const { return state_; }
+
+  // play() connects again after pause(); pause() closes the connection (state Stopped).
+  void play();
+  void pause();
+
+  bool muted() const { return muted_; }
+  void setMuted(bool muted);
+  float volume() const { return volume_; }
+  void setVolume(float volume);  // clamped to 0.0 … 1.0
+
+  // The size pictures are scaled to (keeping their aspect ratio inside it), in device pixels.
+  // An empty size keeps the stream's own size.
+  void setTargetSize(QSize size);
+
+  // The newest picture: takes it from the worker if one came since the last call. Null before
+  // the first picture and after pause().
+  const QImage& currentFrame();
+  std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
+
+  MovieStats stats() const;
+
+  // Why the last attempt failed, when the user can mend it (the camera turned the user name and
+  // password down, or asked for credentials the movie does not have; nothing answers at the
+  // address; its host name is unknown); None again once an attempt gets past that. The tile
+  // says so.
+  MovieTrouble trouble() const { return trouble_; }
+  bool credentialsRefused() const { return trouble_ == MovieTrouble::CredentialsRefused; }
+
+ signals:
+  void stateChanged(gw::MovieState state);
+  // A new picture is waiting. At most one of these is pending at any time however fast the
+  // worker decodes.
+  void frameAvailable();
+
+ private:
+  Movie(const QUrl& url, MovieOptions options);
+  void onWorkerState(MovieState state, std::uint64_t epoch);
+  void setState(State state);
+
+  const QUrl url_;
+  State state_ = State::Connecting;  // main thread
+  bool hadVideo_ = false;            // main thread
+  MovieTrouble trouble_ = MovieTrouble::None;  // main thread
+  bool muted_ = false;               // main thread
+  float volume_ = 1.0f;              // main thread
+  std::uint64_t epoch_ = 0;          // main thread: counts play/pause
+  std::atomic<bool> wakePending_{false};  // worker sets, main clears
+  FrameSlot slot_;
+  std::unique_ptr<MovieWorker> worker_;  // last: destroyed first
+};
+
+}  // namespace gw

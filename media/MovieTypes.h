@@ -1,0 +1,60 @@
+#pragma once
+// Small value types shared by the movie, its worker and their tests.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "media/Clock.h"
+#include "media/source/StreamOpener.h"
+
+namespace gw {
+
+enum class MovieState {
+  Connecting,    // no video yet since the movie was created or played again
+  Playing,       // pictures are flowing
+  Reconnecting,  // pictures flowed and were lost; trying again
+  Stopped,       // paused: no connection is held
+};
+
+// Why the last attempt failed, when the user can mend it: the tile says so until an attempt
+// gets past it, while the movie goes on trying.
+enum class MovieTrouble {
+  None,
+  CredentialsRefused,  // wrong or missing user name and password
+  NoAnswer,            // nothing answers at the address (wrong address or port, camera off)
+  NotFound,            // the host name has no address
+};
+
+// Timing of the connection and its self-healing. The defaults are what the program uses; tests
+// shorten them or hand in a clock and an opener of their own.
+struct MovieOptions {
+  // A camera that accepts the connection but does not deliver its streams within this time
+  // is given up (the attempt counts as failed and is retried after the next pause).
+  std::chrono::milliseconds openTimeout{std::chrono::seconds(6)};
+  // No packet for this long while playing counts as a lost stream.
+  std::chrono::milliseconds readStallTimeout{std::chrono::seconds(5)};
+  // A new connection whose packets keep arriving waits this long for its first picture (the
+  // first key frame: cameras send one every 1 to 10 s, some less often). After that, pictures
+  // without a key frame are shown as they come, and a stream that gives none counts as stalled.
+  std::chrono::milliseconds keyFrameWait{std::chrono::seconds(30)};
+  // Pauses between attempts: the first, doubling up to the ceiling.
+  std::chrono::milliseconds firstPause{std::chrono::seconds(1)};
+  std::chrono::milliseconds maxPause{std::chrono::seconds(30)};
+  std::shared_ptr<Clock> clock = Clock::steady();
+  std::shared_ptr<StreamOpener> opener = StreamOpener::route();
+  // The credentials and the transport of this camera, handed to the opener.
+  StreamAccess access{};
+};
+
+// Counters of a movie's worker, readable from any thread (each value on its own is exact; a
+// set of them read together may straddle a frame).
+struct MovieStats {
+  std::uint64_t attempts = 0;            // connection attempts started
+  std::uint64_t videoFramesDecoded = 0;  // pictures out of the decoder
+  std::uint64_t framesPublished = 0;     // pictures handed to the view's slot
+  std::uint64_t framesOverwritten = 0;   // of those, replaced before the view took them
+  std::uint64_t audioPacketsDecoded = 0;
+  std::uint64_t audioPacketsSkipped = 0;  // not decoded because the sound could not be heard
+};
+
+}  // namespace gw

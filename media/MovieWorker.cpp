@@ -1,0 +1,147 @@
+#include "media/MovieWorker.h"
+
+#include <QString>
+
+#include "platform/Backoff.h"
+#include "platform/DiagnosticLog.h"
+
+namespace gw {
+namespace {
+
+const char* describe(StreamSession::End end) {
+  switch (end) {
+    case StreamSession::End::Quit: return "stopped";
+    case StreamSession::End::OpenFailed: return "cannot connect";
+    case StreamSession::End::Refused: return "the camera refused the user name or password";
+    case StreamSession::End::NoAnswer: return "the camera does not answer";
+    case StreamSession::End::NotFound: return "the camera's host name has no address";
+    case StreamSession::End::OpenTimedOut: return "no answer in time";
+    case StreamSession::End::NoVideo: return "no picture in the stream";
+    case StreamSession::End::Stalled: return "the stream stalled";
+    case StreamSession::End::Lost: return "the stream ended";
+  }
+  return "?";
+}
+
+MovieTrouble troubleOf(StreamSession::End end) {
+  switch (end) {
+    case StreamSession::End::Refused: return MovieTrouble::CredentialsRefused;
+    case StreamSession::End::NoAnswer:
+    case StreamSession::End::OpenTimedOut: return MovieTrouble::NoAnswer;
+    case StreamSession::End::NotFound: return MovieTrouble::NotFound;
+    default: return MovieTrouble::None;
+  }
+}
+
+}  // namespace
+
+MovieWorker::MovieWorker(std::string url, MovieOptions options, FrameSlot& slot,
+                         Callbacks callbacks)
+    : url_(std::move(url)),
+      options_(std::move(options)),
+      slot_(slot),
+      callbacks_(std::move(callbacks)),
+      thread_([this] { run(); }) {}
+
+MovieWorker::~MovieWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void MovieWorker::setRunning(bool running, std::uint64_t epoch) {
+  {
+    std::lock_guard lock(mutex_);
+    epoch_ = epoch;
+    running_ = running;
+  }
+  wake_.notify_all();
+}
+
+void MovieWorker::setSound(bool muted, float volume) {
+  muted_ = muted;
+  volume_ = volume;
+}
+
+void MovieWorker::setTargetSize(QSize size) {
+  size_ = std::uint64_t(std::max(0, size.width())) << 32 | std::uint32_t(std::max(0, size.height()));
+}
+
+MovieStats MovieWorker::stats() const {
+  MovieStats s;
+  s.attempts = attempts_;
+  s.videoFramesDecoded = counters_.videoFramesDecoded;
+  s.framesPublished = slot_.published();
+  s.framesOverwritten = slot_.overwritten();
+  s.audioPacketsDecoded = counters_.audioPacketsDecoded;
+  s.audioPacketsSkipped = counters_.audioPacketsSkipped;
+  return s;
+}
+
+void MovieWorker::report(MovieState state) { callbacks_.stateChanged(state, epoch_); }
+
+void MovieWorker::sleep(Clock::Duration d) {
+  std::unique_lock lock(mutex_);
+  options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested(); });
+}
+
+void MovieWorker::run() {
+  const QString shownUrl = redactUrl(QString::fromStdString(url_));
+  // Video that flowed in the last session makes the next pause the first again.
+  Backoff pauses(options_.firstPause, options_.maxPause);
+  SessionHost host{
+      options_,
+      slot_,
+      [this] { return quitRequested(); },
+      [this] {
+        const std::uint64_t packed = size_;
+        return QSize(int(packed >> 32), int(packed & 0xffffffffu));
+      },
+      [this] { return muted_ ? 0.0f : std::clamp(volume_.load(), 0.0f, 1.0f); },
+      [this](Clock::Duration d) { sleep(d); },
+      [this](bool first) {
+        if (first) report(MovieState::Playing);
+        callbacks_.framePublished();
+      },
+      counters_,
+  };
+
+  bool hadVideo = false;
+  MovieTrouble troubleReported = MovieTrouble::None;
+  while (!stop_) {
+    if (!running_) {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || running_; });
+      pauses.reset();  // played again: connect at once, pauses start short
+      continue;
+    }
+    ++attempts_;
+    StreamSession::End end;
+    bool flowed;
+    {  // the connection is closed before the pause
+      StreamSession session(url_, host);
+      end = session.run();
+      flowed = session.videoFlowed();
+    }
+    if (end == StreamSession::End::Quit) continue;
+    // Told once per change, not per attempt: the tile says so until pictures flow again.
+    if (const MovieTrouble trouble = troubleOf(end); trouble != troubleReported) {
+      troubleReported = trouble;
+      callbacks_.troubleChanged(trouble, epoch_);
+    }
+    if (flowed) {
+      pauses.reset();
+      hadVideo = true;
+    }
+    if (hadVideo) report(MovieState::Reconnecting);
+    const auto pause = pauses.nextPause();
+    logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end),
+         static_cast<long long>(pause.count()));
+    sleep(pause);
+  }
+}
+
+}  // namespace gw

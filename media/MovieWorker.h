@@ -1,0 +1,77 @@
+#pragma once
+// The thread behind one movie: connects, plays, and on any loss waits a growing pause and
+// connects again, until it is paused or destroyed.
+//
+// Fields by owner:
+//  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_
+//    (atomics), and stop_ (atomic, set once by the destructor). Changes of stop_ and running_
+//    are announced on wake_ under mutex_, so pauses and waits end at once.
+//  - the worker thread alone: everything inside run() and the StreamSession it creates.
+//  - both, thread-safe by themselves: the FrameSlot (its own mutex) and counters_ (atomics).
+#include <QSize>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "media/present/FrameSlot.h"
+#include "media/MovieTypes.h"
+#include "media/StreamSession.h"
+
+namespace gw {
+
+class MovieWorker {
+ public:
+  struct Callbacks {
+    // Both are called on the worker thread and must only post to the main thread.
+    std::function<void()> framePublished;
+    std::function<void(MovieState, std::uint64_t epoch)> stateChanged;
+    // Why attempts fail changed (None: the last one got past what the user can mend).
+    std::function<void(MovieTrouble trouble, std::uint64_t epoch)> troubleChanged;
+  };
+
+  MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
+  // Interrupts whatever the worker is blocked in and joins it; the interrupt callback and the
+  // condition variable make that take milliseconds.
+  ~MovieWorker();
+
+  // Main thread. `epoch` is echoed in the state reports made after this call, so the caller
+  // can ignore reports of an earlier run.
+  void setRunning(bool running, std::uint64_t epoch);
+  void setSound(bool muted, float volume);
+  void setTargetSize(QSize size);
+
+  MovieStats stats() const;
+
+  MovieWorker(const MovieWorker&) = delete;
+  MovieWorker& operator=(const MovieWorker&) = delete;
+
+ private:
+  void run();
+  bool quitRequested() const { return stop_ || !running_; }
+  void report(MovieState state);
+  void sleep(Clock::Duration d);
+
+  const std::string url_;
+  const MovieOptions options_;
+  FrameSlot& slot_;
+  const Callbacks callbacks_;
+
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{true};
+  std::atomic<std::uint64_t> epoch_{0};
+  std::atomic<bool> muted_{false};
+  std::atomic<float> volume_{1.0f};
+  std::atomic<std::uint64_t> size_{0};  // width << 32 | height
+  std::mutex mutex_;
+  std::condition_variable wake_;
+
+  SessionHost::Counters counters_;
+  std::atomic<std::uint64_t> attempts_{0};
+
+  std::thread thread_;  // last: starts once everything above is ready
+};
+
+}  // namespace gw

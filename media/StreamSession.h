@@ -1,0 +1,86 @@
+#pragma once
+// One connection of a movie, from opening the stream to losing it: demuxes, decodes the
+// picture, scales it once into the view's size and publishes it; passes sound packets to the
+// audio track. Runs on the movie's worker thread and lives only as long as the connection.
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "media/decode/AudioTrack.h"
+#include "media/FfmpegHandles.h"
+#include "media/present/FrameSlot.h"
+#include "media/MovieTypes.h"
+#include "media/decode/PictureShrinker.h"
+#include "media/source/StreamSource.h"
+
+namespace gw {
+
+// What a session needs from its worker. All of it is called on the worker thread.
+struct SessionHost {
+  const MovieOptions& options;
+  FrameSlot& slot;
+  std::function<bool()> quit;              // stop or pause asked for: end at once
+  std::function<QSize()> targetSize;       // the view's size (empty: the picture's own)
+  std::function<float()> gain;             // volume, 0 when the sound cannot be heard
+  std::function<void(Clock::Duration)> sleep;  // waits, ending early on quit
+  std::function<void(bool first)> published;   // a picture went into the slot
+  struct Counters {
+    std::atomic<std::uint64_t> videoFramesDecoded{0};
+    std::atomic<std::uint64_t> audioPacketsDecoded{0};
+    std::atomic<std::uint64_t> audioPacketsSkipped{0};
+  }& counters;
+};
+
+class StreamSession {
+ public:
+  enum class End { Quit, OpenFailed, Refused, NoAnswer, NotFound, OpenTimedOut, NoVideo, Stalled, Lost };
+
+  StreamSession(std::string url, SessionHost& host);
+  ~StreamSession();
+
+  End run();
+  bool videoFlowed() const { return videoFlowed_; }
+
+  StreamSession(const StreamSession&) = delete;
+  StreamSession& operator=(const StreamSession&) = delete;
+
+ private:
+  static int interrupted(void* self);
+  bool openVideoDecoder(int lowres);
+  int lowresFor(QSize box, QSize full) const;
+  void decodeVideo(const AVPacket& packet);
+  void showPicture(const AVFrame& frame);
+  void pace(const AVFrame& frame);
+  AudioTrack* audioTrack();
+
+  std::string url_;
+  SessionHost& host_;
+  Clock::TimePoint deadline_{};  // blocking FFmpeg calls give up after this
+  bool deadlinePassed_ = false;
+  Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
+
+  std::unique_ptr<StreamSource> source_;
+  PictureShrinker shrinker_;    // large pictures: first into a small YUV picture (outlives video_)
+  ff::CodecContextPtr video_;
+  ff::SwsContextPtr scaler_;    // into the view's RGB image
+  ff::FramePtr frame_ = ff::makeFrame();
+  ff::PacketPtr packet_ = ff::makePacket();
+  std::unique_ptr<AudioTrack> audio_;
+  int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
+  int maxLowres_ = 0;            // what the decoder can do (0: full size only)
+  int wantedLowres_ = 0;         // what the view's current size calls for
+  bool smallView_ = false;       // the view is far smaller than the picture: no loop filter
+  std::uint64_t waitedForKeyFrame_ = 0;  // packets since wantedLowres_ changed
+  std::uint64_t sinceOpen_ = 0;  // pictures out of the current decoder
+  bool sawKeyFrame_ = false;
+  bool videoFlowed_ = false;
+
+  // Files play at their own pace; network streams are shown the moment they are decoded.
+  bool paced_ = false;
+  bool paceStarted_ = false;
+  Clock::TimePoint paceOrigin_{};
+  std::int64_t firstPts_ = 0;
+};
+
+}  // namespace gw

@@ -1,0 +1,351 @@
+#include "media/source/live/LiveSession.h"
+
+#include <GroupsockHelper.hh>
+
+#include <QString>
+#include <QUrl>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/TerminalText.h"
+#include "media/source/live/PacketSink.h"
+#include "media/source/live/SubsessionCodecs.h"
+
+namespace gw::live {
+namespace {
+
+constexpr const char* kApplicationName = "Gridwatch";
+// Camera text in a failure is cut to this many bytes before it reaches the log.
+constexpr std::size_t kMaxMessage = 200;
+// A picture stream over UDP gets a receive buffer that holds a key picture of a 4K camera.
+constexpr unsigned kUdpReceiveBuffer = 2u << 20;
+// Without a session timeout from the camera, RTSP's default of 60 s; the keep-alive goes at
+// half of it.
+constexpr unsigned kDefaultSessionTimeout = 60;
+constexpr unsigned kMinKeepAliveSeconds = 5;
+// How often a session over TCP looks whether its RTSP connection is still open.
+constexpr std::int64_t kConnectionCheckUs = 250000;
+
+// Frees a result string LIVE555 hands over to a response handler.
+struct ResultText {
+  char* text;
+  ~ResultText() { delete[] text; }
+};
+
+QString authority(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554)); }
+
+bool refusal(int code) { return code == 401 || code == 403; }
+
+// A connection address in the SDP that is a name, not an address: LIVE555 would look it up
+// inside the event loop every camera shares (where a slow name server holds up every camera).
+// The subsession's own address, which the session's does not override, becomes "unknown"
+// (0.0.0.0): the camera's own address serves, as for an SDP without one.
+void forgetNamedConnection(MediaSubsession& sub) {
+  const char* name = sub.connectionEndpointName() ? sub.connectionEndpointName() : sub.parentSession().connectionEndpointName();
+  if (!name) return;
+  unsigned char address[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, name, address) == 1 || inet_pton(AF_INET6, name, address) == 1) return;
+  delete[] sub.connectionEndpointName();
+  sub.connectionEndpointName() = strDup("0.0.0.0");
+}
+
+// LIVE555 keeps a record for every SSRC that sends to a stream (RTP and RTCP alike) and forgets
+// one only with its BYE or after long silence: a peer that sends each packet under another SSRC
+// grows them by ~150 bytes a packet. A stream has one sender; a few more are let in (a camera
+// that restarted its encoder), packets of further ones are dropped unread.
+constexpr unsigned kMaxSenders = 4;
+
+std::uint32_t ssrcAt(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+unsigned knownSenders(RTPReceptionStatsDB& db) {
+  unsigned known = 0;
+  RTPReceptionStatsDB::Iterator it(db);
+  while (known < kMaxSenders && it.next(True)) ++known;
+  return known;
+}
+
+void limitRtpSenders(void* source, unsigned char* packet, unsigned& size) {
+  if (size < 12) return;
+  RTPReceptionStatsDB& db = static_cast<RTPSource*>(source)->receptionStatsDB();
+  if (!db.lookup(ssrcAt(packet + 8)) && knownSenders(db) >= kMaxSenders) size = 0;
+}
+
+void limitRtcpSenders(void* subsession, unsigned char* packet, unsigned& size) {
+  if (size < 8) return;
+  auto* sub = static_cast<MediaSubsession*>(subsession);
+  RTPSource* rtp = sub->rtpSource();
+  if (rtp && rtp->receptionStatsDB().lookup(ssrcAt(packet + 4))) return;
+  if (sub->rtcpInstance() && sub->rtcpInstance()->numMembers() > kMaxSenders) size = 0;
+}
+
+}  // namespace
+
+// LIVE555's client, which follows an RTSP redirect by itself. While the slot's credentials are
+// in play, a request to another host or port is not sent at all (LIVE555 connects to the new
+// address inside sendRequest): the session ends with the redirect, and the redirect's target
+// never sees the camera's password.
+class LiveSession::Client final : public RTSPClient {
+ public:
+  static Client* createNew(UsageEnvironment& env, const std::string& url, LiveSession* owner) {
+    return new Client(env, url, owner);
+  }
+  LiveSession* const owner;
+
+ protected:
+  Client(UsageEnvironment& env, const std::string& url, LiveSession* o)
+      : RTSPClient(env, url.c_str(), 0, kApplicationName, 0, -1),
+        owner(o),
+        authority_(authority(QUrl(QString::fromStdString(url)))) {}
+
+  unsigned sendRequest(RequestRecord* request) override {
+    if (owner->access_.hasCredentials() && authority(QUrl(QString::fromUtf8(url()))) != authority_) {
+      owner->fail("redirected to another address; not followed with the camera's credentials", 0, nullptr);
+      // As LIVE555 does with a request it cannot send: answered with an error, then freed.
+      responseHandler* handler = request->handler();
+      delete request;
+      if (handler) handler(this, -1, nullptr);
+      return 0;
+    }
+    return RTSPClient::sendRequest(request);
+  }
+
+ private:
+  const QString authority_;
+};
+
+LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess access,
+                         std::shared_ptr<LiveExchange> exchange)
+    : env_(env),
+      url_(std::move(url)),
+      access_(std::move(access)),
+      exchange_(std::move(exchange)),
+      tcp_(access_.transport != StreamAccess::Transport::Udp) {
+  if (!access_.userName.empty())
+    authenticator_ = std::make_unique<Authenticator>(access_.userName.c_str(), access_.password.c_str());
+}
+
+LiveSession::~LiveSession() {
+  env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
+  env_.taskScheduler().unscheduleDelayedTask(connectionCheck_);
+  if (session_ && client_ && setUp_ > 0) client_->sendTeardownCommand(*session_, nullptr, authenticator());
+  if (session_) {
+    MediaSubsessionIterator it(*session_);
+    while (MediaSubsession* sub = it.next()) {
+      if (sub->rtcpInstance()) sub->rtcpInstance()->setByeHandler(nullptr, nullptr);
+      Medium::close(sub->sink);
+      sub->sink = nullptr;
+    }
+  }
+  session_.reset();
+  client_.reset();
+}
+
+Authenticator* LiveSession::authenticator() { return authenticator_.get(); }
+
+void LiveSession::start() {
+  client_.reset(Client::createNew(env_, url_, this));
+  if (!client_) return fail("RTSP client", 0, env_.getResultMsg());
+  client_->sendOptionsCommand(&LiveSession::afterOptions, authenticator());
+}
+
+void LiveSession::fail(const char* step, int code, const char* text) {
+  if (done_) return;
+  done_ = true;
+  // LIVE555's text for an answer is the camera's status line ("401 Unauthorized").
+  std::string why = step;
+  if (text && *text) {
+    std::string_view line(text, strnlen(text, kMaxMessage));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    std::string shown = escapeForTerminal(line);
+    why += ": " + shown.substr(0, kMaxMessage);
+  } else if (code > 0) {
+    why += ": " + std::to_string(code);
+  }
+  // LIVE555 reports a connection that failed or closed as a negative code (its errno is not the
+  // socket's); before any answer that means nothing answers at the camera's address.
+  exchange_->fail(std::move(why), refusal(code), code < 0 && !answered_);
+}
+
+void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
+  ResultText result{text};
+  LiveSession* self = static_cast<Client*>(client)->owner;
+  self->answered_ = self->answered_ || code >= 0;
+  // Whatever OPTIONS got (some cameras refuse it, or want credentials only later), DESCRIBE
+  // tells.
+  client->sendDescribeCommand(&LiveSession::afterDescribe, self->authenticator());
+}
+
+void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
+  ResultText result{text};
+  static_cast<Client*>(client)->owner->described(code, text);
+}
+
+void LiveSession::described(int code, const char* sdp) {
+  if (done_) return;
+  if (code != 0) return fail("DESCRIBE", code, sdp);
+  session_.reset(MediaSession::createNew(env_, sdp));
+  if (!session_) return fail("SDP", 0, env_.getResultMsg());
+
+  MediaSubsession* picture = nullptr;
+  MediaSubsession* sound = nullptr;
+  ff::CodecParametersPtr video, audio;
+  bool sawPicture = false;
+  bool sawSound = false;
+  MediaSubsessionIterator it(*session_);
+  while (MediaSubsession* sub = it.next()) {
+    const bool isPicture = std::strcmp(sub->mediumName(), "video") == 0;
+    sawPicture = sawPicture || isPicture;
+    sawSound = sawSound || std::strcmp(sub->mediumName(), "audio") == 0;
+    if (isPicture ? picture != nullptr : sound != nullptr) continue;
+    ff::CodecParametersPtr parameters = parametersFor(*sub);
+    if (!parameters) continue;
+    forgetNamedConnection(*sub);
+    if (!sub->initiate()) continue;
+    (isPicture ? picture : sound) = sub;
+    (isPicture ? video : audio) = std::move(parameters);
+  }
+  if (!picture) {
+    if (sawPicture) {
+      std::lock_guard lock(exchange_->mutex);
+      exchange_->unsupported = true;
+    }
+    return fail("no picture stream to receive", 0, nullptr);
+  }
+  // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
+  // the camera with its sound, a frame interval later, rather than this route without it.
+  if (sawSound && !sound) {
+    {
+      std::lock_guard lock(exchange_->mutex);
+      exchange_->unsupported = true;
+    }
+    return fail("no sound stream to receive", 0, nullptr);
+  }
+  if (RTPSource* rtp = picture->rtpSource()) {
+    const int socket = rtp->RTPgs()->socketNum();
+    if (getReceiveBufferSize(env_, socket) < kUdpReceiveBuffer) setReceiveBufferTo(env_, socket, kUdpReceiveBuffer);
+  }
+  {
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->video = std::move(video);
+    exchange_->audio = std::move(audio);
+  }
+  streams_ = {picture};
+  if (sound) streams_.push_back(sound);
+  setupNext();
+}
+
+void LiveSession::setupNext() {
+  if (setupIndex_ >= streams_.size()) return play();
+  client_->sendSetupCommand(*streams_[setupIndex_], &LiveSession::afterSetup, False, tcp_ ? True : False, False,
+                            authenticator());
+}
+
+void LiveSession::afterSetup(RTSPClient* client, int code, char* text) {
+  ResultText result{text};
+  static_cast<Client*>(client)->owner->setupAnswered(code, text);
+}
+
+void LiveSession::setupAnswered(int code, const char* text) {
+  if (done_) return;
+  if (code == 0) {
+    ++setUp_;
+    ++setupIndex_;
+    return setupNext();
+  }
+  if (refusal(code)) return fail("SETUP", code, text);
+  // TCP preferred: a camera that will not send RTP on the RTSP connection (461 Unsupported
+  // Transport, or 400 from some relays) is asked for RTP over UDP in the same session.
+  if (tcp_ && access_.transport == StreamAccess::Transport::PreferTcp && setUp_ == 0) {
+    tcp_ = false;
+    return setupNext();
+  }
+  if (setupIndex_ == 0) return fail("SETUP", code, text);
+  // The sound could not be set up: the picture plays without it.
+  {
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->audio.reset();
+  }
+  streams_.pop_back();
+  setupNext();
+}
+
+void LiveSession::play() {
+  for (std::size_t i = 0; i < streams_.size(); ++i) {
+    MediaSubsession* sub = streams_[i];
+    if (!sub->readSource()) continue;
+    if (RTPSource* rtp = sub->rtpSource()) rtp->setAuxilliaryReadHandler(&limitRtpSenders, rtp);
+    if (sub->rtcpInstance()) sub->rtcpInstance()->setAuxilliaryReadHandler(&limitRtcpSenders, sub);
+    const AVCodecID codec = i == 0 ? exchange_->video->codec_id : exchange_->audio->codec_id;
+    PacketSink* sink = PacketSink::createNew(env_, *sub, codec, exchange_);
+    sub->sink = sink;
+    // The picture's end is the stream's; sound that ends leaves the picture playing.
+    sink->startPlaying(*sub->readSource(), i == 0 ? &LiveSession::streamEnded : nullptr, this);
+    if (i == 0 && sub->rtcpInstance()) sub->rtcpInstance()->setByeHandler(&LiveSession::streamEnded, this);
+  }
+  client_->sendPlayCommand(*session_, &LiveSession::afterPlay, 0.0, -1.0, 1.0f, authenticator());
+}
+
+void LiveSession::afterPlay(RTSPClient* client, int code, char* text) {
+  ResultText result{text};
+  static_cast<Client*>(client)->owner->playAnswered(code, text);
+}
+
+void LiveSession::playAnswered(int code, const char* text) {
+  if (done_) return;
+  if (code != 0) return fail("PLAY", code, text);
+  {
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->opened = true;
+    exchange_->wake.notify_all();
+  }
+  scheduleKeepAlive();
+  if (tcp_) connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+}
+
+// The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its
+// socket), the stream has ended, without waiting for the stall timeout.
+void LiveSession::checkConnection(void* p) {
+  auto* self = static_cast<LiveSession*>(p);
+  self->connectionCheck_ = nullptr;
+  if (self->done_) return;
+  if (self->client_->socketNum() < 0) return streamEnded(self);
+  self->connectionCheck_ =
+      self->env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, self);
+}
+
+// Some cameras end a session that hears nothing on its RTSP connection for its timeout,
+// whatever RTCP says.
+void LiveSession::scheduleKeepAlive() {
+  const unsigned timeout = client_->sessionTimeoutParameter() ? client_->sessionTimeoutParameter() : kDefaultSessionTimeout;
+  const unsigned seconds = std::max(kMinKeepAliveSeconds, timeout / 2);
+  keepAlive_ = env_.taskScheduler().scheduleDelayedTask(std::int64_t(seconds) * 1000000, &LiveSession::keepAliveTask, this);
+}
+
+void LiveSession::keepAliveTask(void* p) {
+  auto* self = static_cast<LiveSession*>(p);
+  self->keepAlive_ = nullptr;
+  if (self->done_) return;
+  self->client_->sendOptionsCommand(&LiveSession::afterKeepAlive, self->authenticator());
+}
+
+void LiveSession::afterKeepAlive(RTSPClient* client, int, char* text) {
+  ResultText result{text};
+  LiveSession* self = static_cast<Client*>(client)->owner;
+  if (!self->done_) self->scheduleKeepAlive();
+}
+
+void LiveSession::streamEnded(void* p) {
+  auto* self = static_cast<LiveSession*>(p);
+  if (self->done_) return;
+  self->done_ = true;
+  std::lock_guard lock(self->exchange_->mutex);
+  self->exchange_->ended = true;
+  self->exchange_->wake.notify_all();
+}
+
+}  // namespace gw::live

@@ -1,0 +1,70 @@
+#pragma once
+// The loop's side of one live RTSP source: OPTIONS, DESCRIBE, a SETUP for the first picture
+// stream and the first sound stream with a depacketizer here, a sink for each, PLAY, a
+// keep-alive, and TEARDOWN when it goes. Outcomes and packets go into the exchange; nothing
+// else leaves the loop's thread.
+//
+// Every member is used on the loop's thread only (LiveLoop), where the session is made, started
+// and deleted.
+#include <liveMedia.hh>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/source/StreamOpener.h"
+#include "media/source/live/LiveExchange.h"
+#include "media/source/live/Live555Handles.h"
+
+namespace gw::live {
+
+class LiveSession {
+ public:
+  LiveSession(UsageEnvironment& env, std::string url, StreamAccess access, std::shared_ptr<LiveExchange> exchange);
+  ~LiveSession();
+  LiveSession(const LiveSession&) = delete;
+  LiveSession& operator=(const LiveSession&) = delete;
+
+  void start();
+
+ private:
+  class Client;
+
+  static void afterOptions(RTSPClient* client, int code, char* text);
+  static void afterDescribe(RTSPClient* client, int code, char* text);
+  static void afterSetup(RTSPClient* client, int code, char* text);
+  static void afterPlay(RTSPClient* client, int code, char* text);
+  static void afterKeepAlive(RTSPClient* client, int code, char* text);
+  static void keepAliveTask(void* self);
+  static void streamEnded(void* self);
+  static void checkConnection(void* self);
+
+  void described(int code, const char* text);
+  void setupNext();
+  void setupAnswered(int code, const char* text);
+  void play();
+  void playAnswered(int code, const char* text);
+  void scheduleKeepAlive();
+  // Ends the session with a failure the worker reports; `code` is the camera's answer, if any.
+  void fail(const char* step, int code, const char* text);
+  Authenticator* authenticator();
+
+  UsageEnvironment& env_;
+  const std::string url_;
+  const StreamAccess access_;
+  const std::shared_ptr<LiveExchange> exchange_;
+  std::unique_ptr<Authenticator> authenticator_;
+  MediumPtr<RTSPClient> client_;
+  MediumPtr<MediaSession> session_;
+  std::vector<MediaSubsession*> streams_;  // those to set up, the picture's first
+  std::size_t setupIndex_ = 0;
+  std::size_t setUp_ = 0;
+  bool tcp_ = true;
+  bool playing_ = false;
+  bool done_ = false;  // failed or ended: nothing more is sent but the TEARDOWN
+  bool answered_ = false;  // the camera answered a request (whatever it said)
+  TaskToken keepAlive_ = nullptr;
+  TaskToken connectionCheck_ = nullptr;
+};
+
+}  // namespace gw::live

@@ -1,0 +1,124 @@
+// What a movie view draws: black without a movie, the state text while no picture flows, the
+// picture itself centred at 1:1 once it does — and a subclass drawing over all of it.
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "LoopbackPeers.h"
+#include "MediaClips.h"
+#include "media/present/MovieView.h"
+
+namespace gw {
+namespace {
+
+bool allBlack(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) > 10) return false;
+  return true;
+}
+
+int brightPixels(const QImage& image, const QRect& area) {
+  int bright = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) > 200) ++bright;
+  return bright;
+}
+
+TEST(MovieView, IsBlackWithoutAMovie) {
+  MovieView view;
+  view.resize(200, 150);
+  const QImage shot = view.grab().toImage();
+  EXPECT_TRUE(allBlack(shot, shot.rect()));
+  EXPECT_TRUE(view.stateText().isEmpty());
+}
+
+TEST(MovieView, ShowsConnectingCentredUntilAPictureComes) {
+  test::SilentListener camera;
+  MovieView view;
+  view.resize(300, 200);
+  view.setMovie(Movie::movieWithURL(
+      QUrl(QStringLiteral("rtsp://127.0.0.1:%1/live_mpeg4.sdp").arg(camera.port()))));
+  EXPECT_EQ(view.stateText(), QStringLiteral("Connecting…"));
+  const QImage shot = view.grab().toImage();
+  EXPECT_GT(brightPixels(shot, QRect(100, 80, 100, 40)), 20);  // white text in the middle
+  EXPECT_TRUE(allBlack(shot, QRect(0, 0, 300, 60)));
+  EXPECT_TRUE(allBlack(shot, QRect(0, 140, 300, 60)));
+}
+
+// A camera that goes away leaves its last picture on the view: no live picture, and the view
+// says so over it until pictures flow again.
+TEST(MovieView, SaysReconnectingOverTheLastPictureOfALostStream) {
+  const QString path = test::clip({"lost.ts", "mpeg4", nullptr, 320, 240, 1.0});
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  test::HttpFeeder camera(file.readAll(), test::HttpFeeder::After::Stall);
+  MovieOptions options;
+  options.readStallTimeout = std::chrono::seconds(1);
+  options.firstPause = std::chrono::seconds(30);  // it stays lost while the test looks
+  MovieView view;
+  view.resize(320, 240);
+  const auto movie =
+      Movie::movieWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/video.ts").arg(camera.port())), options);
+  view.setMovie(movie);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 10000));
+  EXPECT_TRUE(view.stateText().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 10000));
+  ASSERT_FALSE(movie->currentFrame().isNull()) << "the last picture stays";
+  EXPECT_EQ(view.stateText(), QStringLiteral("Reconnecting…"));
+  const QImage shot = view.grab().toImage();
+  // The band across the middle is dark with white text; the picture shows above and below it.
+  const QRect band(0, 110, 320, 20);
+  int dark = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y)
+    for (int x = band.left(); x <= band.right(); ++x) dark += qGray(shot.pixel(x, y)) < 80;
+  EXPECT_GT(dark, band.width() * band.height() / 2);
+  EXPECT_GT(brightPixels(shot, band), 20);
+  EXPECT_FALSE(allBlack(shot, QRect(0, 0, 320, 60)));
+}
+
+// What the tile does: draw the movie, then its own marks over it.
+class MarkedView : public MovieView {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    drawMovieFrame(painter);
+    painter.fillRect(QRect(0, 0, 4, 4), Qt::red);
+  }
+};
+
+TEST(MovieView, DrawsThePictureOfItsOwnSizeCentredAndASubclassDrawsOverIt) {
+  const QString path = test::clip({"view.mkv", "mpeg4", nullptr, 320, 240, 3.0});
+  ASSERT_FALSE(path.isEmpty());
+  MarkedView view;
+  view.resize(400, 240);  // wider than 4:3: black bars left and right
+  const auto movie = Movie::movieWithURL(QUrl(test::fileUrl(path)));
+  view.setMovie(movie);
+  EXPECT_EQ(view.movie(), movie);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !movie->currentFrame().isNull(); }, 10000));
+  EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
+  EXPECT_TRUE(view.stateText().isEmpty());
+
+  const QImage shot = view.grab().toImage();
+  EXPECT_TRUE(allBlack(shot, QRect(10, 0, 30, 240)));
+  EXPECT_TRUE(allBlack(shot, QRect(361, 0, 39, 240)));
+  EXPECT_FALSE(allBlack(shot, QRect(40, 0, 320, 240)));
+  EXPECT_EQ(shot.pixel(1, 1), qRgb(255, 0, 0));
+
+  // After a resize the old picture is scaled to fit until one of the new size comes.
+  view.resize(160, 120);
+  const QImage small = view.grab().toImage();
+  EXPECT_FALSE(allBlack(small, QRect(10, 10, 140, 100)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return movie->currentFrame().size() == QSize(160, 120); }, 10000));
+
+  view.setMovie(nullptr);
+  const QImage empty = view.grab().toImage();
+  EXPECT_TRUE(allBlack(empty, QRect(8, 8, 150, 110)));
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,228 @@
+// The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
+// packets of one H.264 picture with other traffic between them, read straight off the source.
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "LoopbackPeers.h"
+#include "media/source/live/LiveLoop.h"
+#include "media/source/live/LiveSource.h"
+
+namespace gw {
+namespace {
+
+using test::ScriptedRtspServer;
+using Clock = std::chrono::steady_clock;
+
+QByteArray cseq(const QByteArray& request) {
+  const auto match = QRegularExpression(QStringLiteral("CSeq:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                         .match(QString::fromLatin1(request));
+  return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("0");
+}
+
+QByteArray status(const QByteArray& request, const QByteArray& headers = {}, const QByteArray& body = {}) {
+  QByteArray text = "RTSP/1.0 200 OK\r\nCSeq: " + cseq(request) + "\r\n" + headers;
+  if (!body.isEmpty()) text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+  return text + "\r\n" + body;
+}
+
+constexpr std::uint32_t kSsrc = 0x12345678;
+
+// One RTP packet interleaved on channel 0.
+QByteArray rtp(std::uint16_t sequence, std::uint32_t timestamp, bool marker, const QByteArray& payload) {
+  QByteArray packet;
+  const int size = 12 + int(payload.size());
+  for (int byte : {int('$'), 0, size >> 8, size & 0xff, 0x80, (marker ? 0x80 : 0) | 96, int(sequence >> 8), int(sequence & 0xff)})
+    packet.append(char(byte));
+  for (std::uint32_t word : {timestamp, kSsrc})
+    for (int shift = 24; shift >= 0; shift -= 8) packet.append(char((word >> shift) & 0xff));
+  return packet + payload;
+}
+
+// An RTCP sender report interleaved on channel 1: it ties the stream's timestamps to a clock
+// other than the one the receiver used so far.
+QByteArray senderReport(std::uint32_t timestamp) {
+  QByteArray packet("$\x01\x00\x1c", 4);
+  for (std::uint32_t word : {0x80c80006u, kSsrc, 0xe0000000u, 0x80000000u, timestamp, 1u, 1000u})
+    for (int shift = 24; shift >= 0; shift -= 8) packet.append(char((word >> shift) & 0xff));
+  return packet;
+}
+
+// A camera of H.264 over TCP whose SDP names `connection`; after PLAY it sends `afterPlay` at once.
+ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1") {
+  return [=](const QByteArray& request) -> ScriptedRtspServer::Answer {
+    const QByteArray base = "rtsp://127.0.0.1:" + QByteArray::number(port) + "/cam/";
+    if (request.startsWith("OPTIONS")) return {status(request, "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n")};
+    if (request.startsWith("DESCRIBE"))
+      return {status(request, "Content-Base: " + base + "\r\nContent-Type: application/sdp\r\n",
+                     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 " + connection + "\r\nt=0 0\r\n"
+                     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n")};
+    if (request.startsWith("SETUP"))
+      return {status(request, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=60\r\n")};
+    if (request.startsWith("PLAY")) return {status(request, "Session: 4711\r\n") + afterPlay};
+    return {status(request)};
+  };
+}
+
+struct Deadline {
+  explicit Deadline(Clock::duration within = std::chrono::seconds(8)) : until(Clock::now() + within) {}
+  Clock::time_point until;
+  static int expired(void* self) { return Clock::now() > static_cast<Deadline*>(self)->until ? 1 : 0; }
+  AVIOInterruptCB callback() { return {&Deadline::expired, this}; }
+};
+
+// The first packet the live route hands on from a scripted H.264 camera that sends `afterPlay`
+// once PLAY is answered.
+void readFirstPacket(const QByteArray& afterPlay, ff::PacketPtr& packet) {
+  std::uint16_t port = 0;
+  ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
+  port = camera.port();
+
+  Deadline deadline;
+  live::LiveOpen opened =
+      live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  packet = ff::makePacket();
+  ASSERT_EQ(opened.source->read(*packet), 0);
+}
+
+TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
+  // Two slices of one key picture, the report between them, then the next picture's slice that
+  // ends the first picture for certain.
+  const QByteArray first = "\x65" + QByteArray(300, 'a');
+  const QByteArray second = "\x65" + QByteArray(200, 'b');
+  const QByteArray next = "\x41" + QByteArray(100, 'c');
+  const QByteArray afterPlay =
+      rtp(1, 9000, false, first) + senderReport(9000) + rtp(2, 9000, true, second) + rtp(3, 12600, true, next);
+  ff::PacketPtr packet;
+  ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
+  const QByteArray startCode("\0\0\0\1", 4);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size),
+            startCode + first + startCode + second);
+  EXPECT_TRUE(packet->flags & AV_PKT_FLAG_KEY);
+}
+
+TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUpToTheNextKeyPicture) {
+  // The first slice arrives whole; the second, in fragments, outgrows the sink's 4 MiB.
+  QByteArray afterPlay = rtp(1, 9000, false, "\x65" + QByteArray(300, 'a'));
+  std::uint16_t sequence = 2;
+  const int fragments = (5 << 20) / 1400;
+  for (int i = 0; i < fragments; ++i) {
+    const char header = char((i == 0 ? 0x80 : i + 1 == fragments ? 0x40 : 0) | 5);
+    afterPlay += rtp(sequence++, 9000, i + 1 == fragments, QByteArray("\x7c", 1) + header + QByteArray(1400, 'b'));
+  }
+  afterPlay += rtp(sequence++, 12600, true, "\x41" + QByteArray(100, 'c'));  // smears without its reference
+  const QByteArray nextKey = "\x65" + QByteArray(100, 'd');
+  afterPlay += rtp(sequence++, 16200, true, nextKey);
+  ff::PacketPtr packet;
+  ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
+}
+
+// Run by slow-resolver (beside this file): every name lookup takes 3 s. Whatever name a camera
+// gives, no other camera waits for it.
+TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
+  if (!qEnvironmentVariableIsSet("GW_SLOW_RESOLVER")) GTEST_SKIP() << "runs under slow-resolver";
+  test::Fd dns(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(53);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(dns.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);  // and never answers
+
+  struct Case {
+    const char* name;
+    bool named;  // the camera's address is a name; else its answers give one
+    QByteArray connection;
+  };
+  const Case cases[] = {
+      {"its address", true, "127.0.0.1"},
+      {"its SDP's connection address", false, "camera.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint16_t farPort = 0;
+    ScriptedRtspServer farCamera([&](const QByteArray& request) {
+      return h264Camera(farPort, {}, c.connection)(request);
+    });
+    farPort = farCamera.port();
+    const std::string farUrl =
+        c.named ? "rtsp://camera.example/live" : "rtsp://127.0.0.1:" + std::to_string(farPort) + "/cam";
+    std::thread far([&] {
+      Deadline deadline(std::chrono::seconds(1));
+      live::openLiveSource(farUrl, {}, deadline.callback());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its lookup has begun
+
+    const QByteArray key = "\x65" + QByteArray(100, 'k');
+    std::uint16_t port = 0;
+    ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
+    port = near.port();
+    Deadline deadline(std::chrono::milliseconds(1500));
+    live::LiveOpen opened =
+        live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+    EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
+    opened.source.reset();
+    far.join();
+    // The next case starts with the loop free again.
+    std::promise<void> idle;
+    live::LiveLoop::shared().post([&](UsageEnvironment&) { idle.set_value(); });
+    ASSERT_EQ(idle.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+}
+
+// What the process has allocated: AddressSanitizer's count where it runs, else malloc's.
+extern "C" __attribute__((weak)) std::size_t __sanitizer_get_current_allocated_bytes();
+std::size_t allocatedBytes() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
+
+TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn) {
+  // The camera's picture, 60 000 RTP packets and sender reports each under an SSRC of its own
+  // (1.1 MB on the wire), then the camera's next picture.
+  const QByteArray key = "\x65" + QByteArray(100, 'k');
+  const QByteArray nextKey = "\x65" + QByteArray(100, 'n');
+  QByteArray afterPlay = rtp(1, 9000, true, key);
+  for (std::uint32_t i = 1; i <= 30000; ++i) {
+    for (QByteArray packet : {rtp(std::uint16_t(i), 9000, false, "\x41"), senderReport(9000)}) {
+      const int at = packet[1] == 0 ? 12 : 8;  // the SSRC's offset, behind the 4 bytes of framing
+      for (int k = 0; k < 4; ++k) packet[at + k] = char(((kSsrc + i) >> (24 - 8 * k)) & 0xff);
+      afterPlay += packet;
+    }
+  }
+  afterPlay += rtp(2, 16200, true, nextKey);
+  std::uint16_t port = 0;
+  ScriptedRtspServer camera([&](const QByteArray& request) { return h264Camera(port, afterPlay)(request); });
+  port = camera.port();
+
+  const std::size_t before = allocatedBytes();
+  Deadline deadline;
+  live::LiveOpen opened =
+      live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  // The few senders let in may make a picture of their own; the camera's come through.
+  const QByteArray startCode("\0\0\0\1", 4);
+  QByteArrayList read;
+  while (read.size() < 4 && !read.contains(startCode + nextKey)) {
+    ff::PacketPtr packet = ff::makePacket();
+    ASSERT_EQ(opened.source->read(*packet), 0);
+    read.append(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size));
+  }
+  EXPECT_EQ(read.first(), startCode + key);
+  EXPECT_TRUE(read.contains(startCode + nextKey));
+  // The sink's picture buffer (4 MiB) and the session; not a record per sender.
+  EXPECT_LT(allocatedBytes() - before, std::size_t(6) << 20);
+}
+
+}  // namespace
+}  // namespace gw
