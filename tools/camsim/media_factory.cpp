@@ -65,7 +65,8 @@ std::string launchDescription(const MediaSettings& s) {
       "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
       std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" +
       std::to_string(s.fps) +
-      "/1 ! clockoverlay name=overlay halignment=left valignment=top shaded-background=true "
+      "/1 ! clockoverlay name=overlay halignment=left valignment=" + std::string(s.stampAtTop ? "bottom" : "top") +
+      " shaded-background=true "
       "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! " + videoEncoder(s);
   return "( " + video + " " + audioBranch(s.audio) + " )";
 }
@@ -73,7 +74,8 @@ std::string launchDescription(const MediaSettings& s) {
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
 
 // Draws the send timestamp into each raw frame as the source pushes it.
-GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  const auto* settings = static_cast<const MediaSettings*>(data);
   GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
   GST_PAD_PROBE_INFO_DATA(info) = buffer;
   GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -89,7 +91,8 @@ GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
-                    GST_VIDEO_FRAME_HEIGHT(&frame), wallClockMs());
+                    GST_VIDEO_FRAME_HEIGHT(&frame), wallClockMs(),
+                    settings->stampAtTop ? StampEdge::Top : StampEdge::Bottom);
   gst_video_frame_unmap(&frame);
   return GST_PAD_PROBE_OK;
 }
@@ -197,7 +200,8 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
   }
   if (GObjectPtr<GstElement> tone{gst_bin_get_by_name(bin, "asrc")})
     g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
-  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);
+  // The settings outlive the media: the factory holds them until it goes.
+  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame, const_cast<MediaSettings*>(settings));
   addPadProbe(bin, "pay0", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
   if (settings->codec == VideoCodec::Mpeg4) {
     const auto input = std::make_shared<EncoderInput>();

@@ -33,6 +33,8 @@ struct MediaSettings {
   // `background`, which costs the encoder least; "smpte" and the others draw test patterns.
   std::string pattern = "solid-color";
   std::uint32_t background = 0xff204060;  // ARGB
+  // Where the send-timestamp strip goes; at the top, the name and clock move to the bottom.
+  bool stampAtTop = false;
   int toneHz = 440;
 };
 

@@ -60,6 +60,7 @@ constexpr std::pair<const char*, RtspAuth> kAuth[] = {
     {"off", RtspAuth::Off}, {"basic", RtspAuth::Basic}, {"digest", RtspAuth::Digest}};
 constexpr std::pair<const char*, Transport> kTransports[] = {
     {"both", Transport::Both}, {"tcp", Transport::Tcp}, {"udp", Transport::Udp}};
+constexpr std::pair<const char*, bool> kStampEdges[] = {{"bottom", false}, {"top", true}};
 
 // "--rtsp-auth" alone has always meant Basic; "--rtsp-auth digest" names the scheme. GLib's
 // parser cannot take an optional value after a blank, so both are turned into "--rtsp-auth=X".
@@ -166,6 +167,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   gchar* size = nullptr;
   gchar* pattern = nullptr;
   gchar* prefix = nullptr;
+  gchar* stampAt = nullptr;
   GOptionEntry entries[] = {
       {"cameras", 'n', 0, G_OPTION_ARG_INT, &options.cameras, "Number of cameras (default 1)", "N"},
       {"host", 0, 0, G_OPTION_ARG_STRING, &host, "Address to listen on (default 127.0.0.1)", "ADDR"},
@@ -194,6 +196,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Frames from one key frame to the next (default: one second's worth)", "N"},
       {"pattern", 0, 0, G_OPTION_ARG_STRING, &pattern,
        "Background: a videotestsrc pattern such as smpte (default solid-color, a colour per camera)", "NAME"},
+      {"stamp-at", 0, 0, G_OPTION_ARG_STRING, &stampAt,
+       "Edge of the send-timestamp strip: bottom (default) or top (the name and clock then at the bottom)",
+       "EDGE"},
       {"name-prefix", 0, 0, G_OPTION_ARG_STRING, &prefix,
        "Camera k is called \"PREFIX k\" (default Camera)", "PREFIX"},
       {"control-port", 0, 0, G_OPTION_ARG_INT, &options.controlPort,
@@ -224,6 +229,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   const std::string sizeText = taken(size, "");
   options.pattern = taken(pattern, options.pattern);
   options.namePrefix = taken(prefix, options.namePrefix);
+  const std::string stampEdge = taken(stampAt, "bottom");
   if (!parsed) {
     error = gerror->message;
     g_error_free(gerror);
@@ -242,6 +248,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
       !choose(audioName, kAudio, options.audio, "--audio", error) ||
       !choose(authName, kAuth, options.rtspAuth, "--rtsp-auth", error) ||
       !choose(transportName, kTransports, options.transport, "--transport", error) ||
+      !choose(stampEdge, kStampEdges, options.stampAtTop, "--stamp-at", error) ||
       !validPath(options.path, error) || (!sizeText.empty() && !parseSize(sizeText, options, error)))
     return false;
   return inRange(options.cameras, 1, 64, "--cameras", error) &&

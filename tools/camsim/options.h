@@ -29,6 +29,7 @@ struct Options {
   int gop = 0;                         // 0: a key frame every second
   std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
+  bool stampAtTop = false;  // --stamp-at top
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
 };
