@@ -90,8 +90,9 @@ StreamSession::End StreamSession::run() {
     }
     av_packet_unref(packet_.get());
     if (host_.quit()) return End::Quit;
-    // Sound alone does not keep a movie alive: a picture that stopped is a lost stream.
-    const std::uint64_t now = host_.counters.videoFramesDecoded;
+    // Sound alone does not keep a movie alive: a picture that stopped is a lost stream. Pictures
+    // the source marked not to be shown (damaged on the way) show that the camera still sends.
+    const std::uint64_t now = host_.counters.videoFramesDecoded + withheld_;
     if (!videoFlowed_) {
       if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
       lastPicture = clock.now();
@@ -152,6 +153,8 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
   if (!video_) return;
   video_->skip_loop_filter = smallView_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
+  // Decoded for the pictures that refer to it, and not handed out (libavcodec drops it).
+  if (packet.flags & AV_PKT_FLAG_DISCARD) ++withheld_;
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
     ++host_.counters.videoFramesDecoded;
     ++sinceOpen_;

@@ -73,6 +73,7 @@ class StreamSession {
   bool smallView_ = false;       // the view is far smaller than the picture: no loop filter
   std::uint64_t waitedForKeyFrame_ = 0;  // packets since wantedLowres_ changed
   std::uint64_t sinceOpen_ = 0;  // pictures out of the current decoder
+  std::uint64_t withheld_ = 0;   // pictures decoded but not to be shown (AV_PKT_FLAG_DISCARD)
   bool sawKeyFrame_ = false;
   bool videoFlowed_ = false;
 

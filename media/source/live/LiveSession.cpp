@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/PacketPieces.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
 
@@ -188,7 +189,7 @@ void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
   if (code != 0) return fail("DESCRIBE", code, sdp);
-  session_.reset(MediaSession::createNew(env_, sdp));
+  session_.reset(packetByPacketSession(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
 
   MediaSubsession* picture = nullptr;

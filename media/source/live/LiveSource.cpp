@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
+#include "media/source/live/BurstSpacing.h"
 #include "media/source/live/LiveExchange.h"
 #include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSession.h"
@@ -93,13 +94,31 @@ class LiveSource final : public StreamSource {
 
   int read(AVPacket& packet) override {
     std::unique_lock lock(exchange_->mutex);
-    return exchange_->pop(lock, packet, interrupt_);
+    const int read = exchange_->pop(lock, packet, interrupt_);
+    if (read == 0 && packet.stream_index == kVideo) return spaced(lock, packet);
+    return read;
   }
 
  private:
+  // A picture to be shown waits for its turn (BurstSpacing); 0, or AVERROR_EXIT (the packet
+  // dropped) when the interrupt callback says stop meanwhile.
+  int spaced(std::unique_lock<std::mutex>& lock, AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD)) return 0;
+    const BurstSpacing::Clock::time_point due = spacing_.due(packet.pts);
+    for (auto now = BurstSpacing::Clock::now(); now < due; now = BurstSpacing::Clock::now()) {
+      if (!exchange_->waitOnce(lock, interrupt_, due - now)) {
+        av_packet_unref(&packet);
+        return AVERROR_EXIT;
+      }
+    }
+    spacing_.wentOut(packet.pts, BurstSpacing::Clock::now());
+    return 0;
+  }
+
   const std::shared_ptr<LiveExchange> exchange_;
   SessionHolder session_;
   const AVIOInterruptCB interrupt_;
+  BurstSpacing spacing_;
 };
 
 }  // namespace
