@@ -46,7 +46,11 @@ std::shared_ptr<Movie> watch(std::uint16_t port) {
 TEST(LossyLink, BehindTwoPercentLossMostPicturesAreShownWhole) {
   test::CamsimProcess camera({.audio = "none", .transport = "udp", .extraArgs = {"--stamp-at", "top"}});
   ASSERT_TRUE(camera.ready()) << camera.error();
-  test::LossyLink link({.cameraPort = std::uint16_t(camera.port(1)), .loss = 0.02, .seed = 29});
+  test::LossyLink::Settings settings;
+  settings.cameraPort = std::uint16_t(camera.port(1));
+  settings.loss = 0.02;
+  settings.seed = 29;
+  test::LossyLink link(settings);
   ASSERT_TRUE(link.ok());
   const auto movie = watch(link.port());
   constexpr int kSeconds = 8;
@@ -59,11 +63,11 @@ TEST(LossyLink, BehindTwoPercentLossMostPicturesAreShownWhole) {
 }
 
 TEST(LossyLink, APictureTheLinkLeftTooLittleOfIsNotShown) {
-  // A picture of noise takes many packets. Of every fifth picture the link keeps the first
-  // packet only: its first rows come, the rest is lost.
+  // Key pictures of noise take five packets and more. Of every fifth picture the link keeps
+  // the first packet only: its first rows come, the rest is lost.
   test::CamsimProcess camera({.audio = "none",
                               .transport = "udp",
-                              .extraArgs = {"--stamp-at", "top", "--pattern", "snow", "--bitrate", "3000"}});
+                              .extraArgs = {"--stamp-at", "top", "--pattern", "snow", "--bitrate", "4000", "--gop", "1"}});
   ASSERT_TRUE(camera.ready()) << camera.error();
   struct Maiming {
     std::uint32_t timestamp = 0;
@@ -72,7 +76,8 @@ TEST(LossyLink, APictureTheLinkLeftTooLittleOfIsNotShown) {
     std::atomic<std::uint64_t> total{0};  // pictures passed on
     std::atomic<std::uint64_t> maimed{0};  // pictures that kept under a quarter of their packets
   } m;
-  test::LossyLink::Settings settings{.cameraPort = std::uint16_t(camera.port(1))};
+  test::LossyLink::Settings settings;
+  settings.cameraPort = std::uint16_t(camera.port(1));
   settings.rule = [&m](const test::LossyLink::Datagram& d) {
     if (d.track != 0) return false;
     if (m.pictures == 0 || d.timestamp != m.timestamp) {
@@ -94,7 +99,7 @@ TEST(LossyLink, APictureTheLinkLeftTooLittleOfIsNotShown) {
   const MovieStats stats = movie->stats();
   movie.reset();
   const std::uint64_t passed = m.total, maimed = m.maimed;
-  ASSERT_GT(maimed, 10u);
+  ASSERT_GT(maimed, 10u) << passed << " pictures passed on";
   // Every picture is decoded (its references kept), and the maimed ones are not handed out:
   // what came out of the decoder is what was passed on, less those, give or take the few on
   // their way when the movie went.
