@@ -23,6 +23,7 @@ enum class MovieTrouble {
   CredentialsRefused,  // wrong or missing user name and password
   NoAnswer,            // nothing answers at the address (wrong address or port, camera off)
   NotFound,            // the host name has no address
+  DescriptionTooLong,  // the camera's description (SDP) is longer than the receiver reads
 };
 
 // Timing of the connection and its self-healing. The defaults are what the program uses; tests

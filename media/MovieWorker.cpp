@@ -15,6 +15,7 @@ const char* describe(StreamSession::End end) {
     case StreamSession::End::Refused: return "the camera refused the user name or password";
     case StreamSession::End::NoAnswer: return "the camera does not answer";
     case StreamSession::End::NotFound: return "the camera's host name has no address";
+    case StreamSession::End::DescriptionTooLong: return "the camera's description (SDP) is too long";
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
@@ -29,6 +30,7 @@ MovieTrouble troubleOf(StreamSession::End end) {
     case StreamSession::End::NoAnswer:
     case StreamSession::End::OpenTimedOut: return MovieTrouble::NoAnswer;
     case StreamSession::End::NotFound: return MovieTrouble::NotFound;
+    case StreamSession::End::DescriptionTooLong: return MovieTrouble::DescriptionTooLong;
     default: return MovieTrouble::None;
   }
 }

@@ -60,6 +60,7 @@ StreamSession::End StreamSession::run() {
       case OpenFailure::Refused: return End::Refused;
       case OpenFailure::NoAnswer: return End::NoAnswer;
       case OpenFailure::NotFound: return End::NotFound;
+      case OpenFailure::DescriptionTooLong: return End::DescriptionTooLong;
       case OpenFailure::Other: break;
     }
     return End::OpenFailed;

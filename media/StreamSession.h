@@ -34,7 +34,9 @@ struct SessionHost {
 
 class StreamSession {
  public:
-  enum class End { Quit, OpenFailed, Refused, NoAnswer, NotFound, OpenTimedOut, NoVideo, Stalled, Lost };
+  enum class End {
+    Quit, OpenFailed, Refused, NoAnswer, NotFound, DescriptionTooLong, OpenTimedOut, NoVideo, Stalled, Lost
+  };
 
   StreamSession(std::string url, SessionHost& host);
   ~StreamSession();

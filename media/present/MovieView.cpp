@@ -53,6 +53,7 @@ QString MovieView::connectionText(const Movie& movie) {
       case MovieTrouble::CredentialsRefused: return QStringLiteral("Wrong user name or password");
       case MovieTrouble::NoAnswer: return QStringLiteral("Camera does not answer");
       case MovieTrouble::NotFound: return QStringLiteral("Camera not found");
+      case MovieTrouble::DescriptionTooLong: return QStringLiteral("The camera's description is too long");
       case MovieTrouble::None: break;
     }
   }

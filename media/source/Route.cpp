@@ -23,6 +23,7 @@ OpenFailure failureOf(const live::LiveOpen& opened) {
   return opened.refused      ? OpenFailure::Refused
          : opened.unanswered ? OpenFailure::NoAnswer
          : opened.notFound   ? OpenFailure::NotFound
+         : opened.descriptionTooLong ? OpenFailure::DescriptionTooLong
                              : OpenFailure::Other;
 }
 

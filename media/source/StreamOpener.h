@@ -32,6 +32,7 @@ enum class OpenFailure {
   Refused,   // the camera turned the credentials down (or asked for some and had none)
   NoAnswer,  // nothing answered at the address: connection refused, no route, no RTSP answer
   NotFound,  // the camera's host name has no address
+  DescriptionTooLong,  // the camera's SDP is longer than the receiver reads
 };
 
 class StreamOpener {

@@ -26,6 +26,7 @@ struct LiveExchange : PacketQueue {
   bool opened = false;       // PLAY was answered; packets may follow
   bool refused = false;      // the camera turned the credentials down
   bool unanswered = false;   // nothing answered at the camera's address
+  bool descriptionTooLong = false;  // the camera's SDP did not fit LIVE555's answer buffer (LongAnswers.h)
   bool unsupported = false;  // no picture stream this receiver can depacketize
   std::string failure;
 

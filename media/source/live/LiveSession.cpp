@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/LongAnswers.h"
 #include "media/source/live/PacketPieces.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
@@ -149,6 +150,7 @@ LiveSession::~LiveSession() {
 Authenticator* LiveSession::authenticator() { return authenticator_.get(); }
 
 void LiveSession::start() {
+  readLongAnswers();
   client_.reset(Client::createNew(env_, url_, this));
   if (!client_) return fail("RTSP client", 0, env_.getResultMsg());
   client_->sendOptionsCommand(&LiveSession::afterOptions, authenticator());
@@ -188,7 +190,13 @@ void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
 
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
-  if (code != 0) return fail("DESCRIBE", code, sdp);
+  if (code != 0) {
+    if (answerWasCut(sdp)) {
+      std::lock_guard lock(exchange_->mutex);
+      exchange_->descriptionTooLong = true;
+    }
+    return fail("DESCRIBE", code, sdp);
+  }
   session_.reset(packetByPacketSession(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
 

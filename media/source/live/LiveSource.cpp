@@ -143,6 +143,7 @@ LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, cons
     std::lock_guard lock(exchange->mutex);
     result.refused = exchange->refused;
     result.unanswered = exchange->unanswered;
+    result.descriptionTooLong = exchange->descriptionTooLong;
     result.unsupported = exchange->unsupported;
     result.failure = exchange->failure;
   }

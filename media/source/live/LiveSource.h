@@ -21,6 +21,7 @@ struct LiveOpen {
   bool refused = false;  // the camera turned the credentials down (or asked for some and had none)
   bool unanswered = false;  // nothing answered at the camera's address
   bool notFound = false;    // the camera's host name has no address
+  bool descriptionTooLong = false;  // the camera's SDP is longer than the route reads (LongAnswers.h)
   std::string failure;   // why it did not open (bounded, no credentials)
 };
 

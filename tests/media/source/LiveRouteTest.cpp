@@ -1,6 +1,7 @@
 // The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
 // packets of one H.264 picture with other traffic between them, read straight off the source.
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include "LoopbackPeers.h"
+#include "media/Movie.h"
+#include "media/present/MovieView.h"
 #include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSource.h"
 
@@ -56,8 +59,10 @@ QByteArray senderReport(std::uint32_t timestamp) {
   return packet;
 }
 
-// A camera of H.264 over TCP whose SDP names `connection`; after PLAY it sends `afterPlay` at once.
-ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1") {
+// A camera of H.264 over TCP whose SDP names `connection` and ends with `moreSdp`; after PLAY it
+// sends `afterPlay` at once.
+ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1",
+                                      QByteArray moreSdp = {}) {
   return [=](const QByteArray& request) -> ScriptedRtspServer::Answer {
     const QByteArray base = "rtsp://127.0.0.1:" + QByteArray::number(port) + "/cam/";
     if (request.startsWith("OPTIONS")) return {status(request, "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n")};
@@ -65,7 +70,7 @@ ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, 
       return {status(request, "Content-Base: " + base + "\r\nContent-Type: application/sdp\r\n",
                      "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 " + connection + "\r\nt=0 0\r\n"
                      "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n")};
+                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n" + moreSdp)};
     if (request.startsWith("SETUP"))
       return {status(request, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=60\r\n")};
     if (request.startsWith("PLAY")) return {status(request, "Session: 4711\r\n") + afterPlay};
@@ -126,6 +131,45 @@ TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUp
   ff::PacketPtr packet;
   ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
+}
+
+// A camera of many tracks describes itself at length: up to 64 KiB is read whole; a longer
+// description is refused with its reason, which the tile shows.
+TEST(LiveRoute, ALongDescriptionIsReadWholeOrRefusedWithItsReason) {
+  // Tracks of a kind the route does not take, each a few hundred bytes of SDP.
+  auto tracks = [](int kib) {
+    QByteArray sdp;
+    for (int n = 2; sdp.size() < kib * 1024; ++n)
+      sdp += "m=application 0 RTP/AVP 107\r\na=rtpmap:107 x-metadata/90000\r\na=control:track" +
+             QByteArray::number(n) + "\r\na=x-description:" + QByteArray(300, 'd') + "\r\n";
+    return sdp;
+  };
+  const QByteArray key = "\x65" + QByteArray(100, 'k');
+  for (const int kib : {40, 63, 80}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::uint16_t port = 0;
+    ScriptedRtspServer camera([&, sdp = tracks(kib)](const QByteArray& request) {
+      return h264Camera(port, rtp(1, 9000, true, key), "127.0.0.1", sdp)(request);
+    });
+    port = camera.port();
+    Deadline deadline;
+    live::LiveOpen opened =
+        live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+    if (kib < 64) {
+      ASSERT_NE(opened.source, nullptr) << opened.failure;
+      ff::PacketPtr packet = ff::makePacket();
+      ASSERT_EQ(opened.source->read(*packet), 0);
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + key);
+    } else {
+      EXPECT_EQ(opened.source, nullptr);
+      EXPECT_TRUE(opened.descriptionTooLong) << opened.failure;
+      EXPECT_LT(Clock::now(), deadline.until) << "refused at once, not after the open time-out";
+      // The tile says why instead of "Connecting…".
+      const auto movie = Movie::movieWithURL(QUrl("rtsp://127.0.0.1:" + QString::number(port) + "/cam"), {});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return movie->trouble() == MovieTrouble::DescriptionTooLong; }, 10000));
+      EXPECT_EQ(MovieView::connectionText(*movie), QStringLiteral("The camera's description is too long"));
+    }
+  }
 }
 
 // Run by slow-resolver (beside this file): every name lookup takes 3 s. Whatever name a camera
