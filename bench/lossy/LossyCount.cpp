@@ -9,6 +9,7 @@
 // picture. Prints key=value lines: pictures (new ones in the time), per_second, longest_gap_ms
 // (the longest time between two new pictures, first sightings, the start and end of the time
 // included), median_ms and p95_ms (first sighting minus send time: glass-to-glass latency).
+#include "GlassClock.h"
 #include "WallScreen.h"
 
 #include <algorithm>
@@ -22,20 +23,10 @@
 #include <time.h>
 
 using namespace gw::test;
+using gw::bench::nowMs;
+using gw::bench::percentile;
 
 namespace {
-
-double nowMs(clockid_t id) {
-  timespec ts{};
-  clock_gettime(id, &ts);
-  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 int usage() {
   std::fprintf(stderr, "usage: lossy_count --display :N [--area X,Y,W,H] [--seconds S] [--interval-ms MS] [--wait-s S]\n");
@@ -75,8 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lossy_count: no readable stamp within %.0f s\n", waitS);
     return 1;
   }
-  // The wall clock is the monotonic one plus an offset taken once.
-  const double offset = nowMs(CLOCK_REALTIME) - nowMs(CLOCK_MONOTONIC);
+  const double offset = gw::bench::wallMinusMonotonic();
   std::vector<double> latencies;
   std::int64_t newest = 0;
   long pictures = 0;

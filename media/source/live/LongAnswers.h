@@ -4,8 +4,8 @@
 // camera with many tracks describes itself in more than that, and the answer was cut
 // ("RTSP response was truncated"). The buffer holds a description of 64 KiB with its head; a
 // longer one is refused, with its reason for the tile. Each camera's client holds its buffer
-// for the session: 68 KiB (LIVE555 allocates it without touching it; what an answer fills is
-// resident), 2.4 MiB for 36 cameras at most.
+// for the session: 68 KiB instead of 20 KB, 2.4 MiB for 36 cameras at most (the pages no answer
+// reached need not be resident).
 #include <cstddef>
 
 namespace gw::live {
@@ -13,8 +13,8 @@ namespace gw::live {
 inline constexpr std::size_t kLongestDescription = 64u << 10;
 inline constexpr unsigned kAnswerBuffer = unsigned(kLongestDescription + (4u << 10));  // and the answer's head
 
-// Sets LIVE555's answer buffer for the clients made from now on (loop thread; every client of
-// the process shares the setting, the command-line receiver's too).
+// Sets LIVE555's answer buffer for the clients made from now on (loop thread; it is LIVE555's
+// one setting for every client of the process).
 void readLongAnswers();
 
 // Whether LIVE555's failure text for a request says its answer did not fit the buffer.

@@ -1,6 +1,7 @@
 #include "media/source/live/PacketPieces.h"
 
 #include <cstring>
+#include <utility>
 
 namespace gw::live {
 namespace {
@@ -33,22 +34,23 @@ class Mpeg4Pieces final : public MultiFramedRTPSource, public PacketPieces {
   char const* MIMEtype() const override { return "video/MP4V-ES"; }
 };
 
-// H.264: LIVE555 takes the NAL units out of single and aggregation packets and the
+// H.264 and H.265: LIVE555 takes the NAL units out of single and aggregation packets and the
 // fragmentation units' headers off; their start and end bits are read here first.
-class H264Pieces final : public H264VideoRTPSource, public PacketPieces {
+template <typename Source, bool (*isFragmentationUnit)(unsigned char), unsigned kFuHeaderAt>
+class NalPieces final : public Source, public PacketPieces {
  public:
-  H264Pieces(UsageEnvironment& env, Groupsock* socket, unsigned char payloadType, unsigned frequency)
-      : H264VideoRTPSource(env, socket, payloadType, frequency) {}
+  template <typename... Args>
+  explicit NalPieces(Args&&... args) : Source(std::forward<Args>(args)...) {}
   Part lastPart() const override { return part_; }
 
  protected:
   Boolean processSpecialHeader(BufferedPacket* packet, unsigned& headerSize) override {
     const unsigned char* d = packet->data();
-    const unsigned type = packet->dataSize() >= 1 ? d[0] & 0x1f : 0;
-    const Part part = (type == 28 || type == 29) && packet->dataSize() >= 2 ? fragmentPart(d[1]) : Part::Whole;
-    if (!H264VideoRTPSource::processSpecialHeader(packet, headerSize)) return False;
+    const Part part = packet->dataSize() > kFuHeaderAt && isFragmentationUnit(d[0]) ? fragmentPart(d[kFuHeaderAt])
+                                                                                   : Part::Whole;
+    if (!Source::processSpecialHeader(packet, headerSize)) return False;
     part_ = part;
-    fCurrentPacketBeginsFrame = fCurrentPacketCompletesFrame = True;
+    this->fCurrentPacketBeginsFrame = this->fCurrentPacketCompletesFrame = True;
     return True;
   }
 
@@ -56,27 +58,10 @@ class H264Pieces final : public H264VideoRTPSource, public PacketPieces {
   Part part_ = Part::Whole;
 };
 
-// H.265: the same, with its two-byte NAL unit header and the FU header after it.
-class H265Pieces final : public H265VideoRTPSource, public PacketPieces {
- public:
-  H265Pieces(UsageEnvironment& env, Groupsock* socket, unsigned char payloadType, Boolean don, unsigned frequency)
-      : H265VideoRTPSource(env, socket, payloadType, don, frequency) {}
-  Part lastPart() const override { return part_; }
-
- protected:
-  Boolean processSpecialHeader(BufferedPacket* packet, unsigned& headerSize) override {
-    const unsigned char* d = packet->data();
-    const unsigned type = packet->dataSize() >= 1 ? (d[0] >> 1) & 0x3f : 0;
-    const Part part = type == 49 && packet->dataSize() >= 3 ? fragmentPart(d[2]) : Part::Whole;
-    if (!H265VideoRTPSource::processSpecialHeader(packet, headerSize)) return False;
-    part_ = part;
-    fCurrentPacketBeginsFrame = fCurrentPacketCompletesFrame = True;
-    return True;
-  }
-
- private:
-  Part part_ = Part::Whole;
-};
+bool isH264Fragment(unsigned char header) { return (header & 0x1f) == 28 || (header & 0x1f) == 29; }  // FU-A, FU-B
+bool isH265Fragment(unsigned char header) { return ((header >> 1) & 0x3f) == 49; }
+using H264Pieces = NalPieces<H264VideoRTPSource, isH264Fragment, 1>;
+using H265Pieces = NalPieces<H265VideoRTPSource, isH265Fragment, 2>;
 
 class PiecewiseSubsession final : public MediaSubsession {
  public:
