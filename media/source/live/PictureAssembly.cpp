@@ -86,11 +86,16 @@ void PictureAssembly::add(const Piece& piece) {
     // parameter sets in front of its first slice, which the decoder has from before).
     if (gap > 0 && begins) ++counts_.lost;
   } else if (gap > 0) {
-    // A hole inside the picture: MPEG-4 Part 2 cannot be read past it (no resynchronisation
-    // points here); H.264/H.265 lose the rest of the NAL unit the hole is in.
+    // A hole inside the picture. MPEG-4 Part 2 ends at it: nothing after it can be read (no
+    // resynchronisation points here), and its decoder finds the end at once. An H.264/H.265
+    // slice goes on after it as it came: its decoder reads on until the data stops making
+    // sense and conceals back from there over a margin (50 macroblocks) meant for errors found
+    // late; a slice that ended at the hole lost that margin of what came whole before it, its
+    // first rows often among them (bench/README.md, "A lossy link"). What follows the hole
+    // counts as lost.
     lost_ += gap;
     if (!nalUnits_) holed_ = true;
-    else if (inNalUnit_) skipNalUnit_ = true;
+    else if (inNalUnit_) afterHole_ = true;
   }
   append(piece, newPacket);
   if (endsPicture(piece)) finish();
@@ -101,7 +106,7 @@ void PictureAssembly::start(const Piece& piece, std::uint32_t lostBefore) {
   pts_ = piece.pts;
   timestamp_ = piece.timestamp;
   packets_ = unused_ = lost_ = 0;
-  unusable_ = hasSlice_ = holed_ = inNalUnit_ = skipNalUnit_ = false;
+  unusable_ = hasSlice_ = holed_ = inNalUnit_ = afterHole_ = false;
   headLost_ = !beginsPicture(piece);
   if (headLost_) {
     lost_ = std::max<std::uint32_t>(1, lostBefore);
@@ -134,9 +139,10 @@ void PictureAssembly::append(const Piece& piece, bool newPacket) {
     put(true);
     hasSlice_ = hasSlice_ || isSlice(codec_, piece.data);
     inNalUnit_ = piece.part == Part::First;
-    skipNalUnit_ = false;
-  } else {
-    if (inNalUnit_ && !skipNalUnit_) put(false);
+    afterHole_ = false;
+  } else if (inNalUnit_) {
+    put(false);
+    used = !afterHole_;
     if (piece.part == Part::Last) inNalUnit_ = false;
   }
   if (newPacket && !used) ++unused_;

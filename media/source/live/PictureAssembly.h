@@ -2,9 +2,10 @@
 // Joins the pieces an RTP picture stream arrives in (MPEG-4 Part 2, H.264, H.265) into whole
 // pictures, and tells for each, from the RTP sequence numbers, how much of it the link lost:
 //
-//   - a piece lost inside a picture leaves the picture with a hole; what came before the hole
-//     (and, for H.264/H.265, every whole slice after it) goes to the decoder, whose error
-//     concealment fills the rest from the picture before;
+//   - a piece lost inside a picture leaves the picture with a hole. MPEG-4 Part 2 goes to the
+//     decoder up to the hole, H.264/H.265 with every piece that came (the rest of the slice
+//     with the hole, and every slice after it); the decoder's error concealment fills what is
+//     missing from the picture before;
 //   - a picture is shown when its first rows came (its first slice, its first packet) and at
 //     least a quarter of its packets could be used; one more damaged than that would show more
 //     made up than received, and the last good picture stays instead. It still goes to the
@@ -83,14 +84,14 @@ class PictureAssembly {
   std::int64_t pts_ = 0;
   std::uint32_t timestamp_ = 0;
   std::uint32_t packets_ = 0;  // received
-  std::uint32_t unused_ = 0;   // received, but behind a hole the decoder cannot read past
+  std::uint32_t unused_ = 0;   // received, but behind a hole (not read, or read as damaged)
   std::uint32_t lost_ = 0;
   bool headLost_ = false;   // its first rows did not come
   bool unusable_ = false;   // cut short or too large: nothing of it goes on
   bool hasSlice_ = false;   // H.264/H.265: some slice data came
   bool holed_ = false;      // MPEG-4: a piece was lost; nothing after it is readable
   bool inNalUnit_ = false;  // H.264/H.265: within a fragmented NAL unit
-  bool skipNalUnit_ = false;  // ... which lost a piece: the rest of it is dropped
+  bool afterHole_ = false;    // ... which lost a piece: the rest of it counts as lost
 
   std::optional<std::uint16_t> lastSequence_;  // across pictures
 };
