@@ -14,7 +14,8 @@
 //   - the pictures after a lost one are shown, as other players show them: the decoder builds
 //     them on the picture before the lost one, which is wrong only where the scene moved in
 //     between, up to the next key picture. Holding them all back until then (1 to 10 s on
-//     cameras) hid a third of the pictures behind 10 % loss (bench/README.md, "A lossy link").
+//     cameras) showed 6.8 whole-topped pictures a second behind 10 % loss against 10 to 11
+//     (bench/README.md, "A lossy link").
 //
 // Sources that hand on LIVE555's whole frames give no sequence numbers: their pictures count as
 // whole unless one was cut short. No LIVE555 here; the loop thread's PacketSink owns one.
