@@ -2,6 +2,7 @@
 #include "wall/CamsViewController.h"
 
 #include "platform/video/Movie.h"
+#include "rtsp/live/LiveSource.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
 #include "ui_CamViewScreen.h"
@@ -12,10 +13,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-#ifdef GRIDWATCH_HAVE_LIVE555
-#include "rtsp/live/LiveSource.h"
-#endif
 
 namespace gw {
 
@@ -62,11 +59,7 @@ static std::shared_ptr<StreamOpener> liveOpener() {
     const char* route = std::getenv("GRIDWATCH_LIVE_ROUTE");
     if (route && std::strcmp(route, "ffmpeg") == 0) return StreamOpener::ffmpeg();
     if (route && std::strcmp(route, "gstreamer") == 0) return StreamOpener::lowLatency();
-#ifdef GRIDWATCH_HAVE_LIVE555
     return rtsp::liveOpener();
-#else
-    return StreamOpener::ffmpeg();
-#endif
   }();
   return opener;
 }

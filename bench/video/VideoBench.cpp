@@ -24,9 +24,7 @@
 
 #include "CameraSimulator.h"
 #include "platform/video/MovieView.h"
-#ifdef GRIDWATCH_HAVE_LIVE555
 #include "rtsp/live/LiveSource.h"
-#endif
 
 #ifdef GRIDWATCH_HAVE_STAMP
 #include "stamp/send_timestamp.h"
@@ -150,9 +148,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     for (int i = 0; i < n; ++i) {
       gw::MovieOptions options;
       options.opener = route == u"ffmpeg" ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::lowLatency();
-#ifdef GRIDWATCH_HAVE_LIVE555
       if (route == u"live555") options.opener = gw::rtsp::liveOpener();
-#endif
       options.access.transport = transport == "udp" ? gw::StreamAccess::Transport::Udp
                                                     : gw::StreamAccess::Transport::Tcp;
       auto movie = Movie::movieWithURL(QUrl(simulator.urls()[i]), options);

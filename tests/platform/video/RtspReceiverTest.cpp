@@ -13,10 +13,8 @@
 #include "platform/video/GstRtspSource.h"
 #include "platform/video/Movie.h"
 #include "platform/video/PictureKinds.h"
-#include "stamp/send_timestamp.h"
-#ifdef GRIDWATCH_HAVE_LIVE555
 #include "rtsp/live/LiveSource.h"
-#endif
+#include "stamp/send_timestamp.h"
 
 namespace gw {
 namespace {
@@ -44,14 +42,12 @@ const Receiver kReceivers[] = {
        return Received{std::move(r.source), r.refused, r.unsupported};
      },
      &StreamOpener::lowLatency},
-#ifdef GRIDWATCH_HAVE_LIVE555
     {"Live555",
      [](const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
        rtsp::LiveOpen r = rtsp::openLiveSource(url, access, interrupt);
        return Received{std::move(r.source), r.refused, r.unsupported};
      },
      &rtsp::liveOpener},
-#endif
 };
 
 // The receiver alone, without libavformat to fall back on.

@@ -1,15 +1,13 @@
 #pragma once
 // The ways the program receives an RTSP camera, for tests that every one of them must pass:
-// libavformat alone, and LIVE555's client and RTP sources (the wall's), where built.
+// libavformat alone, and LIVE555's client and RTP sources (the wall's).
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/video/StreamOpener.h"
-#ifdef GRIDWATCH_HAVE_LIVE555
 #include "rtsp/live/LiveSource.h"
-#endif
 
 namespace gw::test {
 
@@ -23,9 +21,7 @@ inline void PrintTo(const RtspRoute& route, std::ostream* out) { *out << route.n
 inline std::vector<RtspRoute> rtspRoutes() {
   return {
       {"Ffmpeg", &StreamOpener::ffmpeg},
-#ifdef GRIDWATCH_HAVE_LIVE555
       {"Live555", &rtsp::liveOpener},
-#endif
   };
 }
 
