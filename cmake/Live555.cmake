@@ -1,6 +1,7 @@
 # LIVE555 (liveMedia, groupsock, BasicUsageEnvironment, UsageEnvironment): the wall's and the
-# receiver's RTSP stack, so no build goes without it. Defines the target gridwatch_live555 and
-# GRIDWATCH_LIVE555_VERSION (LIVEMEDIA_LIBRARY_VERSION_STRING of its liveMedia_version.hh).
+# receiver's RTSP stack, so no build goes without it. Defines the target gridwatch_live555,
+# GRIDWATCH_LIVE555_VERSION (LIVEMEDIA_LIBRARY_VERSION_STRING of its liveMedia_version.hh) and
+# GRIDWATCH_LIVE555_PRIVATE (ON when its libraries are installed with the programs).
 #
 # A system liblivemedia-dev comes first. Otherwise the copy that scripts/install-live555 unpacked
 # (GRIDWATCH_LIVE555_DIR, default build/deps/live555 in the source tree): its libliveMedia needs
@@ -48,8 +49,10 @@ add_library(gridwatch_live555 INTERFACE)
 target_link_libraries(gridwatch_live555 INTERFACE PkgConfig::${_live555_found})
 
 if(_live555_found STREQUAL "LIVE555_SYSTEM")
+  set(GRIDWATCH_LIVE555_PRIVATE OFF)
   message(STATUS "LIVE555 ${GRIDWATCH_LIVE555_VERSION}: the system's liblivemedia-dev")
 else()
+  set(GRIDWATCH_LIVE555_PRIVATE ON)
   add_library(gridwatch_isoc23_compat OBJECT ${CMAKE_CURRENT_LIST_DIR}/live555/isoc23_compat.c)
   gridwatch_warnings(gridwatch_isoc23_compat)
   # The objects go into every program that links LIVE555, which exports the two functions to
