@@ -129,15 +129,10 @@ TEST_F(Installed, ShowsASimulatorCameraLive) {
     programEnv["LSAN_OPTIONS"] = "suppressions=" + env("GRIDWATCH_SOURCE_DIR") + "/tests/support/lsan.supp";
   ChildProcess gridwatch({program("gridwatch")}, programEnv, dir + "/gridwatch.out", dir + "/gridwatch.err");
   auto log = [&] { return tail(readFile(dir + "/gridwatch.err")); };
-  auto xdotool = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return run(args, Env{{"DISPLAY", xvfb.display()}}, 60s);
-  };
-  const RunResult found = xdotool({"search", "--sync", "--limit", "1", "--name", "Kelvo Gridwatch"});
-  const std::string window = found.out.substr(0, found.out.find('\n'));
+  const std::string window = findWindow(xvfb.display(), "Kelvo Gridwatch", 60s);
   ASSERT_FALSE(window.empty()) << "no wall window\n" << log();
-  xdotool({"windowfocus", "--sync", window});
-  xdotool({"key", "ctrl+9"});  // the nine-tile layout, whose tiles the screen reading finds
+  xdotool(xvfb.display(), {"windowfocus", "--sync", window});
+  xdotool(xvfb.display(), {"key", "ctrl+9"});  // the nine-tile layout, whose tiles the screen reading finds
 
   // The camera's tile shows its pictures, each with the simulator's send timestamp; a moment
   // later a newer one, and the picture has changed.
@@ -163,9 +158,9 @@ TEST_F(Installed, ShowsASimulatorCameraLive) {
   EXPECT_NE(first.copy(view), second.copy(view)) << "the picture did not change";
 
   // Ctrl+Q and the quit alert's default button.
-  xdotool({"key", "ctrl+q"});
+  xdotool(xvfb.display(), {"key", "ctrl+q"});
   std::this_thread::sleep_for(1500ms);
-  xdotool({"key", "Return"});
+  xdotool(xvfb.display(), {"key", "Return"});
   const std::optional<int> status = gridwatch.waitExit(30s);
   ASSERT_TRUE(status) << "the program did not quit";
   EXPECT_TRUE(exitedWith(*status, 0)) << "wait status " << *status << "\n" << log();
