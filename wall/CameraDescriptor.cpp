@@ -3,6 +3,8 @@
 #include "wall/CameraPlaceholderView.h"
 #include "wall/QTPlayerViewSubclass.h"
 
+#include <QCoreApplication>
+
 namespace gw {
 
 void CameraDescriptor::refreshHolder() {
@@ -17,6 +19,12 @@ bool CameraDescriptor::isCameraRecording() const {
 
 bool CameraDescriptor::isCameraRecordingFailed() const {
   return camera_ && camera_->isRecordingCam() && !camera_->recordingFailure().isEmpty();
+}
+
+QString tileToolTip(int slot, const QString& cameraName) {
+  return QCoreApplication::translate("gw::CamsViewController", "%1: %2 — click to select, double-click for full screen")
+      .arg(slot)
+      .arg(cameraName);
 }
 
 }  // namespace gw

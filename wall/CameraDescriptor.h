@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -51,5 +52,12 @@ class CameraDescriptor : public ICameraHolderDelegate {
   QString cameraName_;
   std::shared_ptr<MotionDetectionClient> mdClient_;
 };
+
+// How the wall's parts reach the descriptors: slot n (1 to 9) to its descriptor, or null (no such
+// slot, or the tiles are not built yet: they are made when the wall's window loads).
+using SlotTiles = std::function<CameraDescriptor*(int slot)>;
+
+// The tooltip of slot n's tile, showing the camera's name.
+QString tileToolTip(int slot, const QString& cameraName);
 
 }  // namespace gw

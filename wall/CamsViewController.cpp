@@ -1,11 +1,9 @@
-// Creation, loading and showing of the wall window, its title, its window events and the
-// other windows it opens.
+// Creation, loading and showing of the wall window, its title and window events; what the
+// wall's jobs report, and the commands that pair a job with the controls' states.
 #include "wall/CamsViewController.h"
 
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
-#include "platform/ResourceFolder.h"
-#include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
@@ -13,17 +11,13 @@
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace gw {
 
-CamsViewController::CamsViewController() {
+CamsViewController::CamsViewController()
+    : recording_([this](int n) { return descriptor(n); }), connections_([this](int n) { return descriptor(n); }) {
   logLine(QStringLiteral("init is called_CamsViewController"));
-  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &CamsViewController::cameraRecordWritten);
-  connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, [this](int from, int to) {
-    cameraRecordWritten(from);
-    cameraRecordWritten(to);
-  });
+  followJobs();
 }
 
 CamsViewController::~CamsViewController() {
@@ -31,6 +25,25 @@ CamsViewController::~CamsViewController() {
   // Movies end their workers on their own; the views go with the window.
   for (auto& d : cameras_)
     if (d) d->setMovie(nullptr);
+}
+
+// What the jobs report and the wall shows: the controls for the slot, the control panel.
+void CamsViewController::followJobs() {
+  connect(&connections_, &TileConnections::tileConnected, this, [this] {
+    enableRecordButtons();
+    refreshControlPanel();
+  });
+  connect(&connections_, &TileConnections::tileDisconnected, this, [this] {
+    enableConnectButtons();
+    refreshControlPanel();
+  });
+  connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
+    if (n == selectedCamIndex_) refreshControlPanel();
+  });
+  connect(&recording_, &WallRecording::recordingStarted, this, [this] { disableRecordMenu(); });
+  connect(&recording_, &WallRecording::recordingStopped, this, [this] { enableRecordMenu(); });
+  connect(&fullScreen_, &FullScreen::tileReturned, this, &CamsViewController::tileReturned);
+  controls_.setRecordButtonsEnabledHook([this] { setVolumeToControl(); });
 }
 
 void CamsViewController::setSharedMenus(QMenu* leading, QMenu* trailing) {
@@ -54,6 +67,7 @@ void CamsViewController::loadWindow() {
   ui_->setupUi(window_.get());
   if (sharedLeadingMenu_) ui_->menubar->insertMenu(ui_->menubar->actions().value(0), sharedLeadingMenu_);
   if (sharedTrailingMenu_) ui_->menubar->addMenu(sharedTrailingMenu_);
+  recording_.setDialogParent(window_.get());
   wireActions();
   // The tiles follow the display box's size, whatever changed it (window, toolbars, layout).
   ui_->displayBox->installEventFilter(this);
@@ -87,14 +101,14 @@ void CamsViewController::awakeFromNib() {
     const QString name = Common::getNameCamForIndex(n);
     // Shown on the tile and the control panel: without control or direction-override characters.
     d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
-    view->setToolTip(tr("%1: %2 — click to select, double-click for full screen").arg(n).arg(d->cameraName()));
-    makeRecorder(n, d.get());
+    view->setToolTip(tileToolTip(n, d->cameraName()));
+    recording_.makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);
   }
   tilesBuilt_ = true;
   setupDisplay();
   selectedCamIndex_ = 1;
-  ui_->connectAllMenu->setEnabled(true);
+  controls_.offerConnectAll();
   isToolBoxVisible_ = true;
   isControlPanelVisible_ = true;
   isMute_ = false;
@@ -127,6 +141,64 @@ void CamsViewController::SetScreenTitle() {
 }
 
 void CamsViewController::onSettings() { emit cameraListRequested(); }
+
+// ---- Commands that pair a job with the controls ----------------------------------------------
+
+void CamsViewController::ConnectAll() {
+  connections_.connectAll();
+  controls_.allConnected();
+  selectCameraByIndex(selectedCamIndex_);
+  refreshControlPanel();
+}
+
+void CamsViewController::disConnectAll() {
+  connections_.disconnectAll();
+  controls_.allDisconnected();
+  refreshControlPanel();
+}
+
+void CamsViewController::startRecord(QObject* sender) {
+  CameraDescriptor* d = selectedDescriptor();
+  if (ui_ && sender != ui_->btnRecord && d && d->camera() && d->camera()->isRecordingCam()) return;
+  startRecordForCamIndex(selectedCamIndex_);
+}
+
+void CamsViewController::startRecordAll() {
+  for (int n = 1; n <= 9; ++n) startRecordForCamIndex(n);
+  controls_.allRecording();
+}
+
+void CamsViewController::stopRecordCamByIndex(int n) {
+  recording_.stopRecording(n);
+  enableRecordMenu();
+}
+
+void CamsViewController::stopRecordAll() {
+  for (int n = 1; n <= 9; ++n) stopRecordCamByIndex(n);
+  controls_.allStopped();
+}
+
+void CamsViewController::finishRecordings() {
+  if (tilesBuilt_) recording_.finishAll();
+}
+
+void CamsViewController::enableAlarmCamByIndex(int n) {
+  if (recording_.enableAlarm(n)) disableAlarmMenu();
+}
+
+void CamsViewController::disableAlarmCamByIndex(int n) {
+  if (recording_.disableAlarm(n)) enableAlarmMenu();
+}
+
+void CamsViewController::enableAlarmAll() {
+  for (int n = 1; n <= 9; ++n) enableAlarmCamByIndex(n);
+}
+
+void CamsViewController::disableAlarmAll() {
+  for (int n = 1; n <= 9; ++n) disableAlarmCamByIndex(n);
+}
+
+// ---- Window events ------------------------------------------------------------------------------
 
 // Moving, resizing or miniaturising the wall takes the panel off the screen until the next
 // click on a tile.

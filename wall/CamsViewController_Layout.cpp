@@ -3,6 +3,7 @@
 
 #include "platform/DiagnosticLog.h"
 #include "ui_CamViewScreen.h"
+#include "wall/ButtonImage.h"
 #include "wall/CameraPlaceholderView.h"
 #include "wall/QTPlayerViewSubclass.h"
 #include "wall/WallLayout.h"

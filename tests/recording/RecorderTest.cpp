@@ -4,8 +4,8 @@
 
 #include "platform/NotificationCenter.h"
 #include "settings/Common.h"
-#include "settings/CredentialStore.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/LateCredentialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -268,32 +268,8 @@ TEST_F(RecorderRules, TheNextFilesRecorderStartsBeforeTheFullOneEnds) {
   EXPECT_FALSE(launcher.launched[1]->terminateRequested());
 }
 
-namespace {
-
-// A keyring that has not answered yet, until the test says it has.
-struct LateStore : CredentialStore {
-  std::optional<QString> read(const QString& key) override {
-    if (!answered_) return std::nullopt;
-    return entries.value(key);
-  }
-  bool known(const QString&) const override { return answered_; }
-  void write(const QString& key, const QString& value, Kept kept = {}) override {
-    entries[key] = value;
-    if (kept) kept(false);
-  }
-  void remove(const QString& key) override { entries.remove(key); }
-  void answer() {
-    answered_ = true;
-    for (const QString& key : entries.keys()) emit answered(key);
-  }
-  QHash<QString, QString> entries;
-  bool answered_ = false;
-};
-
-}  // namespace
-
 TEST_F(RecorderRules, ASlotWithAUserNameWaitsForItsPasswordBeforeItsFirstFile) {
-  LateStore store;
+  LateCredentialStore store;
   store.entries["PasswordCam2"] = "s3cret";
   Common::setCredentialStore(&store);
   Common::setUserNameForCamIndex(2, "admin");
