@@ -45,7 +45,6 @@ namespace gw {
 class ControlPanelController;
 class RecordConfig;  // snapshots and recording settings
 class SnapShotViewController;
-struct Notification;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
@@ -156,7 +155,6 @@ class CamsViewController : public QObject,
   void stopRecordAll();
   void startAlarmRecording(int n) override;
   void alarmStreamLost(int n) override;  // tells the user, without stopping anything
-  void checkATaskStatus(const Notification& note);
   void openPathInFinder();
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }

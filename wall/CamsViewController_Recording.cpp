@@ -4,7 +4,6 @@
 #include "wall/CamsViewController.h"
 
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 #include "recording/Recorder.h"
 #include "settings/Common.h"
 #include "ui_CamViewScreen.h"
@@ -25,8 +24,6 @@ void CamsViewController::wireRecordingActions() {
   connect(u.stopRecordAllMenu, &QAction::triggered, this, &CamsViewController::stopRecordAll);
   connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::openPathInFinder);
   connect(u.openFinderMenu, &QAction::triggered, this, &CamsViewController::openPathInFinder);
-  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this,
-                                                  [this](const Notification& note) { checkATaskStatus(note); });
 }
 
 void CamsViewController::makeRecorder(int n, CameraDescriptor* d) {
@@ -135,10 +132,6 @@ void CamsViewController::startAlarmRecording(int n) {
   CameraDescriptor* d = descriptor(n);
   if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
   d->recorder()->startAlarm();  // already recording: it goes on
-}
-
-void CamsViewController::checkATaskStatus(const Notification& note) {
-  logLine(note.userInfo.toInt() != 0 ? QStringLiteral("Task failed.") : QStringLiteral("Task succeeded."));
 }
 
 // At the program's end the recorders are asked to end and given a moment to write the rest of
