@@ -2,7 +2,6 @@
 
 #include "platform/ChildLifetime.h"
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,7 +72,6 @@ void ChildProcess::reportEnd() {
   // end has been told.
   const std::shared_ptr<ChildProcess> self = std::move(self_);
   emit ended(status, lastWords);
-  NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, this, status);
 }
 
 int ChildProcess::reportedStatus() const {
