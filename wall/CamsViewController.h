@@ -46,7 +46,6 @@ class ControlPanelController;
 class RecordConfig;
 class RecordingFileObserver;
 class SnapShotViewController;
-struct Notification;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
@@ -159,7 +158,6 @@ class CamsViewController : public QObject,
   void stopRecordAll();
   void startAlarmRecording(int n) { recording_.startAlarmRecording(n); }
   void alarmStreamLost(int n) { recording_.alarmStreamLost(n); }  // tells the user, without stopping anything
-  void checkATaskStatus(const Notification& note) { recording_.checkATaskStatus(note); }
   void openPathInFinder() { WallRecording::openRecordingFolder(); }
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }

@@ -66,7 +66,6 @@ void CamsViewController::wireRecordingActions() {
   connect(u.stopRecordAllMenu, &QAction::triggered, this, &CamsViewController::stopRecordAll);
   connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::openPathInFinder);
   connect(u.openFinderMenu, &QAction::triggered, this, &CamsViewController::openPathInFinder);
-  recording_.observeTaskEnds();
 }
 
 void CamsViewController::wireAlarmActions() {

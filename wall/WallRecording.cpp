@@ -17,15 +17,6 @@ WallRecording::WallRecording(SlotTiles tiles, RecorderLauncher& launcher, FreeSp
 
 WallRecording::~WallRecording() = default;
 
-void WallRecording::observeTaskEnds() {
-  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this,
-                                                  [this](const Notification& note) { checkATaskStatus(note); });
-}
-
-void WallRecording::checkATaskStatus(const Notification& note) {
-  logLine(note.userInfo.toInt() != 0 ? QStringLiteral("Task failed.") : QStringLiteral("Task succeeded."));
-}
-
 void WallRecording::makeRecorder(int n, CameraDescriptor* d) {
   auto recorder = std::make_unique<Recorder>(n, *scheduler_, launcher_, freeSpace_);
   connect(recorder.get(), &Recorder::recordingStarted, this, [this, n] {

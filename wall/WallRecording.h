@@ -30,7 +30,6 @@ class QWidget;
 
 namespace gw {
 
-struct Notification;
 class RecordingFileObserver;
 
 class WallRecording : public QObject, public IMotionAlarmTarget {
@@ -70,10 +69,6 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* alert() const { return alert_; }
   int alertsShown() const { return alertsShown_; }
-
-  // Logs each child process's end (from the wall's window load on).
-  void observeTaskEnds();
-  void checkATaskStatus(const Notification& note);
 
   // Opens the recording folder in the desktop's file manager.
   static void openRecordingFolder();

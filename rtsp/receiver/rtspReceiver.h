@@ -15,10 +15,10 @@
 //    request out.
 // Only one receiver runs per process at a time (the signal handlers are process-wide).
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QTimer>
 
+#include "recording/ChildProcess.h"
 #include "rtsp/receiver/TrackJoin.h"
 
 #include <atomic>
@@ -64,7 +64,7 @@ class rtspReceiver : public QObject {
   // Before startPlaying: where the receiver's message lines go (standard error by default).
   void setOutput(OutputSink sink) { output_ = std::move(sink); }
   // Owner thread: the last joining process started by savefile, or null.
-  std::shared_ptr<QProcess> joinProcess() const { return joinProcess_; }
+  std::shared_ptr<ChildProcess> joinProcess() const { return joinProcess_; }
 
  signals:
   // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
@@ -82,7 +82,7 @@ class rtspReceiver : public QObject {
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
   void launchJoin();
-  void finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan, bool outputExisted);
+  void finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, bool outputExisted);
   static void onSignal(int signal);
 
   // Owner thread.
@@ -90,7 +90,7 @@ class rtspReceiver : public QObject {
   QString fileName_;
   int recordDuration_ = 0;
   std::unique_ptr<QTimer> recordTimer_;
-  std::shared_ptr<QProcess> joinProcess_;
+  std::shared_ptr<ChildProcess> joinProcess_;
   OutputSink output_;  // set before startPlaying, then read on the event-loop thread
 
   // Event-loop thread: whether the shutdown under way was asked for by a stop.

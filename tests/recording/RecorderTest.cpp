@@ -2,7 +2,6 @@
 // file numbers, restart pauses, roll-over and the alarm's end, without waiting for ffmpeg.
 #include "recording/Recorder.h"
 
-#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LateCredentialStore.h"
@@ -19,16 +18,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Hands out processes that never run; the test ends them by posting their end.
+// Hands out processes that never run; the test ends them by having each report its end, as a
+// real one does: its status and its last words.
 struct ScriptedLauncher : RecorderLauncher {
-  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+  std::shared_ptr<ChildProcess> launch(const Transcoder::Invocation& invocation) override {
     auto p = std::make_shared<ChildProcess>();
     launched.push_back(p);
     invocations.push_back(invocation);
     return p;
   }
   void end(size_t i, int status) {
-    NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, launched.at(i).get(), status);
+    ChildProcess& p = *launched.at(i);
+    emit p.ended(status, p.outputTailLines());
   }
   std::vector<std::shared_ptr<ChildProcess>> launched;
   std::vector<Transcoder::Invocation> invocations;
@@ -101,6 +102,21 @@ TEST_F(RecorderRules, TheSizeLimitRollsOverIntoTheNextNumberAndStopEndsWithoutAN
   EXPECT_EQ(launcher.launched.size(), 2u);
   EXPECT_FALSE(recorder.isRecording());
   EXPECT_EQ(recorder.observer(), nullptr);
+}
+
+// A recorder asked to end by a stop may end after the next start has launched another: its end,
+// a failure even, is no longer the slot's business.
+TEST_F(RecorderRules, AStoppedRecordersLateEndLeavesTheNextRecordingAlone) {
+  ASSERT_TRUE(recorder.start());
+  recorder.stop();
+  ASSERT_TRUE(recorder.start());
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  launcher.end(0, 1);
+  EXPECT_TRUE(scheduler.calls.empty()) << "no restart pause";
+  EXPECT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+  recorder.stop();
+  EXPECT_TRUE(launcher.launched[1]->terminateRequested()) << "still the running recorder";
 }
 
 TEST_F(RecorderRules, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySecondsWhateverRunsThen) {
