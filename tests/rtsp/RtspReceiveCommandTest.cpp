@@ -21,6 +21,18 @@
 
 namespace {
 
+// `gridwatch-rtsp receive URL --user admin --prefix cam1.mov` in `folder`, the password in the
+// environment as a user would give it.
+void startReceive(QProcess& receive, const QString& folder, const QString& url, const QString& password) {
+  receive.setWorkingDirectory(folder);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), password);
+  receive.setProcessEnvironment(env);
+  receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
+                {QStringLiteral("receive"), url, QStringLiteral("--user"), QStringLiteral("admin"),
+                 QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+}
+
 TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
   gw::test::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
   ASSERT_TRUE(cams.ready()) << cams.error();
@@ -36,13 +48,7 @@ TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
       old.write("an earlier recording");
     }
     QProcess receive;
-    receive.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), QStringLiteral("s3cret"));
-    receive.setProcessEnvironment(env);
-    receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
-                  {QStringLiteral("receive"), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("--user"),
-                   QStringLiteral("admin"), QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+    startReceive(receive, dir.path(), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("s3cret"));
     ASSERT_TRUE(receive.waitForStarted());
     QByteArray err;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -109,13 +115,7 @@ TEST(RtspReceiveCommand, AStreamThatNeverPlaysSaysWhyAsTheTileWould) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     QProcess receive;
-    receive.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), QStringLiteral("n0t-it"));
-    receive.setProcessEnvironment(env);
-    receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
-                  {QStringLiteral("receive"), c.url, QStringLiteral("--user"), QStringLiteral("admin"),
-                   QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+    startReceive(receive, dir.path(), c.url, QStringLiteral("n0t-it"));
     ASSERT_TRUE(receive.waitForFinished(30000));
     const QByteArray err = receive.readAllStandardError();
     EXPECT_EQ(receive.exitCode(), 1) << err.constData();
