@@ -50,7 +50,8 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  Opened opened = host_.options.opener->open(url_, host_.options.access, AVIOInterruptCB{&StreamSession::interrupted, this});
+  Opened opened =
+      host_.options.opener->open(url_, host_.options.access, AVIOInterruptCB{&StreamSession::interrupted, this});
   source_ = std::move(opened.source);
   if (host_.quit()) return End::Quit;
   if (!source_) {

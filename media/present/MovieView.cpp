@@ -48,7 +48,8 @@ QString MovieView::stateText() const {
 }
 
 QString MovieView::connectionText(const Movie& movie) {
-  if (const std::string_view sentence = movie.openError().sentence(); !sentence.empty() && movie.state() != MovieState::Stopped)
+  const std::string_view sentence = movie.openError().sentence();
+  if (!sentence.empty() && movie.state() != MovieState::Stopped)
     return QString::fromUtf8(sentence.data(), qsizetype(sentence.size()));
   switch (movie.state()) {
     case MovieState::Connecting: return QStringLiteral("Connecting…");

@@ -26,8 +26,8 @@ class MovieView : public QWidget {
   QString stateText() const;
   // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", or the
   // sentence of the failed open the user can mend: "Wrong user name or password"); empty while
-  // pictures flow or it is stopped. Whoever else reports the
-  // connection (the control panel) reads it here, so that both always agree.
+  // pictures flow or it is stopped. Whoever else reports the connection (the control panel)
+  // reads it here, so that both always agree.
   static QString connectionText(const Movie& movie);
 
  protected:

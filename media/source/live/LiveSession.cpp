@@ -209,8 +209,10 @@ void LiveSession::described(int code, const char* sdp) {
     (isPicture ? picture : sound) = sub;
     (isPicture ? video : audio) = std::move(parameters);
   }
-  if (!picture)
-    return fail("no picture stream to receive", 0, nullptr, sawPicture ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
+  if (!picture) {
+    return fail("no picture stream to receive", 0, nullptr,
+                sawPicture ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
+  }
   // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
   // the camera with its sound, a frame interval later, rather than this route without it.
   if (sawSound && !sound) return fail("no sound stream to receive", 0, nullptr, OpenError::Kind::Unsupported);
