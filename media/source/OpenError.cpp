@@ -10,8 +10,8 @@ OpenError::OpenError(Kind kind, std::string detail) : kind_(kind), detail_(std::
   detail_.resize(end);
 }
 
-std::string_view OpenError::sentenceFor(Kind kind) {
-  switch (kind) {
+std::string_view OpenError::sentence() const {
+  switch (kind_) {
     case Kind::RefusedCredentials: return "Wrong user name or password";
     case Kind::NoAnswer: return "Camera does not answer";
     case Kind::HostNotFound: return "Camera not found";

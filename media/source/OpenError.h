@@ -30,13 +30,11 @@ class OpenError {
   OpenError(Kind kind, std::string detail);
 
   Kind kind() const { return kind_; }
-  bool failed() const { return kind_ != Kind::None; }
   const std::string& detail() const { return detail_; }
 
   // What the user reads for this failure: a fixed sentence of the kind, never the detail.
   // Empty where the user cannot act on it (a tile then says what the movie is doing instead).
-  std::string_view sentence() const { return sentenceFor(kind_); }
-  static std::string_view sentenceFor(Kind kind);
+  std::string_view sentence() const;
 
  private:
   Kind kind_ = Kind::None;
