@@ -57,12 +57,12 @@ class Movie : public QObject {
 
   MovieStats stats() const;
 
-  // Why the last attempt failed, when the user can mend it (the camera turned the user name and
-  // password down, or asked for credentials the movie does not have; nothing answers at the
-  // address; its host name is unknown); None again once an attempt gets past that. The tile
-  // says so.
-  MovieTrouble trouble() const { return trouble_; }
-  bool credentialsRefused() const { return trouble_ == MovieTrouble::CredentialsRefused; }
+  // Why the last attempts failed to open, from the first of them that failed so (kind None
+  // again once an attempt gets past its open, and before any failed). Where the user can mend
+  // it (the camera turned the user name and password down, or asked for credentials the movie
+  // does not have; nothing answers at the address; its host name is unknown) the tile shows
+  // its sentence.
+  const OpenError& openError() const { return openError_; }
 
  signals:
   void stateChanged(gw::MovieState state);
@@ -78,7 +78,7 @@ class Movie : public QObject {
   const QUrl url_;
   State state_ = State::Connecting;  // main thread
   bool hadVideo_ = false;            // main thread
-  MovieTrouble trouble_ = MovieTrouble::None;  // main thread
+  OpenError openError_;              // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause

@@ -8,29 +8,22 @@
 namespace gw {
 namespace {
 
-const char* describe(StreamSession::End end) {
+const char* describe(StreamSession::End end, const OpenError& error) {
   switch (end) {
     case StreamSession::End::Quit: return "stopped";
-    case StreamSession::End::OpenFailed: return "cannot connect";
-    case StreamSession::End::Refused: return "the camera refused the user name or password";
-    case StreamSession::End::NoAnswer: return "the camera does not answer";
-    case StreamSession::End::NotFound: return "the camera's host name has no address";
+    case StreamSession::End::OpenFailed:
+      switch (error.kind()) {
+        case OpenError::Kind::RefusedCredentials: return "the camera refused the user name or password";
+        case OpenError::Kind::NoAnswer: return "the camera does not answer";
+        case OpenError::Kind::HostNotFound: return "the camera's host name has no address";
+        default: return "cannot connect";
+      }
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
     case StreamSession::End::Lost: return "the stream ended";
   }
   return "?";
-}
-
-MovieTrouble troubleOf(StreamSession::End end) {
-  switch (end) {
-    case StreamSession::End::Refused: return MovieTrouble::CredentialsRefused;
-    case StreamSession::End::NoAnswer:
-    case StreamSession::End::OpenTimedOut: return MovieTrouble::NoAnswer;
-    case StreamSession::End::NotFound: return MovieTrouble::NotFound;
-    default: return MovieTrouble::None;
-  }
 }
 
 }  // namespace
@@ -110,7 +103,7 @@ void MovieWorker::run() {
   };
 
   bool hadVideo = false;
-  MovieTrouble troubleReported = MovieTrouble::None;
+  OpenError::Kind errorReported = OpenError::Kind::None;
   while (!stop_) {
     if (!running_) {
       std::unique_lock lock(mutex_);
@@ -121,16 +114,18 @@ void MovieWorker::run() {
     ++attempts_;
     StreamSession::End end;
     bool flowed;
+    OpenError error;
     {  // the connection is closed before the pause
       StreamSession session(url_, host);
       end = session.run();
       flowed = session.videoFlowed();
+      error = session.openError();
     }
     if (end == StreamSession::End::Quit) continue;
     // Told once per change, not per attempt: the tile says so until pictures flow again.
-    if (const MovieTrouble trouble = troubleOf(end); trouble != troubleReported) {
-      troubleReported = trouble;
-      callbacks_.troubleChanged(trouble, epoch_);
+    if (error.kind() != errorReported) {
+      errorReported = error.kind();
+      callbacks_.openErrorChanged(error, epoch_);
     }
     if (flowed) {
       pauses.reset();
@@ -138,7 +133,7 @@ void MovieWorker::run() {
     }
     if (hadVideo) report(MovieState::Reconnecting);
     const auto pause = pauses.nextPause();
-    logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end),
+    logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end, error),
          static_cast<long long>(pause.count()));
     sleep(pause);
   }

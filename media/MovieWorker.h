@@ -28,8 +28,9 @@ class MovieWorker {
     // Both are called on the worker thread and must only post to the main thread.
     std::function<void()> framePublished;
     std::function<void(MovieState, std::uint64_t epoch)> stateChanged;
-    // Why attempts fail changed (None: the last one got past what the user can mend).
-    std::function<void(MovieTrouble trouble, std::uint64_t epoch)> troubleChanged;
+    // The kind of failure of the attempts changed: the error of the first attempt that failed
+    // so (kind None: the last one opened, or ended for a reason other than its open).
+    std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);

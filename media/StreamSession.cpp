@@ -50,19 +50,15 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  OpenFailure failure = OpenFailure::Other;
-  source_ = host_.options.opener->openSource(url_, host_.options.access,
-                                             AVIOInterruptCB{&StreamSession::interrupted, this}, failure);
+  Opened opened =
+      host_.options.opener->open(url_, host_.options.access, AVIOInterruptCB{&StreamSession::interrupted, this});
+  source_ = std::move(opened.source);
   if (host_.quit()) return End::Quit;
   if (!source_) {
-    if (deadlinePassed_) return End::OpenTimedOut;
-    switch (failure) {
-      case OpenFailure::Refused: return End::Refused;
-      case OpenFailure::NoAnswer: return End::NoAnswer;
-      case OpenFailure::NotFound: return End::NotFound;
-      case OpenFailure::Other: break;
-    }
-    return End::OpenFailed;
+    // A camera that takes the connection and then says nothing is as good as none at the address.
+    openError_ = deadlinePassed_ ? OpenError{OpenError::Kind::NoAnswer, "no answer within the open time-out"}
+                                 : std::move(opened.error);
+    return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
   }
 
   const AVCodecParameters* parameters = source_->videoParameters();

@@ -1,7 +1,6 @@
 #include "wall/WallRecording.h"
 
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
 #include "settings/Utils.h"
 #include "wall/QTPlayerViewSubclass.h"

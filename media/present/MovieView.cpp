@@ -42,20 +42,15 @@ QString MovieView::stateText() const {
   if (movie_->currentFrame().isNull()) return connectionText(*movie_);
   // The last picture of a lost stream stays up, but it is no live picture: the tile says so.
   // (A first picture may come a moment before the Playing report: no "Connecting…" over it.)
-  if (movie_->state() == MovieState::Reconnecting || movie_->trouble() != MovieTrouble::None)
+  if (movie_->state() == MovieState::Reconnecting || !movie_->openError().sentence().empty())
     return connectionText(*movie_);
   return {};
 }
 
 QString MovieView::connectionText(const Movie& movie) {
-  if (movie.state() != MovieState::Stopped) {
-    switch (movie.trouble()) {
-      case MovieTrouble::CredentialsRefused: return QStringLiteral("Wrong user name or password");
-      case MovieTrouble::NoAnswer: return QStringLiteral("Camera does not answer");
-      case MovieTrouble::NotFound: return QStringLiteral("Camera not found");
-      case MovieTrouble::None: break;
-    }
-  }
+  const std::string_view sentence = movie.openError().sentence();
+  if (!sentence.empty() && movie.state() != MovieState::Stopped)
+    return QString::fromUtf8(sentence.data(), qsizetype(sentence.size()));
   switch (movie.state()) {
     case MovieState::Connecting: return QStringLiteral("Connecting…");
     case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");

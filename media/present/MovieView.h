@@ -24,9 +24,10 @@ class MovieView : public QWidget {
   // when the stream was lost or attempts fail for a reason the user can mend; empty while
   // pictures flow or there is no movie.
   QString stateText() const;
-  // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", "Wrong user
-  // name or password"); empty while pictures flow or it is stopped. Whoever else reports the
-  // connection (the control panel) reads it here, so that both always agree.
+  // What `movie`'s connection is doing, in the words the tile shows ("Connecting…", or the
+  // sentence of the failed open the user can mend: "Wrong user name or password"); empty while
+  // pictures flow or it is stopped. Whoever else reports the connection (the control panel)
+  // reads it here, so that both always agree.
   static QString connectionText(const Movie& movie);
 
  protected:

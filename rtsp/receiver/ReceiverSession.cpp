@@ -1,5 +1,6 @@
 #include "rtsp/receiver/ReceiverSession.h"
 
+#include "media/source/live/LiveOpenError.h"
 #include "rtsp/receiver/ReceiverEnvironment.h"
 #include "rtsp/receiver/TrackFiles.h"
 #include "rtsp/receiver/TrackSinks.h"
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace gw::rtsp {
 
@@ -67,7 +70,7 @@ class ReceiverSession::Client : public RTSPClient {
 };
 
 ReceiverSession::ReceiverSession(UsageEnvironment& env, const std::string& url, std::string fileName,
-                                 std::function<void()> onShutDown)
+                                 std::function<void(const OpenError&)> onShutDown)
     : env_(env), fileName_(std::move(fileName)), onShutDown_(std::move(onShutDown)) {
   const QUrl parsed(QString::fromStdString(url));
   if (parsed.isValid() && !parsed.userName().isEmpty()) {
@@ -90,20 +93,21 @@ ReceiverSession::~ReceiverSession() {
 
 void ReceiverSession::start() {
   madeProgress_ = false;
+  answered_ = false;
   tracks_.clear();
   trackSubsessions_.clear();
   client_.reset(Client::createNew(env_, url_.c_str(), this));
   if (!client_) {
     env_ << "Failed to create " << "RTSP" << " client: " << env_.getResultMsg() << "\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Other, "no RTSP client"});
   }
   client_->sendOptionsCommand(continueAfterOptions, authenticator_.get());
 }
 
-void ReceiverSession::continueAfterOptions(RTSPClient* client, int, char* resultString) {
+void ReceiverSession::continueAfterOptions(RTSPClient* client, int resultCode, char* resultString) {
   ResultString result{resultString};
   ReceiverSession* self = static_cast<Client*>(client)->owner;
+  self->answered_ = resultCode >= 0;
   client->sendDescribeCommand(continueAfterDescribe, self->authenticator_.get());
 }
 
@@ -115,20 +119,17 @@ void ReceiverSession::continueAfterDescribe(RTSPClient* client, int resultCode, 
 void ReceiverSession::describeAnswered(int resultCode, char* sdp) {
   if (resultCode != 0) {
     env_ << "Failed to get a SDP description from URL \"" << url_.c_str() << "\": " << sdp << "\n";
-    shutdown();
-    return;
+    return openFailed({live::openErrorKind(resultCode, answered_), "DESCRIBE: " + std::to_string(resultCode)});
   }
   env_ << "Opened URL \"" << url_.c_str() << "\", returning a SDP description:\n" << sdp << "\n";
   session_.reset(MediaSession::createNew(env_, sdp));
   if (!session_) {
     env_ << "Failed to create a MediaSession object from the SDP description: " << env_.getResultMsg() << "\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Other, "SDP"});
   }
   if (!session_->hasSubsessions()) {
     env_ << "This session has no media subsessions (i.e., \"m=\" lines)\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Unsupported, "no media subsessions"});
   }
 
   bool anyReceiver = false;
@@ -151,10 +152,7 @@ void ReceiverSession::describeAnswered(int resultCode, char* sdp) {
         setReceiveBufferTo(env_, socket, kFileSinkBufferSize);
     }
   }
-  if (!anyReceiver) {
-    shutdown();
-    return;
-  }
+  if (!anyReceiver) return openFailed({OpenError::Kind::Unsupported, "no receiver for any subsession"});
   setupStreams();
 }
 
@@ -167,10 +165,7 @@ void ReceiverSession::setupStreams() {
     return;
   }
   setupIterator_.reset();
-  if (!madeProgress_) {
-    shutdown();
-    return;
-  }
+  if (!madeProgress_) return openFailed({OpenError::Kind::Other, "no subsession set up"});
   createSinks();
 }
 
@@ -234,10 +229,7 @@ void ReceiverSession::createSinks() {
     if (sub->rtcpInstance() != nullptr) sub->rtcpInstance()->setByeHandler(subsessionByeHandler, sub);
     madeProgress_ = true;
   }
-  if (!madeProgress_) {
-    shutdown();
-    return;
-  }
+  if (!madeProgress_) return openFailed({OpenError::Kind::Other, "no output file created"});
   startPlayingSession();
 }
 
@@ -255,8 +247,7 @@ void ReceiverSession::continueAfterPlay(RTSPClient* client, int resultCode, char
 void ReceiverSession::playAnswered(int resultCode, char* resultString) {
   if (resultCode != 0) {
     env_ << "Failed to start playing session: " << resultString << "\n";
-    shutdown();
-    return;
+    return openFailed({live::openErrorKind(resultCode, true), "PLAY: " + std::to_string(resultCode)});
   }
   env_ << "Started playing session\n";
   gettimeofday(&playTime_, nullptr);
@@ -423,7 +414,13 @@ void ReceiverSession::shutdown() {
   authenticator_.reset();
   client_.reset();
   statistics_.clear();
-  if (onShutDown_) onShutDown_();
+  const OpenError error = std::exchange(openError_, {});
+  if (onShutDown_) onShutDown_(error);
+}
+
+void ReceiverSession::openFailed(OpenError error) {
+  openError_ = std::move(error);
+  shutdown();
 }
 
 }  // namespace gw::rtsp

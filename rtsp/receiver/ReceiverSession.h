@@ -6,6 +6,7 @@
 // seconds of PLAY is set up once more from the start, with RTP over the RTSP connection.
 //
 // Every member is used on the thread that runs the scheduler's event loop, and only there.
+#include "media/source/OpenError.h"
 #include "media/source/live/Live555Handles.h"
 #include "rtsp/receiver/ReceptionStatistics.h"
 #include "rtsp/receiver/TrackJoin.h"
@@ -20,9 +21,10 @@ namespace gw::rtsp {
 class ReceiverSession {
  public:
   // `url` may carry a user name and password; they are handed to LIVE555 as an authenticator
-  // and never shown. `onShutDown` runs after every shutdown.
+  // and never shown. `onShutDown` runs after every shutdown, with why the run did not get to
+  // play (kind None when it played, or was shut down by a stop before it could).
   ReceiverSession(UsageEnvironment& env, const std::string& url, std::string fileName,
-                  std::function<void()> onShutDown);
+                  std::function<void(const OpenError& openError)> onShutDown);
   ~ReceiverSession();
   ReceiverSession(const ReceiverSession&) = delete;
   ReceiverSession& operator=(const ReceiverSession&) = delete;
@@ -68,11 +70,15 @@ class ReceiverSession {
   // that hold nothing, and starts again with RTP over TCP (once per session).
   void restartOverTcp();
   bool canRestartOverTcp() const { return !streamUsingTcp_; }
+  // Ends a run that did not get to play, with why.
+  void openFailed(OpenError error);
 
   UsageEnvironment& env_;
   std::string url_;       // without credentials
   std::string fileName_;  // prefix of the output file names
-  std::function<void()> onShutDown_;
+  std::function<void(const OpenError&)> onShutDown_;
+  OpenError openError_;    // why this run did not get to play, for the shutdown's callback
+  bool answered_ = false;  // the camera answered a request of this run (whatever it said)
   std::unique_ptr<Authenticator> authenticator_;
   live::MediumPtr<RTSPClient> client_;
   live::MediumPtr<MediaSession> session_;

@@ -61,13 +61,23 @@ int rtspReceiver::startPlaying() {
   requests_ = 0;
   wake_ = 0;
   {
+    std::lock_guard lock(openErrorMutex_);
+    openError_ = {};
+  }
+  {
     std::unique_ptr<TaskScheduler> scheduler(BasicTaskScheduler::createNew());
     live::EnvironmentPtr<rtsp::ReceiverEnvironment> env(rtsp::ReceiverEnvironment::createNew(*scheduler, output_));
     SignalHandlerScope hup(SIGHUP, onSignal);
     SignalHandlerScope usr1(SIGUSR1, onSignal);
     {
       rtsp::ReceiverSession session(*env, streamUrl_.toStdString(), fileName_.toStdString(),
-                                    [this] { emit shutDown(joinFollows_); });
+                                    [this](const OpenError& error) {
+                                      {
+                                        std::lock_guard lock(openErrorMutex_);
+                                        openError_ = error;
+                                      }
+                                      emit shutDown(joinFollows_);
+                                    });
       session.start();
       for (;;) {
         scheduler->doEventLoop(&wake_);
@@ -97,6 +107,11 @@ int rtspReceiver::startPlaying() {
   running_ = false;
   signalTarget = nullptr;
   return 0;
+}
+
+OpenError rtspReceiver::openError() const {
+  std::lock_guard lock(openErrorMutex_);
+  return openError_;
 }
 
 void rtspReceiver::stopPlaying() {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "media/source/OpenError.h"
 #include "recording/ChildProcess.h"
 #include "rtsp/receiver/TrackJoin.h"
 
@@ -65,6 +66,9 @@ class rtspReceiver : public QObject {
   void setOutput(OutputSink sink) { output_ = std::move(sink); }
   // Owner thread: the last joining process started by savefile, or null.
   std::shared_ptr<ChildProcess> joinProcess() const { return joinProcess_; }
+  // Any thread: why the reception did not get to play, as the wall's tiles would say it; set
+  // before shutDown is emitted (kind None when it played, or was stopped before it could).
+  OpenError openError() const;
 
  signals:
   // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
@@ -99,6 +103,10 @@ class rtspReceiver : public QObject {
   // The files of the last stopped run: written on the event-loop thread, read on the owner's.
   std::mutex tracksMutex_;
   std::vector<rtsp::WrittenTrack> joinTracks_;
+
+  // Written on the event-loop thread, read on any.
+  mutable std::mutex openErrorMutex_;
+  OpenError openError_;
 
   // Any thread.
   std::atomic<int> requests_{0};

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/LiveOpenError.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
 
@@ -153,7 +154,7 @@ void LiveSession::start() {
   client_->sendOptionsCommand(&LiveSession::afterOptions, authenticator());
 }
 
-void LiveSession::fail(const char* step, int code, const char* text) {
+void LiveSession::fail(const char* step, int code, const char* text, OpenError::Kind kind) {
   if (done_) return;
   done_ = true;
   // LIVE555's text for an answer is the camera's status line ("401 Unauthorized").
@@ -166,9 +167,8 @@ void LiveSession::fail(const char* step, int code, const char* text) {
   } else if (code > 0) {
     why += ": " + std::to_string(code);
   }
-  // LIVE555 reports a connection that failed or closed as a negative code (its errno is not the
-  // socket's); before any answer that means nothing answers at the camera's address.
-  exchange_->fail(std::move(why), refusal(code), code < 0 && !answered_);
+  if (kind == OpenError::Kind::Other) kind = openErrorKind(code, answered_);
+  exchange_->fail({kind, std::move(why)});
 }
 
 void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
@@ -210,21 +210,12 @@ void LiveSession::described(int code, const char* sdp) {
     (isPicture ? video : audio) = std::move(parameters);
   }
   if (!picture) {
-    if (sawPicture) {
-      std::lock_guard lock(exchange_->mutex);
-      exchange_->unsupported = true;
-    }
-    return fail("no picture stream to receive", 0, nullptr);
+    return fail("no picture stream to receive", 0, nullptr,
+                sawPicture ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
   }
   // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
   // the camera with its sound, a frame interval later, rather than this route without it.
-  if (sawSound && !sound) {
-    {
-      std::lock_guard lock(exchange_->mutex);
-      exchange_->unsupported = true;
-    }
-    return fail("no sound stream to receive", 0, nullptr);
-  }
+  if (sawSound && !sound) return fail("no sound stream to receive", 0, nullptr, OpenError::Kind::Unsupported);
   if (RTPSource* rtp = picture->rtpSource()) {
     const int socket = rtp->RTPgs()->socketNum();
     if (getReceiveBufferSize(env_, socket) < kUdpReceiveBuffer) setReceiveBufferTo(env_, socket, kUdpReceiveBuffer);

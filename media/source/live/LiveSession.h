@@ -46,7 +46,8 @@ class LiveSession {
   void playAnswered(int code, const char* text);
   void scheduleKeepAlive();
   // Ends the session with a failure the worker reports; `code` is the camera's answer, if any.
-  void fail(const char* step, int code, const char* text);
+  // A kind other than Other is the step's own word; else the code tells.
+  void fail(const char* step, int code, const char* text, OpenError::Kind kind = OpenError::Kind::Other);
   Authenticator* authenticator();
 
   UsageEnvironment& env_;

@@ -88,9 +88,9 @@ void readFirstPacket(const QByteArray& afterPlay, ff::PacketPtr& packet) {
   port = camera.port();
 
   Deadline deadline;
-  live::LiveOpen opened =
+  Opened opened =
       live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
   packet = ff::makePacket();
   ASSERT_EQ(opened.source->read(*packet), 0);
 }
@@ -168,7 +168,7 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
     port = near.port();
     Deadline deadline(std::chrono::milliseconds(1500));
-    live::LiveOpen opened =
+    Opened opened =
         live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
     EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
     opened.source.reset();
@@ -207,9 +207,9 @@ TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn)
 
   const std::size_t before = allocatedBytes();
   Deadline deadline;
-  live::LiveOpen opened =
+  Opened opened =
       live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
   // The few senders let in may make a picture of their own; the camera's come through.
   const QByteArray startCode("\0\0\0\1", 4);
   QByteArrayList read;

@@ -1,0 +1,25 @@
+#include "media/source/OpenError.h"
+
+namespace gw {
+
+OpenError::OpenError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {
+  if (detail_.size() <= kMaxDetail) return;
+  // Not in the middle of a UTF-8 sequence: the cut goes before the character it would split.
+  std::size_t end = kMaxDetail;
+  while (end > 0 && (static_cast<unsigned char>(detail_[end]) & 0xC0) == 0x80) --end;
+  detail_.resize(end);
+}
+
+std::string_view OpenError::sentence() const {
+  switch (kind_) {
+    case Kind::RefusedCredentials: return "Wrong user name or password";
+    case Kind::NoAnswer: return "Camera does not answer";
+    case Kind::HostNotFound: return "Camera not found";
+    case Kind::None:
+    case Kind::Unsupported:
+    case Kind::Other: break;
+  }
+  return {};
+}
+
+}  // namespace gw
