@@ -28,6 +28,7 @@ unsigned LiveRtspClient::sendRequest(RequestRecord* request) {
   if (authenticator_ && authority(url()) != authority_) {
     owner_.redirectRefused();
     // As LIVE555 does with a request it cannot send: answered with an error, then freed.
+    envir().setResultMsg(kRedirectRefused);
     responseHandler* handler = request->handler();
     delete request;
     if (handler) handler(this, -1, strDup(kRedirectRefused));
