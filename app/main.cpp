@@ -6,9 +6,20 @@
 #include "settings/Common.h"
 
 #include <QApplication>
+
+#include <liveMedia_version.hh>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv) {
+  // Answered before the application object, which needs a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    // The LIVE555 library this process has loaded, which may be newer than the one it was built with.
+    std::printf("Gridwatch %s\nLIVE555 %s\n", GRIDWATCH_VERSION, liveMediaLibraryVersionStr);
+    return 0;
+  }
   // Before anything can ask for a session bus: without one, none is started behind our back.
   gw::preventSessionBusAutolaunch();
   QApplication app(argc, argv);

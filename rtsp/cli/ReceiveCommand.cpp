@@ -30,8 +30,6 @@ void onStopSignal(int) {
 
 }  // namespace
 
-bool haveReceiver() { return true; }
-
 int runReceive(const QStringList& arguments) {
   QStringList args = arguments;
   QString error;

@@ -1,8 +1,8 @@
-/* The LIVE555 libraries we install come from a newer Debian whose C library turns strtol and
- * sscanf calls into the C23 entry points below. This machine's C library predates them; the
- * install step drops that version requirement, and these definitions, linked into every
- * program that uses the receiver, stand in. The C23 forms differ only in accepting binary
- * ("0b") numbers, which LIVE555 never parses. */
+/* The LIVE555 libraries that scripts/install-live555 unpacks come from a newer Debian whose C
+ * library turns strtol and sscanf calls into the C23 entry points below. This machine's C
+ * library predates them; the installer drops that version requirement, and these definitions,
+ * linked into every program that uses LIVE555, stand in. The C23 forms differ only in
+ * accepting binary ("0b") numbers, which LIVE555 never parses. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
