@@ -113,6 +113,8 @@ LiveSession::~LiveSession() {
   client_.reset();
 }
 
+Authenticator* LiveSession::authenticator() { return client_->authenticator(); }
+
 void LiveSession::start() {
   client_.reset(LiveRtspClient::createNew(env_, url_, access_.userName, access_.password, *this,
                                           {.verbosity = 0, .applicationName = kApplicationName}));

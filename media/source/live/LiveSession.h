@@ -30,6 +30,8 @@ class LiveSession final : public LiveRtspClient::Owner {
   void start();
 
  private:
+  void redirectRefused() override;
+
   static void afterOptions(RTSPClient* client, int code, char* text);
   static void afterDescribe(RTSPClient* client, int code, char* text);
   static void afterSetup(RTSPClient* client, int code, char* text);
@@ -47,8 +49,7 @@ class LiveSession final : public LiveRtspClient::Owner {
   void scheduleKeepAlive();
   // Ends the session with a failure the worker reports; `code` is the camera's answer, if any.
   void fail(const char* step, int code, const char* text);
-  void redirectRefused() override;
-  Authenticator* authenticator() { return client_->authenticator(); }
+  Authenticator* authenticator();
 
   UsageEnvironment& env_;
   const std::string url_;
