@@ -2,9 +2,6 @@
 
 #include <GroupsockHelper.hh>
 
-#include <QString>
-#include <QUrl>
-
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -36,9 +33,16 @@ struct ResultText {
   ~ResultText() { delete[] text; }
 };
 
-QString authority(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554)); }
-
 bool refusal(int code) { return code == 401 || code == 403; }
+
+TransportOrder transportOrder(StreamAccess::Transport transport) {
+  switch (transport) {
+    case StreamAccess::Transport::Tcp: return TransportOrder::TcpOnly;
+    case StreamAccess::Transport::Udp: return TransportOrder::UdpOnly;
+    case StreamAccess::Transport::PreferTcp: break;
+  }
+  return TransportOrder::TcpThenUdp;
+}
 
 // A connection address in the SDP that is a name, not an address: LIVE555 would look it up
 // inside the event loop every camera shares (where a slow name server holds up every camera).
@@ -86,49 +90,13 @@ void limitRtcpSenders(void* subsession, unsigned char* packet, unsigned& size) {
 
 }  // namespace
 
-// LIVE555's client, which follows an RTSP redirect by itself. While the slot's credentials are
-// in play, a request to another host or port is not sent at all (LIVE555 connects to the new
-// address inside sendRequest): the session ends with the redirect, and the redirect's target
-// never sees the camera's password.
-class LiveSession::Client final : public RTSPClient {
- public:
-  static Client* createNew(UsageEnvironment& env, const std::string& url, LiveSession* owner) {
-    return new Client(env, url, owner);
-  }
-  LiveSession* const owner;
-
- protected:
-  Client(UsageEnvironment& env, const std::string& url, LiveSession* o)
-      : RTSPClient(env, url.c_str(), 0, kApplicationName, 0, -1),
-        owner(o),
-        authority_(authority(QUrl(QString::fromStdString(url)))) {}
-
-  unsigned sendRequest(RequestRecord* request) override {
-    if (owner->access_.hasCredentials() && authority(QUrl(QString::fromUtf8(url()))) != authority_) {
-      owner->fail("redirected to another address; not followed with the camera's credentials", 0, nullptr);
-      // As LIVE555 does with a request it cannot send: answered with an error, then freed.
-      responseHandler* handler = request->handler();
-      delete request;
-      if (handler) handler(this, -1, nullptr);
-      return 0;
-    }
-    return RTSPClient::sendRequest(request);
-  }
-
- private:
-  const QString authority_;
-};
-
 LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess access,
                          std::shared_ptr<LiveExchange> exchange)
     : env_(env),
       url_(std::move(url)),
       access_(std::move(access)),
       exchange_(std::move(exchange)),
-      tcp_(access_.transport != StreamAccess::Transport::Udp) {
-  if (!access_.userName.empty())
-    authenticator_ = std::make_unique<Authenticator>(access_.userName.c_str(), access_.password.c_str());
-}
+      transport_(transportOrder(access_.transport)) {}
 
 LiveSession::~LiveSession() {
   env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
@@ -146,10 +114,11 @@ LiveSession::~LiveSession() {
   client_.reset();
 }
 
-Authenticator* LiveSession::authenticator() { return authenticator_.get(); }
+Authenticator* LiveSession::authenticator() { return client_->authenticator(); }
 
 void LiveSession::start() {
-  client_.reset(Client::createNew(env_, url_, this));
+  client_.reset(LiveRtspClient::createNew(env_, url_, access_.userName, access_.password, *this,
+                                          {.verbosity = 0, .applicationName = kApplicationName}));
   if (!client_) return fail("RTSP client", 0, env_.getResultMsg());
   client_->sendOptionsCommand(&LiveSession::afterOptions, authenticator());
 }
@@ -171,9 +140,12 @@ void LiveSession::fail(const char* step, int code, const char* text, OpenError::
   exchange_->fail({kind, std::move(why)});
 }
 
+// The session ends with the redirect; the request's own answer that follows finds it done.
+void LiveSession::redirectRefused() { fail(LiveRtspClient::kRedirectRefused, 0, nullptr); }
+
 void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  LiveSession* self = static_cast<Client*>(client)->owner;
+  LiveSession* self = &LiveRtspClient::ownerOf<LiveSession>(client);
   self->answered_ = self->answered_ || code >= 0;
   // Whatever OPTIONS got (some cameras refuse it, or want credentials only later), DESCRIBE
   // tells.
@@ -182,7 +154,7 @@ void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
 
 void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->described(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).described(code, text);
 }
 
 void LiveSession::described(int code, const char* sdp) {
@@ -232,13 +204,13 @@ void LiveSession::described(int code, const char* sdp) {
 
 void LiveSession::setupNext() {
   if (setupIndex_ >= streams_.size()) return play();
-  client_->sendSetupCommand(*streams_[setupIndex_], &LiveSession::afterSetup, False, tcp_ ? True : False, False,
-                            authenticator());
+  client_->sendSetupCommand(*streams_[setupIndex_], &LiveSession::afterSetup, False, transport_.overTcp() ? True : False,
+                            False, authenticator());
 }
 
 void LiveSession::afterSetup(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->setupAnswered(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).setupAnswered(code, text);
 }
 
 void LiveSession::setupAnswered(int code, const char* text) {
@@ -249,12 +221,10 @@ void LiveSession::setupAnswered(int code, const char* text) {
     return setupNext();
   }
   if (refusal(code)) return fail("SETUP", code, text);
-  // TCP preferred: a camera that will not send RTP on the RTSP connection (461 Unsupported
-  // Transport, or 400 from some relays) is asked for RTP over UDP in the same session.
-  if (tcp_ && access_.transport == StreamAccess::Transport::PreferTcp && setUp_ == 0) {
-    tcp_ = false;
-    return setupNext();
-  }
+  // TCP preferred: a camera that will not send RTP on the RTSP connection is asked for RTP over
+  // UDP in the same session. Only while nothing is set up: a session here is never set up again
+  // from the start.
+  if (setUp_ == 0 && transport_.moveAfterSetup(code, false)) return setupNext();
   if (setupIndex_ == 0) return fail("SETUP", code, text);
   // The sound could not be set up: the picture plays without it.
   {
@@ -283,7 +253,7 @@ void LiveSession::play() {
 
 void LiveSession::afterPlay(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->playAnswered(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).playAnswered(code, text);
 }
 
 void LiveSession::playAnswered(int code, const char* text) {
@@ -295,7 +265,8 @@ void LiveSession::playAnswered(int code, const char* text) {
     exchange_->wake.notify_all();
   }
   scheduleKeepAlive();
-  if (tcp_) connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+  if (transport_.overTcp())
+    connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
 }
 
 // The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its
@@ -326,7 +297,7 @@ void LiveSession::keepAliveTask(void* p) {
 
 void LiveSession::afterKeepAlive(RTSPClient* client, int, char* text) {
   ResultText result{text};
-  LiveSession* self = static_cast<Client*>(client)->owner;
+  LiveSession* self = &LiveRtspClient::ownerOf<LiveSession>(client);
   if (!self->done_) self->scheduleKeepAlive();
 }
 

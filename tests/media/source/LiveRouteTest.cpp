@@ -1,5 +1,6 @@
 // The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
 // packets of one H.264 picture with other traffic between them, read straight off the source.
+// And the transport rule the wall and the command-line receiver share.
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "LoopbackPeers.h"
 #include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSource.h"
+#include "media/source/live/TransportChoice.h"
 
 namespace gw {
 namespace {
@@ -93,6 +95,51 @@ void readFirstPacket(const QByteArray& afterPlay, ff::PacketPtr& packet) {
   ASSERT_NE(opened.source, nullptr) << opened.error.detail();
   packet = ff::makePacket();
   ASSERT_EQ(opened.source->read(*packet), 0);
+}
+
+// A SETUP's answer moves a session to the other transport once at most, never for a refusal
+// of the credentials (the tile would blame the transport for a wrong password), and after
+// something is set up only when the camera said 461.
+TEST(TransportChoice, AnAnswerMovesToTheOtherTransportOnceAndNeverForTheCredentials) {
+  using live::TransportChoice;
+  using live::TransportOrder;
+  const struct {
+    TransportOrder order;
+    int code;
+    bool anythingSetUp;
+    bool moves;
+    bool tcpAfter;
+  } cases[] = {
+      {TransportOrder::TcpThenUdp, 461, false, true, false},
+      {TransportOrder::TcpThenUdp, 400, false, true, false},  // a relay's word for "no interleaving"
+      {TransportOrder::TcpThenUdp, -1, false, true, false},   // the camera dropped the connection
+      {TransportOrder::TcpThenUdp, 401, false, false, true},
+      {TransportOrder::TcpThenUdp, 403, false, false, true},
+      {TransportOrder::TcpThenUdp, 0, false, false, true},
+      {TransportOrder::UdpThenTcp, 461, true, true, true},  // set up again from the start
+      {TransportOrder::UdpThenTcp, 404, true, false, false},
+      {TransportOrder::UdpThenTcp, 500, false, true, true},
+      {TransportOrder::TcpOnly, 461, false, false, true},
+      {TransportOrder::UdpOnly, 461, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << int(c.order) << ", code " << c.code << ", set up " << c.anythingSetUp);
+    TransportChoice choice(c.order);
+    EXPECT_EQ(choice.moveAfterSetup(c.code, c.anythingSetUp), c.moves);
+    EXPECT_EQ(choice.overTcp(), c.tcpAfter);
+    // Whatever comes next, there is no second move.
+    const bool before = choice.overTcp();
+    if (c.moves) {
+      EXPECT_FALSE(choice.moveAfterSetup(461, false));
+      EXPECT_FALSE(choice.move());
+      EXPECT_EQ(choice.overTcp(), before);
+    }
+  }
+  TransportChoice receiver(TransportOrder::UdpThenTcp);
+  EXPECT_FALSE(receiver.overTcp());
+  EXPECT_TRUE(receiver.move());  // nothing came over UDP
+  EXPECT_TRUE(receiver.overTcp());
+  EXPECT_FALSE(receiver.canMove());
 }
 
 TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
