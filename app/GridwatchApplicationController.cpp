@@ -11,6 +11,7 @@
 #include "wall/CamsViewController.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -181,6 +182,25 @@ void GridwatchApplicationController::menuItem2By2Pressed() {
 void GridwatchApplicationController::menuItem3By3Pressed() {
   closeWelcomeWindow();
   ensureCameraList().menuItem3By3Pressed();
+}
+
+void GridwatchApplicationController::bringToFront() {
+  QWidget* front = nullptr;
+  if (cameraList_) {
+    CamsViewController* wall = cameraList_->camsViewController();
+    if (wall->isFullScreen())
+      front = wall->fullScreenWindow();
+    else if (wall->camsViewControlerPanel() && wall->camsViewControlerPanel()->isVisible())
+      front = wall->camsViewControlerPanel();
+    else if (cameraList_->cameraListWindow() && cameraList_->cameraListWindow()->isVisible())
+      front = cameraList_->cameraListWindow();
+  }
+  if (!front && firstScreen_ && firstScreen_->theWindow() && firstScreen_->theWindow()->isVisible())
+    front = firstScreen_->theWindow();
+  if (!front) return;
+  if (front->isMinimized()) front->showNormal();
+  front->raise();
+  front->activateWindow();
 }
 
 void GridwatchApplicationController::SetAppFlag() {

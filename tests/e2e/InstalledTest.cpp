@@ -72,13 +72,15 @@ class Installed : public ::testing::Test {
   static inline bool installed_ = false;
 };
 
-TEST_F(Installed, TellsItsVersionAndLive555sWithoutADisplay) {
+TEST_F(Installed, TellsItsVersionAndItsLibrariesWithoutADisplay) {
   // Nothing that could stand in for a display: no X, no Wayland, no offscreen platform.
   const RunResult r = run({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
                            program("gridwatch"), "--version"},
                           Env{}, 30s);
   EXPECT_TRUE(exitedWith(r.status, 0)) << "wait status " << r.status << ", output:\n" << r.out;
-  EXPECT_EQ(r.out, "Gridwatch " + env("GW_VERSION") + "\nLIVE555 " + env("GW_LIVE555_VERSION") + "\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("FFmpeg ")),
+            "Gridwatch " + env("GW_VERSION") + "\nLIVE555 " + env("GW_LIVE555_VERSION") + "\n");
+  EXPECT_NE(r.out.find("\nQt 6."), std::string::npos) << r.out;
 }
 
 TEST_F(Installed, NeedsNoGStreamerLibrary) {
