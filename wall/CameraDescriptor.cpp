@@ -7,6 +7,11 @@
 
 namespace gw {
 
+void CameraDescriptor::setCameraName(const QString& n) {
+  cameraName_ = n;
+  if (camera_) camera_->setCameraName(n);
+}
+
 void CameraDescriptor::refreshHolder() {
   if (placeHolder_) placeHolder_->update();
 }

@@ -32,7 +32,8 @@ class CameraDescriptor : public ICameraHolderDelegate {
   // The process of the slot's current or last recording, if any.
   std::shared_ptr<QProcess> task() const { return recorder_ ? recorder_->task() : nullptr; }
   const QString& cameraName() const { return cameraName_; }
-  void setCameraName(const QString& n) { cameraName_ = n; }
+  // The tile shows the name over its picture and tells a screen reader.
+  void setCameraName(const QString& n);
   const std::shared_ptr<MotionDetectionClient>& mdClient() const { return mdClient_; }
   void setMdClient(std::shared_ptr<MotionDetectionClient> c) { mdClient_ = std::move(c); }
 

@@ -94,7 +94,6 @@ void CamsViewController::awakeFromNib() {
     view->setIsAlarmCam(false);
     view->setEventDelegate(this);
     view->setCamIndex(n);
-    view->setAccessibleName(tr("Camera tile %1").arg(n));
     view->hide();
     d->setCamera(view);
     d->setPlaceHolder(holder);
@@ -105,6 +104,13 @@ void CamsViewController::awakeFromNib() {
     recording_.makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);
   }
+  // Tab goes from the layout buttons to the selected tile, and on to the camera buttons.
+  QWidget* before = ui_->btnSettings;
+  for (auto& d : cameras_) {
+    QWidget::setTabOrder(before, d->camera());
+    before = d->camera();
+  }
+  QWidget::setTabOrder(before, ui_->btnConnect);
   tilesBuilt_ = true;
   setupDisplay();
   selectedCamIndex_ = 1;
@@ -131,6 +137,9 @@ void CamsViewController::doShowCameraViewControllerWindow() {
   if (firstShow) windowDidLoad();  // the panel is placed against the window as it is shown
   window_->raise();
   window_->activateWindow();
+  // The keyboard starts on the selected tile, where the arrow keys move the selection.
+  if (firstShow)
+    if (CameraDescriptor* d = selectedDescriptor(); d && d->camera()) d->camera()->setFocus(Qt::OtherFocusReason);
   emit windowShown();
 }
 
@@ -182,12 +191,18 @@ void CamsViewController::finishRecordings() {
   if (tilesBuilt_) recording_.finishAll();
 }
 
+// The control panel's recording status says "Alarm" from the moment the alarm is on, whichever
+// control switched it.
 void CamsViewController::enableAlarmCamByIndex(int n) {
-  if (recording_.enableAlarm(n)) disableAlarmMenu();
+  if (!recording_.enableAlarm(n)) return;
+  disableAlarmMenu();
+  if (n == selectedCamIndex_) refreshControlPanel();
 }
 
 void CamsViewController::disableAlarmCamByIndex(int n) {
-  if (recording_.disableAlarm(n)) enableAlarmMenu();
+  if (!recording_.disableAlarm(n)) return;
+  enableAlarmMenu();
+  if (n == selectedCamIndex_) refreshControlPanel();
 }
 
 void CamsViewController::enableAlarmAll() {

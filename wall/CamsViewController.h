@@ -64,6 +64,8 @@ class CamsViewController : public QObject,
   void cameraListRequested();
   // The window is closing; the wall then disconnects every slot and ends the program.
   void windowClosing();
+  // Slot n was selected (a click, the keyboard, a screen reader).
+  void selectionChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -95,6 +97,9 @@ class CamsViewController : public QObject,
 
   // Selection and input.
   void selectCameraByIndex(int n);
+  // What a click on slot n's tile does: it becomes the selected slot, the control panel and the
+  // wall's controls act on it. The arrow keys and a screen reader's Press select this way.
+  void selectTile(int n);
   void mousePressed(int clickCount, QTPlayerViewSubclass* sender) override;
   void keyPressed(uint16_t keyCode, QTPlayerViewSubclass* sender) override;
   int selectedCamIndex() const { return selectedCamIndex_; }
@@ -122,6 +127,7 @@ class CamsViewController : public QObject,
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
   void mute();

@@ -57,6 +57,8 @@ void CamsViewController::setupDisplay() {
   if (!tilesBuilt_) return;
   // A tile shown full screen stays where it is until it comes back.
   auto inHolder = [](CameraDescriptor* d) { return d->camera()->parentWidget() == d->placeHolder(); };
+  // Hiding the tiles would hand the keyboard to the next button: it stays on the tiles.
+  const bool tileHadFocus = qobject_cast<QTPlayerViewSubclass*>(window_->focusWidget()) != nullptr;
   for (auto& d : cameras_)
     if (d && d->camera() && inHolder(d.get())) d->camera()->hide();
   const QRect box = ui_->displayBox->geometry();
@@ -79,6 +81,11 @@ void CamsViewController::setupDisplay() {
     d->camera()->show();
     d->placeHolder()->show();
     d->placeHolder()->raise();
+  }
+  if (tileHadFocus) {
+    CameraDescriptor* d = descriptor(selectedCamIndex_);
+    if (!d || !d->camera()->isVisibleTo(window_.get())) d = descriptor(1);
+    if (d && d->camera()->isVisibleTo(window_.get())) d->camera()->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -1,44 +1,112 @@
 #include "wall/QTPlayerViewSubclass.h"
 
 #include "wall/IQTPlayerViewDelegate.h"
+#include "wall/TileAccessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace gw {
 
 QTPlayerViewSubclass::QTPlayerViewSubclass(QWidget* parent) : MovieView(parent) {
+  installTileAccessibility();
   setFocusPolicy(Qt::ClickFocus);
-  setAccessibleName(tr("Camera tile"));
 }
 
-bool QTPlayerViewSubclass::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTipChange) describeState();
-  return MovieView::event(event);
+void QTPlayerViewSubclass::setMovie(std::shared_ptr<Movie> movie) {
+  disconnect(movieState_);
+  if (movie) movieState_ = connect(movie.get(), &Movie::stateChanged, this, [this] { describeState(); });
+  MovieView::setMovie(std::move(movie));
+  describeState();
+}
+
+void QTPlayerViewSubclass::setIsSelected(bool v) {
+  if (isSelected_ == v) return;
+  isSelected_ = v;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void QTPlayerViewSubclass::setCamIndex(int v) {
+  camIndex_ = v;
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
+void QTPlayerViewSubclass::setCameraName(const QString& name) {
+  if (cameraName_ == name) return;
+  cameraName_ = name;
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&event);
+  update();
+}
+
+void QTPlayerViewSubclass::setNameShown(bool shown) {
+  if (isNameShown_ == shown) return;
+  isNameShown_ = shown;
+  update();
+}
+
+QString QTPlayerViewSubclass::connectionStatus() const {
+  if (!isConnectedCam_) return QStringLiteral("No camera is connected");
+  const Movie* m = movie().get();
+  if (!m) return tr("Connecting…");  // the slot waits for its password from the keyring
+  const QString text = MovieView::connectionText(*m);
+  if (!text.isEmpty()) return text;
+  return m->state() == MovieState::Playing ? QStringLiteral("Camera is connected")
+                                           : QStringLiteral("No camera is connected");
+}
+
+QString QTPlayerViewSubclass::accessibleTileName() const {
+  const QString name = cameraName_.isEmpty() ? QStringLiteral("Undefined") : cameraName_;
+  return tr("Camera tile %1: %2").arg(camIndex_).arg(name);
+}
+
+QString QTPlayerViewSubclass::stateDescription() const {
+  QStringList parts;
+  parts << (isUndefined_ ? tr("no camera address") : connectionStatus());
+  if (isRecordingCam_) parts << (recordingFailure_.isEmpty() ? tr("recording") : tr("recording failed: %1").arg(recordingFailure_));
+  if (isAlarmCam_) parts << tr("motion alarm on");
+  return parts.join(QStringLiteral(", "));
 }
 
 void QTPlayerViewSubclass::describeState() {
-  QStringList parts;
-  if (isRecordingCam_) parts << tr("recording");
-  if (isAlarmCam_) parts << tr("motion alarm on");
-  if (!recordingFailure_.isEmpty()) parts << tr("recording failed: %1").arg(recordingFailure_);
-  QString text = parts.join(QStringLiteral(", "));
-  if (!toolTip().isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(". ")) + toolTip();
-  if (text != accessibleDescription()) setAccessibleDescription(text);
+  const QString now = stateDescription();
+  if (now == describedAs_) return;
+  describedAs_ = now;
+  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
+  update();  // the name label's marks follow the recording and alarm
 }
 
 uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
-  if (qtKey == Qt::Key_Escape) return kKeyCodeEscape;
-  return uint16_t(qtKey & 0xffff);
+  switch (qtKey) {
+    case Qt::Key_Escape: return kKeyCodeEscape;
+    case Qt::Key_Return: return kKeyCodeReturn;
+    case Qt::Key_Enter: return kKeyCodeEnter;
+    case Qt::Key_F11: return kKeyCodeF11;
+    case Qt::Key_Left: return kKeyCodeLeft;
+    case Qt::Key_Right: return kKeyCodeRight;
+    case Qt::Key_Up: return kKeyCodeUp;
+    case Qt::Key_Down: return kKeyCodeDown;
+    default: return kKeyCodeNone;
+  }
 }
 
 void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   MovieView::paintEvent(event);
-  if (!isUndefined_) return;
   QPainter p(this);
+  if (!isUndefined_) {
+    if (isNameShown_) drawNameLabel(p);
+    return;
+  }
   QFont font(QStringLiteral("Lucida Grande"));
   font.setPointSizeF(22);
   p.setFont(font);
@@ -53,6 +121,46 @@ void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   const QString shown = metrics.elidedText(word, Qt::ElideRight, r.width());
   p.drawText(QRectF(r.x() + r.width() * 0.5 - tw * 0.5, r.y() + r.height() * 0.5 - th * 0.5, r.width(), th),
              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+// The camera's name in the top left corner, white on a dark translucent plate so that it reads
+// on a dark picture and a bright one alike, with a red dot while the slot records (amber while
+// its recording fails) and an amber ring while its motion alarm is on.
+void QTPlayerViewSubclass::drawNameLabel(QPainter& p) {
+  if (cameraName_.isEmpty() || width() < 48 || height() < 24) return;
+  QFont font = p.font();
+  font.setPixelSize(qBound(10, height() / 18, 16));
+  font.setBold(true);
+  p.setFont(font);
+  const QFontMetricsF metrics(font);
+  const qreal pad = 4, mark = metrics.height() * 0.55, gap = 4;
+  const int marks = (isRecordingCam_ ? 1 : 0) + (isAlarmCam_ ? 1 : 0);
+  const qreal marksWidth = marks * (mark + gap);
+  const qreal room = width() - 2 * 6 - 2 * pad - marksWidth;
+  const QString text = metrics.elidedText(cameraName_, Qt::ElideRight, room);
+  const QRectF plate(6, 6, metrics.horizontalAdvance(text) + 2 * pad + marksWidth, metrics.height() + 2 * pad / 2);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 160));
+  p.drawRoundedRect(plate, 3, 3);
+  qreal x = plate.x() + pad;
+  const qreal cy = plate.center().y();
+  if (isRecordingCam_) {
+    p.setBrush(recordingFailure_.isEmpty() ? QColor(230, 30, 30) : QColor(255, 166, 0));
+    p.drawEllipse(QRectF(x, cy - mark / 2, mark, mark));
+    x += mark + gap;
+  }
+  if (isAlarmCam_) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 166, 0), 2));
+    p.drawEllipse(QRectF(x + 1, cy - mark / 2 + 1, mark - 2, mark - 2));
+    p.setPen(Qt::NoPen);
+    x += mark + gap;
+  }
+  p.setPen(Qt::white);
+  p.drawText(QRectF(x, plate.y(), plate.right() - x, plate.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+  p.restore();
 }
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {

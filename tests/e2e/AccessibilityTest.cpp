@@ -30,7 +30,7 @@ class ScreenReaderSession : public ::testing::Test {
  protected:
   // The camera of slot 1 and what the settings hold for it besides its name, host and port.
   virtual CamsimOptions camera() const { return {.cameras = 1}; }
-  virtual std::string storedCredentials() const { return {}; }
+  virtual std::string moreSettings() const { return {}; }
   // "SET" opens the wall at start-up, "NOTSET" the welcome window; the control that shows it.
   virtual std::string setupFlag() const { return "SET"; }
   virtual std::string shownAtStart() const { return "Continuous recording"; }
@@ -43,7 +43,7 @@ class ScreenReaderSession : public ::testing::Test {
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/gridwatch.ini") << "[General]\nappSetupFlag=" << setupFlag() << "\nNameCam1=Door\nURLCam1=127.0.0.1\nPortCam1="
                                           << cams_->port(1) << "\n"
-                                          << storedCredentials();
+                                          << moreSettings();
 
     xvfb_ = std::make_unique<XvfbServer>(home_ + "/xvfb.log");
     ASSERT_TRUE(xvfb_->ok()) << "Xvfb did not start";
@@ -140,8 +140,8 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(statusBecomes("Recording status", "Alarm")) << status("Recording status");
   EXPECT_TRUE(checked("radio button/Record"));
   EXPECT_TRUE(waitFor([&] { return checked("push button/Motion alarm"); }, 5s)) << "the wall's alarm button reads as on";
-  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1").out.find("motion alarm on") != std::string::npos; }, 5s))
-      << find("Camera tile 1").out;
+  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1: Door").out.find("motion alarm on") != std::string::npos; }, 5s))
+      << find("Camera tile 1: Door").out;
   ASSERT_TRUE(act("radio button/Stop", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
   EXPECT_TRUE(waitFor([&] { return !checked("push button/Motion alarm"); }, 5s));
@@ -151,8 +151,8 @@ TEST_F(ScreenReaderSession, ArmsTheAlarmRecordsAndStopsThroughAccessibilityActio
   EXPECT_TRUE(waitFor([&] { return checked("Continuous recording") && !checked("Recording on motion"); }, 5s));
   ASSERT_TRUE(act("radio button/Record", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Recording")) << status("Recording status");
-  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1").out.find("\trecording") != std::string::npos; }, 5s))
-      << "the tile says it records: " << find("Camera tile 1").out;
+  EXPECT_TRUE(waitFor([&] { return find("Camera tile 1: Door").out.find(", recording") != std::string::npos; }, 5s))
+      << "the tile says it records: " << find("Camera tile 1: Door").out;
   EXPECT_TRUE(waitFor([&] { return recordedBytes() > 0; }, 30s, 500ms)) << "no recording was written";
   ASSERT_TRUE(act("radio button/Stop", "Toggle"));
   EXPECT_TRUE(statusBecomes("Recording status", "Not recording")) << status("Recording status");
@@ -244,7 +244,7 @@ class WrongPasswordSession : public ScreenReaderSession {
   CamsimOptions camera() const override {
     return {.cameras = 1, .user = "joe", .password = "right one", .rtspAuth = true, .digestAuth = true};
   }
-  std::string storedCredentials() const override { return "UserNameCam1=joe\nPasswordCam1=wrong one\n"; }
+  std::string moreSettings() const override { return "UserNameCam1=joe\nPasswordCam1=wrong one\n"; }
 };
 
 TEST_F(WrongPasswordSession, ConnectionStatusSaysWhatTheTileSays) {
@@ -268,6 +268,113 @@ TEST_F(WrongPasswordSession, ConnectionStatusSaysWhatTheTileSays) {
   const std::string log = readFile(home_ + "/gridwatch.err");
   EXPECT_EQ(log.find("wrong one"), std::string::npos) << "the password reached the log";
   EXPECT_TRUE(program_->running()) << tail(log);
+}
+
+
+// The wall worked from the keyboard alone and read back as a screen reader reads it: two live
+// cameras, a slot whose address nobody answers at and empty slots on the nine-tile wall, and a
+// recording folder that cannot be made.
+class KeyboardSession : public ScreenReaderSession {
+ protected:
+  CamsimOptions camera() const override { return {.cameras = 2}; }
+  std::string moreSettings() const override {
+    return "NameCam2=Yard\nURLCam2=127.0.0.1\nPortCam2=" + std::to_string(cams_->port(2)) +
+           "\nNameCam3=Gate\nURLCam3=127.0.0.1\nPortCam3=9\nDirectoryPath=/dev/null/recordings\n";
+  }
+  void key(const std::string& keys) { xdotool(xvfb_->display(), {"key", keys}); }
+  // The tiles the wall shows, by name: "states<TAB>description".
+  std::map<std::string, std::string> tiles() {
+    std::map<std::string, std::string> out;
+    std::istringstream lines(atspi({"items", "Camera tiles"}).out);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      fields.resize(4);
+      if (fields[0] == "list item") out[fields[1]] = fields[2] + "\t" + fields[3];
+    }
+    return out;
+  }
+  // The one selected tile's name, when exactly one is.
+  std::string selectedTile() {
+    std::string selected;
+    for (const auto& [name, state] : tiles()) {
+      if (("," + state.substr(0, state.find('\t')) + ",").find(",selected,") == std::string::npos) continue;
+      if (!selected.empty()) return "two: " + selected + " and " + name;
+      selected = name;
+    }
+    return selected;
+  }
+  std::string description(const std::string& tile) {
+    const std::string state = tiles()[tile];
+    return state.substr(state.find('\t') + 1);
+  }
+};
+
+TEST_F(KeyboardSession, ArrowKeysSelectTilesAndTheTilesSayWhatTheyDo) {
+  const std::string wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
+  ASSERT_FALSE(wall.empty());
+  xdotool(xvfb_->display(), {"windowfocus", "--sync", wall});
+  key("ctrl+9");
+  ASSERT_TRUE(waitFor([&] { return tiles().size() == 9; }, 10s)) << atspi({"items", "Camera tiles"}).out;
+  const std::map<std::string, std::string> shown = tiles();
+  EXPECT_EQ(shown.begin()->first, "Camera tile 1: Door");
+  EXPECT_TRUE(shown.count("Camera tile 9: Undefined")) << "a slot without a camera is named so";
+  EXPECT_EQ(selectedTile(), "Camera tile 1: Door");
+  EXPECT_NE(shown.at("Camera tile 1: Door").find("focused"), std::string::npos) << "the keyboard starts on tile 1";
+
+  // Along the top row, then down and back; the control panel follows each step.
+  struct Step {
+    const char* key;
+    const char* tile;
+    const char* panel;
+  };
+  for (const Step& step : {Step{"Right", "Camera tile 2: Yard", "2: Yard"}, Step{"Right", "Camera tile 3: Gate", "3: Gate"},
+                           Step{"Right", "Camera tile 3: Gate", "3: Gate"},  // the edge: it stays
+                           Step{"Down", "Camera tile 6: Undefined", "6: Undefined"},
+                           Step{"Left", "Camera tile 5: Undefined", "5: Undefined"},
+                           Step{"Up", "Camera tile 2: Yard", "2: Yard"}}) {
+    key(step.key);
+    EXPECT_TRUE(waitFor([&] { return selectedTile() == step.tile; }, 5s)) << step.key << ": " << selectedTile();
+    EXPECT_TRUE(statusBecomes("Selected camera", step.panel, 5s)) << step.key << ": " << status("Selected camera");
+  }
+  // The states the tiles tell, a failed connection included, are the ones the panel shows.
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard") == "Camera is connected"; }, 30s))
+      << description("Camera tile 2: Yard");
+  EXPECT_TRUE(statusBecomes("Connection status", "Camera is connected")) << status("Connection status");
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 3: Gate") == "Camera does not answer"; }, 30s))
+      << description("Camera tile 3: Gate");
+  EXPECT_EQ(description("Camera tile 5: Undefined"), "no camera address");
+
+  // Enter shows the selected tile full screen, Escape brings it back; F11 both ways.
+  key("Return");
+  EXPECT_TRUE(windowOpens("Full-screen camera"));
+  key("Escape");
+  EXPECT_TRUE(waitFor([&] { return tiles().count("Camera tile 2: Yard") == 1; }, 10s)) << "the tile did not come back";
+  key("F11");
+  EXPECT_TRUE(waitFor([&] { return tiles().count("Camera tile 2: Yard") == 0; }, 10s)) << "F11 showed no full screen";
+  key("F11");
+  EXPECT_TRUE(waitFor([&] { return tiles().count("Camera tile 2: Yard") == 1; }, 10s));
+
+  // A screen reader's Press selects as a click does.
+  ASSERT_TRUE(act("list item/Camera tile 1: Door", "Press"));
+  EXPECT_TRUE(waitFor([&] { return selectedTile() == "Camera tile 1: Door"; }, 5s)) << selectedTile();
+  EXPECT_TRUE(statusBecomes("Selected camera", "1: Door", 5s));
+
+  // The menu's commands act on the selected tile: the alarm on the keyboard's tile 2, then a
+  // recording that cannot be written, which the tile tells.
+  xdotool(xvfb_->display(), {"windowfocus", "--sync", wall});
+  key("Right");
+  ASSERT_TRUE(waitFor([&] { return selectedTile() == "Camera tile 2: Yard"; }, 5s)) << selectedTile();
+  key("ctrl+m");
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").find("motion alarm on") != std::string::npos; }, 5s))
+      << description("Camera tile 2: Yard");
+  EXPECT_TRUE(statusBecomes("Recording status", "Alarm")) << status("Recording status");
+  EXPECT_EQ(description("Camera tile 1: Door").find("motion alarm"), std::string::npos);
+  key("ctrl+r");
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").find("recording failed: ") != std::string::npos; }, 15s))
+      << description("Camera tile 2: Yard");
+  EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
 }
 
 }  // namespace
