@@ -5,6 +5,7 @@
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/Common.h"
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
 #include "wall/ControlPanelController.h"
@@ -15,12 +16,15 @@
 namespace gw {
 
 CamsViewController::CamsViewController()
-    : recording_([this](int n) { return descriptor(n); }), connections_([this](int n) { return descriptor(n); }) {
+    : recording_([this](int n) { return descriptor(n); }),
+      connections_([this](int n) { return descriptor(n); }),
+      currentDisplayMode_(rememberedLayout()) {
   logLine(QStringLiteral("init is called_CamsViewController"));
   followJobs();
 }
 
 CamsViewController::~CamsViewController() {
+  saveWindowPlace();
   finishRecordings();
   // Movies end their workers on their own; the views go with the window.
   for (auto& d : cameras_)
@@ -68,6 +72,7 @@ void CamsViewController::loadWindow() {
   if (sharedLeadingMenu_) ui_->menubar->insertMenu(ui_->menubar->actions().value(0), sharedLeadingMenu_);
   if (sharedTrailingMenu_) ui_->menubar->addMenu(sharedTrailingMenu_);
   recording_.setDialogParent(window_.get());
+  restoreWindowPlace();
   wireActions();
   // The tiles follow the display box's size, whatever changed it (window, toolbars, layout).
   ui_->displayBox->installEventFilter(this);
@@ -112,8 +117,8 @@ void CamsViewController::awakeFromNib() {
   }
   QWidget::setTabOrder(before, ui_->btnConnect);
   tilesBuilt_ = true;
-  setupDisplay();
-  selectedCamIndex_ = 1;
+  selectedCamIndex_ = WallSession::selectedSlot().value_or(1);
+  SetCameraWindowMode(currentDisplayMode_);
   controls_.offerConnectAll();
   isToolBoxVisible_ = true;
   isControlPanelVisible_ = true;
@@ -122,18 +127,20 @@ void CamsViewController::awakeFromNib() {
   ui_->controlPanelMenu->setChecked(true);
   ui_->muteMenu->setChecked(false);
   disableAllButtons();
-  selectCameraByIndex(1);
+  selectCameraByIndex(selectedCamIndex_);
   SetScreenTitle();
+  rearmAlarms();
 }
 
 void CamsViewController::windowDidLoad() {
-  controlPanel_->showPanelForWindow(window_.get(), descriptor(1));
+  controlPanel_->showPanelForWindow(window_.get(), selectedDescriptor());
 }
 
 void CamsViewController::doShowCameraViewControllerWindow() {
   const bool firstShow = !window_;
   loadWindow();
   window_->show();
+  if (firstShow) restoreShownState();
   if (firstShow) windowDidLoad();  // the panel is placed against the window as it is shown
   window_->raise();
   window_->activateWindow();
@@ -195,12 +202,14 @@ void CamsViewController::finishRecordings() {
 // control switched it.
 void CamsViewController::enableAlarmCamByIndex(int n) {
   if (!recording_.enableAlarm(n)) return;
+  rememberAlarm(n, true);
   disableAlarmMenu();
   if (n == selectedCamIndex_) refreshControlPanel();
 }
 
 void CamsViewController::disableAlarmCamByIndex(int n) {
   if (!recording_.disableAlarm(n)) return;
+  rememberAlarm(n, false);
   enableAlarmMenu();
   if (n == selectedCamIndex_) refreshControlPanel();
 }
@@ -219,6 +228,7 @@ void CamsViewController::disableAlarmAll() {
 // click on a tile.
 void CamsViewController::windowWillMove() {
   if (controlPanel_) controlPanel_->remove();
+  windowPlaceChanged();
 }
 void CamsViewController::windowWillMiniaturize() {
   if (controlPanel_) controlPanel_->remove();
@@ -229,9 +239,11 @@ void CamsViewController::windowWillResize() {
 
 void CamsViewController::windowDidResize() {
   if (tilesBuilt_) setupDisplay();
+  windowPlaceChanged();
 }
 
 void CamsViewController::windowWillClose() {
+  saveWindowPlace();
   emit windowClosing();
   disConnectAll();
   QApplication::quit();

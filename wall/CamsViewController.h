@@ -27,6 +27,7 @@
 
 #include <QObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRectF>
 
 #include <array>
@@ -35,6 +36,7 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class CamViewScreen;
@@ -123,7 +125,7 @@ class CamsViewController : public QObject,
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
-  void toggleFullScreen(QTPlayerViewSubclass* view) { fullScreen_.enter(view); }
+  void toggleFullScreen(QTPlayerViewSubclass* view);
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
@@ -173,6 +175,8 @@ class CamsViewController : public QObject,
   RecordingFileObserver* recordingObserver(int n) { return recording_.observer(n); }
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* recordingAlert() const { return recording_.alert(); }
+  // The message that says which alarms the start armed again, while shown.
+  QMessageBox* rearmedAlarmsAlert() const { return rearmedAlert_; }
   int recordingAlertsShown() const { return recording_.alertsShown(); }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
   void setScheduler(Scheduler* scheduler) { recording_.setScheduler(scheduler); }
@@ -228,6 +232,16 @@ class CamsViewController : public QObject,
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
   void tileReturned(QTPlayerViewSubclass* view);
+  // What the last run left (CamsViewController_Session.cpp).
+  static WallLayout rememberedLayout();
+  void restoreWindowPlace();
+  void restoreShownState();
+  void fitShownWindow();
+  void windowPlaceChanged();
+  void saveWindowPlace();
+  void rearmAlarms();
+  void tellRearmedAlarms();
+  void rememberAlarm(int n, bool armed);
 
   // First made, last gone: the recorders and motion clients in the descriptors use its
   // scheduler and network access to the end.
@@ -251,6 +265,11 @@ class CamsViewController : public QObject,
   bool isControlPanelVisible_ = false;
   bool isMute_ = false;
   bool tilesBuilt_ = false;
+  bool windowShownOnce_ = false;
+  bool restoreMaximized_ = false;
+  QTimer* windowSaveTimer_ = nullptr;  // the window's
+  QString rearmedNotice_;              // which alarms were armed again, until told
+  QPointer<QMessageBox> rearmedAlert_;
 };
 
 }  // namespace gw

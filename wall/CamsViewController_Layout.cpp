@@ -2,6 +2,7 @@
 #include "wall/CamsViewController.h"
 
 #include "platform/DiagnosticLog.h"
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
 #include "wall/CameraPlaceholderView.h"
@@ -14,6 +15,7 @@ namespace gw {
 // loads.
 void CamsViewController::SetCameraWindowMode(WallLayout layout) {
   currentDisplayMode_ = layout;
+  WallSession::setLayoutTiles(layout == WallLayout::One ? 1 : layout == WallLayout::Four ? 4 : 9);
   setupDisplay();
   if (!ui_) return;
   QPushButton* button = ui_->btnView1;

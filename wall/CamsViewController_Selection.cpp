@@ -4,6 +4,7 @@
 
 #include "media/Movie.h"
 #include "settings/Common.h"
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/QTPlayerViewSubclass.h"
 
@@ -38,6 +39,7 @@ void CamsViewController::selectTile(int n) {
                       .connected = view->isConnectedCam(),
                       .recording = view->isRecordingCam(),
                       .alarmOn = view->isAlarmCam()});
+  WallSession::setSelectedSlot(n);
   emit selectionChanged(n);
 }
 
@@ -78,7 +80,12 @@ void CamsViewController::toggleFullScreen() {
   if (d && d->camera()) toggleFullScreen(d->camera());
 }
 
+void CamsViewController::toggleFullScreen(QTPlayerViewSubclass* view) {
+  if (fullScreen_.enter(view)) WallSession::setFullScreenSlot(view->camIndex());
+}
+
 void CamsViewController::tileReturned(QTPlayerViewSubclass* view) {
+  WallSession::setFullScreenSlot(std::nullopt);
   setupDisplay();  // the layout may have changed meanwhile
   // The keyboard goes back to the wall (without a window manager nobody else would give it).
   if (window_) window_->activateWindow();

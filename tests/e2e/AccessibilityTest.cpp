@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <algorithm>
+#include <cstdio>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace gw::test;
@@ -50,6 +52,10 @@ class ScreenReaderSession : public ::testing::Test {
     bus_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
         Env{{"DISPLAY", xvfb_->display()}}, "", home_ + "/atspi.err");
+    startProgram();
+  }
+
+  void startProgram() {
     Env programEnv{{"DISPLAY", xvfb_->display()},
                    {"QT_QPA_PLATFORM", "xcb"},
                    {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
@@ -375,6 +381,71 @@ TEST_F(KeyboardSession, ArrowKeysSelectTilesAndTheTilesSayWhatTheyDo) {
   EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").find("recording failed: ") != std::string::npos; }, 15s))
       << description("Camera tile 2: Yard");
   EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
+}
+
+
+// What the wall was left like comes back at the next start: the layout, the window's place and
+// size, the selected tile and its armed alarm (the user told which alarms are on again).
+TEST_F(KeyboardSession, ARestartComesBackAsTheWallWasLeft) {
+  std::string wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
+  ASSERT_FALSE(wall.empty());
+  xdotool(xvfb_->display(), {"windowfocus", "--sync", wall});
+  key("ctrl+4");
+  key("Right");
+  ASSERT_TRUE(waitFor([&] { return selectedTile() == "Camera tile 2: Yard"; }, 5s)) << selectedTile();
+  key("ctrl+m");
+  ASSERT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").find("motion alarm on") != std::string::npos; }, 5s));
+  xdotool(xvfb_->display(), {"windowsize", "--sync", wall, "700", "520"});
+  xdotool(xvfb_->display(), {"windowmove", "--sync", wall, "30", "40"});
+  const std::string before = xdotool(xvfb_->display(), {"getwindowgeometry", wall}).out;
+  ASSERT_NE(before.find("Position: 30,40"), std::string::npos) << before;
+  ASSERT_NE(before.find("Geometry: 700x520"), std::string::npos) << before;
+  std::this_thread::sleep_for(1500ms);  // the window rests
+  // Ended as a logout ends it.
+  ASSERT_TRUE(WIFEXITED(program_->terminate())) << tail(readFile(home_ + "/gridwatch.err"));
+
+  startProgram();
+  wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
+  ASSERT_FALSE(wall.empty());
+  ASSERT_TRUE(waitFor([&] { return tiles().size() == 4; }, 10s)) << "the four-tile layout did not come back";
+  EXPECT_EQ(selectedTile(), "Camera tile 2: Yard");
+  EXPECT_TRUE(statusBecomes("Selected camera", "2: Yard", 5s)) << status("Selected camera");
+  EXPECT_NE(description("Camera tile 2: Yard").find("motion alarm on"), std::string::npos)
+      << description("Camera tile 2: Yard");
+  EXPECT_EQ(description("Camera tile 1: Door").find("motion alarm"), std::string::npos);
+  EXPECT_TRUE(windowOpens("Motion alarms are on again")) << atspi({"windows"}).out;
+  const std::string after = xdotool(xvfb_->display(), {"getwindowgeometry", wall}).out;
+  EXPECT_NE(after.find("Position: 30,40"), std::string::npos) << after;
+  EXPECT_NE(after.find("Geometry: 700x520"), std::string::npos) << after;
+  // The keyboard is on the selected tile again.
+  xdotool(xvfb_->display(), {"windowfocus", "--sync", wall});
+  key("Down");
+  EXPECT_TRUE(waitFor([&] { return selectedTile() == "Camera tile 4: Undefined"; }, 5s)) << selectedTile();
+}
+
+// However large the window was left, it opens within the screen: here a screen far smaller than
+// the window that was remembered on a larger one.
+class SmallScreenSession : public KeyboardSession {
+ protected:
+  std::string moreSettings() const override {
+    return KeyboardSession::moreSettings() + "WallGeometry=200,100,2400,1600\nWallLayout=9\n";
+  }
+};
+
+TEST_F(SmallScreenSession, TheWindowOpensWithinTheScreen) {
+  const std::string wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
+  ASSERT_FALSE(wall.empty());
+  const std::string geometry = xdotool(xvfb_->display(), {"getwindowgeometry", wall}).out;
+  int x = -1, y = -1, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Position: ")).c_str(), "Position: %d,%d", &x, &y), 2) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Geometry: ")).c_str(), "Geometry: %dx%d", &w, &h), 2) << geometry;
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1280) << geometry;
+  EXPECT_LE(y + h, 800) << geometry;
+  // Its controls are on the screen, not cut off below it.
+  EXPECT_NE(find("push button/Full screen").out.find("showing"), std::string::npos);
+  EXPECT_TRUE(waitFor([&] { return tiles().size() == 9; }, 10s));
 }
 
 }  // namespace
