@@ -126,6 +126,9 @@ void CamsViewController::awakeFromNib() {
   ui_->toolBoxMenu->setChecked(true);
   ui_->controlPanelMenu->setChecked(true);
   ui_->muteMenu->setChecked(false);
+  ui_->cameraNamesMenu->setChecked(WallSession::cameraNamesShown());
+  showCameraNames(WallSession::cameraNamesShown());
+  ui_->notificationsMenu->setChecked(WallSession::desktopNotifications());
   disableAllButtons();
   selectCameraByIndex(selectedCamIndex_);
   SetScreenTitle();

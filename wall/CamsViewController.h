@@ -143,6 +143,8 @@ class CamsViewController : public QObject,
   void hideToolBox(bool hide);
   void visibleControlPanel();
   void hideControlPanel(bool hide);
+  // The camera names over the tiles' pictures (the View menu's Camera Names), remembered.
+  void showCameraNames(bool shown);
   bool isToolBoxVisible() const { return isToolBoxVisible_; }
   bool isControlPanelVisible() const { return isControlPanelVisible_; }
 

@@ -114,16 +114,18 @@ void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   const QRectF r = rect();
   const QFontMetricsF metrics(font);
   const QString word = QStringLiteral("Undefined");
-  const qreal tw = metrics.horizontalAdvance(word);
   const qreal th = metrics.height();
   // Centred on the view's middle in a box as wide as the view; a view narrower than the word
-  // cuts it at the tail.
+  // cuts it at the tail, and what is left is centred (the whole word's width would push its
+  // start off the view's left edge).
   const QString shown = metrics.elidedText(word, Qt::ElideRight, r.width());
+  const qreal tw = metrics.horizontalAdvance(shown);
   p.drawText(QRectF(r.x() + r.width() * 0.5 - tw * 0.5, r.y() + r.height() * 0.5 - th * 0.5, r.width(), th),
              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
 }
 
-// The camera's name in the top left corner, white on a dark translucent plate so that it reads
+// The camera's name in the top right corner (cameras often draw their own name and clock at the
+// top left, and a time strip along the bottom), white on a dark translucent plate so that it reads
 // on a dark picture and a bright one alike, with a red dot while the slot records (amber while
 // its recording fails) and an amber ring while its motion alarm is on.
 void QTPlayerViewSubclass::drawNameLabel(QPainter& p) {
@@ -136,9 +138,11 @@ void QTPlayerViewSubclass::drawNameLabel(QPainter& p) {
   const qreal pad = 4, mark = metrics.height() * 0.55, gap = 4;
   const int marks = (isRecordingCam_ ? 1 : 0) + (isAlarmCam_ ? 1 : 0);
   const qreal marksWidth = marks * (mark + gap);
-  const qreal room = width() - 2 * 6 - 2 * pad - marksWidth;
+  // At most half the tile, so that a long name leaves the picture's own corner free.
+  const qreal room = width() * 0.5 - 2 * pad - marksWidth;
   const QString text = metrics.elidedText(cameraName_, Qt::ElideRight, room);
-  const QRectF plate(6, 6, metrics.horizontalAdvance(text) + 2 * pad + marksWidth, metrics.height() + 2 * pad / 2);
+  const qreal plateWidth = metrics.horizontalAdvance(text) + 2 * pad + marksWidth;
+  const QRectF plate(width() - 6 - plateWidth, 6, plateWidth, metrics.height() + 2 * pad / 2);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
