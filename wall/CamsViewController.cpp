@@ -18,6 +18,8 @@ namespace gw {
 CamsViewController::CamsViewController()
     : recording_([this](int n) { return descriptor(n); }),
       connections_([this](int n) { return descriptor(n); }),
+      notifications_([this](int n) { return descriptor(n); }, DesktopNotifications::session(),
+                     [this] { return isWallActive(); }),
       currentDisplayMode_(rememberedLayout()) {
   logLine(QStringLiteral("init is called_CamsViewController"));
   followJobs();
@@ -33,14 +35,18 @@ CamsViewController::~CamsViewController() {
 
 // What the jobs report and the wall shows: the controls for the slot, the control panel.
 void CamsViewController::followJobs() {
-  connect(&connections_, &TileConnections::tileConnected, this, [this] {
+  connect(&connections_, &TileConnections::tileConnected, this, [this](int n) {
     enableRecordButtons();
     refreshControlPanel();
+    notifications_.follow(n);
   });
-  connect(&connections_, &TileConnections::tileDisconnected, this, [this] {
+  connect(&connections_, &TileConnections::tileDisconnected, this, [this](int n) {
     enableConnectButtons();
     refreshControlPanel();
+    notifications_.unfollow(n);
   });
+  connect(&recording_, &WallRecording::alarmRecordingStarted, &notifications_, &WallNotifications::motionAlarm);
+  connect(&recording_, &WallRecording::recordingFailureTold, &notifications_, &WallNotifications::recordingFailed);
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
     if (n == selectedCamIndex_) refreshControlPanel();
   });
@@ -157,6 +163,13 @@ void CamsViewController::SetScreenTitle() {
   if (!window_) return;
   window_->setWindowTitle(Common::getCompanyName().value_or(QString()) + QLatin1Char(' ') +
                           Common::getProductName().value_or(QString()));
+}
+
+bool CamsViewController::isWallActive() const {
+  const QWidget* active = QApplication::activeWindow();
+  if (!window_ || !active || window_->isMinimized()) return false;
+  return active == window_.get() || active == fullScreen_.window() ||
+         (controlPanel_ && active == controlPanel_->panel());
 }
 
 void CamsViewController::onSettings() { emit cameraListRequested(); }

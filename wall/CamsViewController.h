@@ -21,6 +21,7 @@
 #include "wall/IQTPlayerViewDelegate.h"
 #include "wall/SnapshotAndSettings.h"
 #include "wall/TileConnections.h"
+#include "wall/WallNotifications.h"
 #include "wall/WallLayout.h"
 #include "wall/WallRecording.h"
 #include "platform/Scheduler.h"
@@ -181,7 +182,13 @@ class CamsViewController : public QObject,
   QMessageBox* rearmedAlarmsAlert() const { return rearmedAlert_; }
   int recordingAlertsShown() const { return recording_.alertsShown(); }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
-  void setScheduler(Scheduler* scheduler) { recording_.setScheduler(scheduler); }
+  void setScheduler(Scheduler* scheduler) {
+    recording_.setScheduler(scheduler);
+    notifications_.setScheduler(scheduler);
+  }
+  // Whether the wall is the window the user works in (its window, full-screen tile or panel):
+  // desktop notifications are for when it is not.
+  bool isWallActive() const;
 
   // Motion alarms (WallRecording).
   void enableAlarmCamByIndex(int n);
@@ -258,6 +265,7 @@ class CamsViewController : public QObject,
   TileConnections connections_;
   ControlState controls_;
   SnapshotAndSettings windows_;
+  WallNotifications notifications_;
   // Gone before the window: a tile still full screen goes back into its placeholder first.
   FullScreen fullScreen_;
 

@@ -77,6 +77,7 @@ void WallRecording::tellRecordingFailure(int n) {
   box->setAccessibleName(tr("Recording failed"));
   alert_ = box;
   box->show();  // not modal: the wall goes on
+  emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
 RecordingFileObserver* WallRecording::observer(int n) const {
@@ -98,6 +99,7 @@ void WallRecording::startAlarmRecording(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
   d->recorder()->startAlarm();  // already recording: it goes on
+  emit alarmRecordingStarted(n);
 }
 
 // At the program's end the recorders are asked to end and given a moment to write the rest of

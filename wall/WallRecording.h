@@ -78,6 +78,10 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   void recordingStopped(int n);  // and ended (back to idle)
   // Slot n's tile shows its recording state anew (started, stopped, failed or mended).
   void recordingStateShown(int n);
+  // A motion event started (or prolonged) slot n's alarm recording.
+  void alarmRecordingStarted(int n);
+  // The user was told that slot n's recording fails, and why (once per kind of failure).
+  void recordingFailureTold(int n, const QString& why);
 
  private:
   void showRecordingState(int n);
