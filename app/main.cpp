@@ -2,6 +2,7 @@
 #include "app/GridwatchApplicationController.h"
 #include "app/SingleInstance.h"
 #include "platform/Accessibility.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/QuitSignals.h"
 #include "platform/SessionBus.h"
 #include "platform/StallWatch.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   gw::preventSessionBusAutolaunch();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("gridwatch"));
-  QApplication::setDesktopFileName(QStringLiteral("gridwatch"));
+  QApplication::setDesktopFileName(QString::fromLatin1(gw::kDesktopFileName));
   QApplication::setQuitOnLastWindowClosed(false);
   gw::installAccessibility(gw::Common::getProductName().value_or(QStringLiteral("Gridwatch")));
   gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks

@@ -17,7 +17,7 @@ void DesktopNotifications::notify(const QString& summary, const QString& body) {
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
   QVariantMap hints;
-  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("gridwatch"));
+  hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopFileName));
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
   // desktop's own).
   call << QStringLiteral("Gridwatch") << 0u << QStringLiteral("gridwatch") << summary << body << QStringList()

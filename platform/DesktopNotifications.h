@@ -9,6 +9,10 @@
 
 namespace gw {
 
+// The name of the program's desktop file (without ".desktop"), by which the desktop ties its
+// windows and notifications to its icon and name; also the AppStream component id.
+inline constexpr char kDesktopFileName[] = "example.kelvo.Gridwatch";
+
 class NotificationSink {
  public:
   virtual ~NotificationSink() = default;
