@@ -52,7 +52,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
       continue;
     }
     if (arg.size() < 2 || arg[0] != '-') {
-      return {CommandLine::Action::Refuse, text("unexpected argument") + " '" + escapeForTerminal(arg) + "'"};
+      return {CommandLine::Action::Refuse, text(QT_TRANSLATE_NOOP("gw::CommandLine", "unexpected argument")) + " '" + escapeForTerminal(arg) + "'"};
     }
     // Qt takes its options with one dash or two, and a value after "=" or as the next argument.
     std::string_view name(arg);
@@ -63,30 +63,30 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     if (among(kQtOptionsWithValue, bare)) {
       if (equals == std::string_view::npos) {
         if (i + 1 == arguments.size())
-          return {CommandLine::Action::Refuse, text("option needs a value:") + " '" + escapeForTerminal(arg) + "'"};
+          return {CommandLine::Action::Refuse, text(QT_TRANSLATE_NOOP("gw::CommandLine", "option needs a value:")) + " '" + escapeForTerminal(arg) + "'"};
         ++i;
       }
       continue;
     }
-    return {CommandLine::Action::Refuse, text("unknown option") + " '" + escapeForTerminal(arg) + "'"};
+    return {CommandLine::Action::Refuse, text(QT_TRANSLATE_NOOP("gw::CommandLine", "unknown option")) + " '" + escapeForTerminal(arg) + "'"};
   }
   return result;
 }
 
 std::string helpText(const std::string& program) {
   const std::string name = escapeForTerminal(program);
-  return text("Usage:") + " " + name + " [OPTION]...\n" +
-         text("Watch and record up to nine network cameras from one window.") + "\n\n" +
-         "  -h, --help     " + text("show this help and exit") + "\n" +
-         "  -v, --version  " + text("show the versions of Gridwatch, LIVE555, FFmpeg and Qt and exit") + "\n\n" +
-         text("Qt's own options (-platform, -display, -style, ...) are passed on to Qt.") + "\n" +
-         text("Settings are kept in $XDG_CONFIG_HOME/gridwatch/gridwatch.ini (~/.config/gridwatch/gridwatch.ini).") +
+  return text(QT_TRANSLATE_NOOP("gw::CommandLine", "Usage:")) + " " + name + " [OPTION]...\n" +
+         text(QT_TRANSLATE_NOOP("gw::CommandLine", "Watch and record up to nine network cameras from one window.")) + "\n\n" +
+         "  -h, --help     " + text(QT_TRANSLATE_NOOP("gw::CommandLine", "show this help and exit")) + "\n" +
+         "  -v, --version  " + text(QT_TRANSLATE_NOOP("gw::CommandLine", "show the versions of Gridwatch, LIVE555, FFmpeg and Qt and exit")) + "\n\n" +
+         text(QT_TRANSLATE_NOOP("gw::CommandLine", "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.")) + "\n" +
+         text(QT_TRANSLATE_NOOP("gw::CommandLine", "Settings are kept in $XDG_CONFIG_HOME/gridwatch/gridwatch.ini (~/.config/gridwatch/gridwatch.ini).")) +
          "\n" +
-         text("One Gridwatch runs per settings folder: a second start brings the running one to the front.") + "\n";
+         text(QT_TRANSLATE_NOOP("gw::CommandLine", "One Gridwatch runs per settings folder: a second start brings the running one to the front.")) + "\n";
 }
 
 std::string usageHint(const std::string& program) {
-  return text("Try") + " '" + escapeForTerminal(program) + " --help' " + text("for more information.") + "\n";
+  return text(QT_TRANSLATE_NOOP("gw::CommandLine", "Try")) + " '" + escapeForTerminal(program) + " --help' " + text(QT_TRANSLATE_NOOP("gw::CommandLine", "for more information.")) + "\n";
 }
 
 std::string programVersion() { return GRIDWATCH_VERSION; }

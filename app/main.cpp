@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/GridwatchApplicationController.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "platform/Accessibility.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/QuitSignals.h"
+#include "platform/ResourceFolder.h"
 #include "platform/SessionBus.h"
 #include "platform/StallWatch.h"
 #include "settings/Common.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("gridwatch"));
   QApplication::setDesktopFileName(QString::fromLatin1(gw::kDesktopFileName));
   QApplication::setQuitOnLastWindowClosed(false);
+  gw::loadTranslations(QLocale(), gw::resourcePath(QStringLiteral("translations")));
   gw::installAccessibility(gw::Common::getProductName().value_or(QStringLiteral("Gridwatch")));
   gw::startStallWatchFromEnvironment();  // GRIDWATCH_STALL_LOG, for benchmarks
   auto controller = std::make_unique<gw::GridwatchApplicationController>();

@@ -155,7 +155,7 @@ bool Recorder::spaceIsShort() {
   const qint64 available = freeSpace_.bytesAvailable(folder);
   const qint64 reserved = qint64(Common::getReservedSpace()) * 1048576;
   if (available < 0 || available >= reserved) return false;
-  setFailure(Failure::LowSpace, QStringLiteral("Paused: %1 MB free in %2, less than the %3 MB reserved")
+  setFailure(Failure::LowSpace, tr("Paused: %1 MB free in %2, less than the %3 MB reserved")
                                     .arg(available / 1048576)
                                     .arg(folder)
                                     .arg(Common::getReservedSpace()));
@@ -177,7 +177,7 @@ bool Recorder::launchNext() {
   if (file.path.isEmpty()) {
     currentFile_.clear();
     setFailure(file.diskFull ? Failure::DiskFull : Failure::Folder,
-               QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.error));
+               tr("Cannot create a file in %1: %2").arg(folder, file.error));
     return false;
   }
   // The counter follows the folder, so the next start (here or in another instance) goes on
@@ -238,7 +238,7 @@ void Recorder::checkNow() {
   // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
   const QString said = task_->lastOutputLine();
   setFailure(failureFromOutput(said),
-             said.isEmpty() ? QStringLiteral("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
+             said.isEmpty() ? tr("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
   endedForSilence_ = true;
   Transcoder::terminate(task_.get());
 }
@@ -282,10 +282,10 @@ void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& l
       return;
     }
     if (process->error() == QProcess::FailedToStart)
-      setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
+      setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->program()));
     else
       setFailure(failureFromOutput(said),
-                 said.isEmpty() ? QStringLiteral("The recorder ended with status %1").arg(status) : said);
+                 said.isEmpty() ? tr("The recorder ended with status %1").arg(status) : said);
   }
   restartAfterPause();
 }

@@ -110,7 +110,7 @@ void CamsViewController::awakeFromNib() {
     d->setPlaceHolder(holder);
     const QString name = Common::getNameCamForIndex(n);
     // Shown on the tile and the control panel: without control or direction-override characters.
-    d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
+    d->setCameraName(name.isEmpty() ? tr("Undefined") : displayText(name));
     view->setToolTip(tileToolTip(n, d->cameraName()));
     recording_.makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);

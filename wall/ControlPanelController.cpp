@@ -114,14 +114,13 @@ void ControlPanelController::showConnectionState() {
   }
   QString text;
   if (!connectedShown_) {
-    text = QStringLiteral("No camera is connected");
+    text = tr("No camera is connected");
   } else if (!movie) {
-    text = QStringLiteral("Connecting…");  // the slot waits for its password from the keyring
+    text = tr("Connecting…");  // the slot waits for its password from the keyring
   } else {
     text = MovieView::connectionText(*movie);
     if (text.isEmpty())
-      text = movie->state() == MovieState::Playing ? QStringLiteral("Camera is connected")
-                                                   : QStringLiteral("No camera is connected");
+      text = movie->state() == MovieState::Playing ? tr("Camera is connected") : tr("No camera is connected");
   }
   ui_->statusLabel->setText(text);
 }
@@ -146,9 +145,9 @@ void ControlPanelController::setupControls() {
   // In motion mode the Record segment stands for the armed alarm: it stays on while the alarm
   // is, as it was when the alarm was armed from here.
   u.recordMenu->setSelectedSegment(recording || view->isAlarmCam() ? 0 : 1);
-  u.recordStatusLablel->setText(recording ? QStringLiteral("Recording") : QStringLiteral("Not recording"));
+  u.recordStatusLablel->setText(recording ? tr("Recording") : tr("Not recording"));
   if (view->isAlarmCam()) {
-    u.recordStatusLablel->setText(recording ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+    u.recordStatusLablel->setText(recording ? tr("Recording (alarm)") : tr("Alarm"));
     u.recordMotionCheckbox->setChecked(true);
     u.recordAllCheckbox->setChecked(false);
   } else {
@@ -168,8 +167,8 @@ void ControlPanelController::showRecordingFailure() {
   auto& u = *ui_;
   QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
   const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
-  if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
-  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
+  if (failed) u.recordStatusLablel->setText(tr("Recording failed"));
+  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : tr("What the camera's recording is doing"));
 }
 
 void ControlPanelController::onPlay() {
@@ -192,20 +191,20 @@ void ControlPanelController::onRecord() {
   if (u.recordAllCheckbox->isChecked()) {
     if (segment != 0) {
       delegate_->onStopRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+      u.recordStatusLablel->setText(tr("Not recording"));
     } else {
       delegate_->onRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Recording"));
+      u.recordStatusLablel->setText(tr("Recording"));
       showRecordingFailure();  // a start that fails at once says so
     }
   } else if (u.recordMotionCheckbox->isChecked()) {
     if (segment != 0) {
       delegate_->onStopAlarm();
       if (view->isRecordingCam()) delegate_->onStopRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+      u.recordStatusLablel->setText(tr("Not recording"));
     } else {
       delegate_->onAlarm();
-      u.recordStatusLablel->setText(view->isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+      u.recordStatusLablel->setText(view->isRecordingCam() ? tr("Recording (alarm)") : tr("Alarm"));
     }
   }
 }

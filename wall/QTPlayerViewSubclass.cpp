@@ -55,17 +55,16 @@ void QTPlayerViewSubclass::setNameShown(bool shown) {
 }
 
 QString QTPlayerViewSubclass::connectionStatus() const {
-  if (!isConnectedCam_) return QStringLiteral("No camera is connected");
+  if (!isConnectedCam_) return tr("No camera is connected");
   const Movie* m = movie().get();
   if (!m) return tr("Connecting…");  // the slot waits for its password from the keyring
   const QString text = MovieView::connectionText(*m);
   if (!text.isEmpty()) return text;
-  return m->state() == MovieState::Playing ? QStringLiteral("Camera is connected")
-                                           : QStringLiteral("No camera is connected");
+  return m->state() == MovieState::Playing ? tr("Camera is connected") : tr("No camera is connected");
 }
 
 QString QTPlayerViewSubclass::accessibleTileName() const {
-  const QString name = cameraName_.isEmpty() ? QStringLiteral("Undefined") : cameraName_;
+  const QString name = cameraName_.isEmpty() ? tr("Undefined") : cameraName_;
   return tr("Camera tile %1: %2").arg(camIndex_).arg(name);
 }
 
@@ -113,7 +112,7 @@ void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   p.setPen(QColor::fromRgbF(1, 1, 1));
   const QRectF r = rect();
   const QFontMetricsF metrics(font);
-  const QString word = QStringLiteral("Undefined");
+  const QString word = tr("Undefined");
   const qreal th = metrics.height();
   // Centred on the view's middle in a box as wide as the view; a view narrower than the word
   // cuts it at the tail, and what is left is centred (the whole word's width would push its

@@ -1,5 +1,7 @@
 #include "media/present/MovieView.h"
 
+#include <QCoreApplication>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -50,10 +52,10 @@ QString MovieView::stateText() const {
 QString MovieView::connectionText(const Movie& movie) {
   const std::string_view sentence = movie.openError().sentence();
   if (!sentence.empty() && movie.state() != MovieState::Stopped)
-    return QString::fromUtf8(sentence.data(), qsizetype(sentence.size()));
+    return QCoreApplication::translate("gw::OpenError", std::string(sentence).c_str());
   switch (movie.state()) {
-    case MovieState::Connecting: return QStringLiteral("Connecting…");
-    case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");
+    case MovieState::Connecting: return tr("Connecting…");
+    case MovieState::Reconnecting: return tr("Reconnecting…");
     case MovieState::Playing:
     case MovieState::Stopped: return {};
   }
