@@ -80,8 +80,7 @@ void QTPlayerViewSubclass::describeState() {
   const QString now = stateDescription();
   if (now == describedAs_) return;
   describedAs_ = now;
-  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&event);
+  setAccessibleDescription(now);  // which tells a screen reader
   update();  // the name label's marks follow the recording and alarm
 }
 
