@@ -285,8 +285,10 @@ class KeyboardSession : public ScreenReaderSession {
   CamsimOptions camera() const override { return {.cameras = 2}; }
   std::string moreSettings() const override {
     return "NameCam2=Yard\nURLCam2=127.0.0.1\nPortCam2=" + std::to_string(cams_->port(2)) +
-           "\nNameCam3=Gate\nURLCam3=127.0.0.1\nPortCam3=9\nDirectoryPath=/dev/null/recordings\n";
+           "\nNameCam3=Gate\nURLCam3=127.0.0.1\nPortCam3=9\nDirectoryPath=" + recordingFolder() + "\n";
   }
+  // One that cannot be made, unless a test needs recordings.
+  virtual std::string recordingFolder() const { return "/dev/null/recordings"; }
   void key(const std::string& keys) { xdotool(xvfb_->display(), {"key", keys}); }
   // The tiles the wall shows, by name: "states<TAB>description".
   std::map<std::string, std::string> tiles() {
@@ -446,6 +448,55 @@ TEST_F(SmallScreenSession, TheWindowOpensWithinTheScreen) {
   // Its controls are on the screen, not cut off below it.
   EXPECT_NE(find("push button/Full screen").out.find("showing"), std::string::npos);
   EXPECT_TRUE(waitFor([&] { return tiles().size() == 9; }, 10s));
+}
+
+
+// While the wall is not the active window, a motion alarm is told on the desktop; while it is,
+// nothing is.
+class NotifiedSession : public KeyboardSession {
+ protected:
+  std::string moreSettings() const override {
+    return KeyboardSession::moreSettings() + "UserNameCam2=admin\nPasswordCam2=admin\nWallArmedAlarms=2\nWallLayout=4\nAlarmRecordTime=1\n";
+  }
+  std::string recordingFolder() const override { return env("HOME"); }
+  void SetUp() override {
+    told_ = env("HOME") + "/notifications.txt";
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{env("GRIDWATCH_SOURCE_DIR") + "/tests/support/notification-server", told_},
+        Env{}, env("HOME") + "/notifications.out", env("HOME") + "/notifications.err");
+    ASSERT_TRUE(waitFor([&] { return readFile(env("HOME") + "/notifications.out").find("ready") != std::string::npos; }, 20s))
+        << readFile(env("HOME") + "/notifications.err");
+    KeyboardSession::SetUp();
+  }
+  std::string told() { return readFile(told_); }
+  std::string told_;
+  std::unique_ptr<ChildProcess> server_;
+};
+
+TEST_F(NotifiedSession, MotionIsToldOnTheDesktopOnlyWhileTheWallIsNotActive) {
+  const std::string wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
+  ASSERT_FALSE(wall.empty());
+  // The alarm armed at start listens; motion while the wall is active: no notification.
+  ASSERT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").find("motion alarm on") != std::string::npos; }, 10s));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto clients = cams_->clients(2);
+        return clients && clients->arm > 0;
+      },
+      30s))
+      << "the motion client never connected";
+  xdotool(xvfb_->display(), {"windowfocus", "--sync", wall});
+  ASSERT_TRUE(cams_->triggerMotion(2));
+  std::this_thread::sleep_for(3s);  // the client is armed again a second after an alarm
+  EXPECT_EQ(told(), "") << "told while the wall was the active window";
+
+  // Another window takes the keyboard: the camera list.
+  key("ctrl+l");
+  ASSERT_TRUE(windowOpens("Camera list"));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(cams_->triggerMotion(2));
+  EXPECT_TRUE(waitFor([&] { return told().find("Motion on camera 2 (Yard)\n") != std::string::npos; }, 20s)) << told();
+  EXPECT_TRUE(program_->running()) << tail(readFile(home_ + "/gridwatch.err"));
 }
 
 }  // namespace
