@@ -101,6 +101,13 @@ uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
 void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   MovieView::paintEvent(event);
   QPainter p(this);
+  if (hasFocus()) {
+    // Where the arrow keys act: a dotted line inside the selection frame.
+    QPen pen(QColor(255, 255, 255, 200), 2, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+  }
   if (!isUndefined_) {
     if (isNameShown_) drawNameLabel(p);
     return;
@@ -163,6 +170,16 @@ void QTPlayerViewSubclass::drawNameLabel(QPainter& p) {
   p.setPen(Qt::white);
   p.drawText(QRectF(x, plate.y(), plate.right() - x, plate.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
   p.restore();
+}
+
+void QTPlayerViewSubclass::focusInEvent(QFocusEvent* event) {
+  MovieView::focusInEvent(event);
+  update();
+}
+
+void QTPlayerViewSubclass::focusOutEvent(QFocusEvent* event) {
+  MovieView::focusOutEvent(event);
+  update();
 }
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {

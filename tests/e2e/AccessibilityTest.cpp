@@ -387,7 +387,8 @@ TEST_F(KeyboardSession, ArrowKeysSelectTilesAndTheTilesSayWhatTheyDo) {
 
 
 // What the wall was left like comes back at the next start: the layout, the window's place and
-// size, the selected tile and its armed alarm (the user told which alarms are on again).
+// size, the selected tile full screen and its armed alarm (the user told which alarms are on
+// again).
 TEST_F(KeyboardSession, ARestartComesBackAsTheWallWasLeft) {
   std::string wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
   ASSERT_FALSE(wall.empty());
@@ -403,12 +404,16 @@ TEST_F(KeyboardSession, ARestartComesBackAsTheWallWasLeft) {
   ASSERT_NE(before.find("Position: 30,40"), std::string::npos) << before;
   ASSERT_NE(before.find("Geometry: 700x520"), std::string::npos) << before;
   std::this_thread::sleep_for(1500ms);  // the window rests
+  key("Return");  // left full screen
+  ASSERT_TRUE(windowOpens("Full-screen camera"));
   // Ended as a logout ends it.
   ASSERT_TRUE(WIFEXITED(program_->terminate())) << tail(readFile(home_ + "/gridwatch.err"));
 
   startProgram();
   wall = findWindow(xvfb_->display(), "^Kelvo Gridwatch$", 30s);
   ASSERT_FALSE(wall.empty());
+  EXPECT_TRUE(windowOpens("Full-screen camera")) << "the tile left full screen is not full screen again";
+  key("Escape");
   ASSERT_TRUE(waitFor([&] { return tiles().size() == 4; }, 10s)) << "the four-tile layout did not come back";
   EXPECT_EQ(selectedTile(), "Camera tile 2: Yard");
   EXPECT_TRUE(statusBecomes("Selected camera", "2: Yard", 5s)) << status("Selected camera");
