@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-  // Answered before the application object, which needs a display.
-  const gw::CommandLine commandLine = gw::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "gridwatch";
+namespace {
+
+// What --help, --version or a refused command line prints, and the exit status.
+int answerCommandLine(const gw::CommandLine& commandLine, const char* argv0) {
+  const std::string program = std::filesystem::path(argv0).filename().string();
   switch (commandLine.action) {
     case gw::CommandLine::Action::Help:
       std::fputs(gw::helpText(program).c_str(), stdout);
@@ -36,26 +37,63 @@ int main(int argc, char** argv) {
     case gw::CommandLine::Action::Run:
       break;
   }
-  // One copy per settings folder; a second start shows the first and ends.
-  gw::SingleInstance instance(gw::SingleInstance::defaultSettingsFolder(), gw::SingleInstance::defaultRuntimeFolder());
-  switch (instance.claim()) {
+  return 0;
+}
+
+// What a start that is not the settings folder's first copy says, and its exit status.
+int tellAboutOtherCopy(gw::SingleInstance::Claim claim, qint64 otherProcess) {
+  auto say = [](FILE* to, const char* text, qint64 pid) {
+    std::fprintf(to, "%s\n", qPrintable(QCoreApplication::translate("gw::SingleInstance", text).arg(pid)));
+  };
+  switch (claim) {
     case gw::SingleInstance::Claim::AskedOther:
-      std::printf("Gridwatch is already running with these settings (process %lld): its window was brought to the "
-                  "front.\n",
-                  static_cast<long long>(instance.otherProcess()));
+      say(stdout,
+          QT_TRANSLATE_NOOP("gw::SingleInstance",
+                            "Gridwatch is already running with these settings (process %1): its window was brought "
+                            "to the front."),
+          otherProcess);
       return 0;
     case gw::SingleInstance::Claim::OtherSilent:
-      std::fprintf(stderr,
-                   "gridwatch: Gridwatch is already running with these settings (process %lld) but does not "
-                   "answer; a second copy would record the same cameras, so none is started.\n",
-                   static_cast<long long>(instance.otherProcess()));
+      say(stderr,
+          QT_TRANSLATE_NOOP("gw::SingleInstance",
+                            "gridwatch: Gridwatch is already running with these settings (process %1) but does not "
+                            "answer; a second copy would record the same cameras, so none is started."),
+          otherProcess);
       return 1;
     case gw::SingleInstance::Claim::Unavailable:
-      std::fprintf(stderr, "gridwatch: the runtime folder cannot hold the lock that keeps a second copy from "
-                           "starting; starting anyway.\n");
-      break;
+      say(stderr,
+          QT_TRANSLATE_NOOP("gw::SingleInstance",
+                            "gridwatch: the runtime folder cannot hold the lock that keeps a second copy from "
+                            "starting; starting anyway."),
+          0);
+      return 0;
     case gw::SingleInstance::Claim::First:
       break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before the application object, which needs a display: in the user's language,
+  // which a plain core application (no display) is enough to load.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (gw::readCommandLine(arguments).action != gw::CommandLine::Action::Run) {
+    QCoreApplication core(argc, argv);
+    gw::loadTranslations(QLocale(), gw::resourcePath(QStringLiteral("translations")));
+    return answerCommandLine(gw::readCommandLine(arguments), argc > 0 ? argv[0] : "gridwatch");
+  }
+
+  // One copy per settings folder; a second start shows the first and ends.
+  gw::SingleInstance instance(gw::SingleInstance::defaultSettingsFolder(), gw::SingleInstance::defaultRuntimeFolder());
+  const gw::SingleInstance::Claim claim = instance.claim();
+  if (claim == gw::SingleInstance::Claim::Unavailable) {
+    tellAboutOtherCopy(claim, 0);  // in English: this copy goes on to make its application object
+  } else if (claim != gw::SingleInstance::Claim::First) {
+    QCoreApplication core(argc, argv);
+    gw::loadTranslations(QLocale(), gw::resourcePath(QStringLiteral("translations")));
+    return tellAboutOtherCopy(claim, instance.otherProcess());
   }
   // Before anything can ask for a session bus: without one, none is started behind our back.
   gw::preventSessionBusAutolaunch();

@@ -22,11 +22,11 @@ bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(
 
 // The program with `arguments` and nothing that could stand in for a display; its standard
 // output and error together.
-RunResult runWithoutDisplay(const std::vector<std::string>& arguments) {
+RunResult runWithoutDisplay(const std::vector<std::string>& arguments, const Env& more = {}) {
   std::vector<std::string> argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
                                    "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", env("GW_PROGRAM")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return run(argv, Env{}, 30s);
+  return run(argv, more, 30s);
 }
 
 TEST(CommandLine, AnswersWithoutADisplay) {
@@ -55,6 +55,10 @@ TEST(CommandLine, AnswersWithoutADisplay) {
     for (const std::string& text : c.said) EXPECT_NE(r.out.find(text), std::string::npos) << what << ":\n" << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << what << ": an escape reached the terminal";
   }
+  // The help speaks the user's language when there is a translation for it (the tests' own).
+  const Env german{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"GRIDWATCH_RESOURCES", env("GW_TEST_RESOURCES")}};
+  const RunResult help = runWithoutDisplay({"--help"}, german);
+  EXPECT_NE(help.out.find("diese Hilfe zeigen und beenden"), std::string::npos) << help.out;
   // The version's first line is the program's, alone on it, for scripts that read it.
   const RunResult version = runWithoutDisplay({"--version"});
   EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "Gridwatch " + env("GW_VERSION"));
