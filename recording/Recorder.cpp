@@ -188,6 +188,7 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_, soundAsPcm_));
@@ -248,7 +249,10 @@ void Recorder::checkNow() {
 void Recorder::taskEnded(QProcess* process, int status) {
   if (!process || process != task_.get()) return;
   taskRunning_ = false;
-  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
+    giveBackUnwrittenFile();
+    return;
+  }
   endOutgoing();
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
@@ -271,7 +275,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
     // file left holds no more than the header of a recording that never began.
     if (!soundAsPcm_ && child && Transcoder::soundNotStorable(child->outputTailLines())) {
       soundAsPcm_ = true;
-      QFile::remove(currentFile_);
+      giveBackUnwrittenFile(true);
       launchOrWait();
       return;
     }
@@ -284,11 +288,24 @@ void Recorder::taskEnded(QProcess* process, int status) {
   restartAfterPause();
 }
 
-// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
-// the empty file it leaves and try again after a pause.
-void Recorder::restartAfterPause() {
+// A recorder that wrote nothing leaves no file and gives its number back, so that failed
+// starts (a full disk, a camera out of reach) use no numbers up: the camera's files follow each
+// other. The number goes back only while it is still the slot's last one (another recorder of
+// the slot may have claimed the next meanwhile); a file with anything in it is never removed,
+// except the bare header of a recording that never began (`headerOnly`).
+void Recorder::giveBackUnwrittenFile(bool headerOnly) {
+  if (currentFile_.isEmpty() || currentNumber_ <= 0) return;
   const QFileInfo file(currentFile_);
-  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  if (!file.isFile() || (file.size() != 0 && !headerOnly)) return;
+  if (!QFile::remove(currentFile_)) return;
+  if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
+  currentNumber_ = 0;
+}
+
+// The recorder gave up (camera unreachable, program missing, nothing it could write): its
+// empty file goes, and it is tried again after a pause.
+void Recorder::restartAfterPause() {
+  giveBackUnwrittenFile();
   const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;
