@@ -1,9 +1,10 @@
 // A scripted hostile ONVIF service on loopback for tests and benchmarks: it answers every
 // request with a reply that never ends (a body without a length, endless chunks, or a length
 // far past any cap), on a thread of its own, so that it writes as fast as the connection takes
-// it whatever the reader's thread does. Its send buffer is small, so what it has written is
-// what reached the reader's side of the connection. Bounded: 64 MiB and 20 s per connection,
-// plain POSIX sockets, ended and joined with the object.
+// it whatever the reader's thread does. Its send buffer is small (unless `sendBuffer` says
+// otherwise; 0 leaves the system's, which grows to megabytes), so what it has written is what
+// reached the reader's side of the connection. Bounded: `limit` bytes (64 MiB unless given) and
+// 20 s per connection, plain POSIX sockets, ended and joined with the object.
 #pragma once
 
 #include <arpa/inet.h>
@@ -26,7 +27,8 @@ class EndlessPeer {
  public:
   enum class Kind { UntilClose, Chunked, HugeLength };
 
-  explicit EndlessPeer(Kind kind) : kind_(kind) {
+  explicit EndlessPeer(Kind kind, long long limit = 64 << 20, int sendBuffer = 16 * 1024)
+      : kind_(kind), limit_(limit), sendBuffer_(sendBuffer) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -72,8 +74,7 @@ class EndlessPeer {
   }
 
   long long serve(int fd) {
-    const int sendBuffer = 16 * 1024;  // the system doubles it
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    if (sendBuffer_ > 0) ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer_, sizeof sendBuffer_);  // doubled
     const timeval wait{0, 100 * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
@@ -89,12 +90,12 @@ class EndlessPeer {
     std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n";
     if (kind_ == Kind::Chunked) head += "Transfer-Encoding: chunked\r\n";
     if (kind_ == Kind::HugeLength) head += "Content-Length: 1000000000\r\n";
-    head += "\r\n<Envelope><Body>";
+    head += kind_ == Kind::Chunked ? "\r\n10\r\n<Envelope><Body>\r\n" : "\r\n<Envelope><Body>";
     std::string block(65536, 'x');
     if (kind_ == Kind::Chunked) block = "10000\r\n" + block + "\r\n";
     long long written = 0;
     std::string out = head;
-    while (!stop_ && written < (64 << 20) && std::chrono::steady_clock::now() < until) {
+    while (!stop_ && written < limit_ && std::chrono::steady_clock::now() < until) {
       const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
       if (n <= 0) break;  // the reader closed the connection
@@ -106,6 +107,8 @@ class EndlessPeer {
   }
 
   Kind kind_;
+  long long limit_;
+  int sendBuffer_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
