@@ -124,6 +124,9 @@ void SearchCamera::awakeFromNib() {
                            {QStringLiteral("KELVO:Orb"), QStringLiteral("Orb")}};
   auto& u = *ui_;
   u.camDetBox->hide();
+  u.listIncomplete->setText(QCoreApplication::translate("gw::onvif", onvif::kListIncompleteText));
+  u.listIncomplete->hide();
+  exposeStatusText(u.listIncomplete, tr("Search result"));
   u.Msgview->hide();
   u.displayLocation->addItem(tr("First free position"));
   QTableWidget* t = u.camerasListView;
@@ -155,6 +158,7 @@ void SearchCamera::btnSearchCameraPressed() {
   }
   logLine(QStringLiteral("Searching Not Started"));
   isDiscoveryContinue_ = true;
+  ui_->listIncomplete->hide();
   status_->closeDiscoveryWindow();
   // Precise: a coarse timer of this length may fire up to 5 % early.
   QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
@@ -221,7 +225,8 @@ void SearchCamera::finishLoading() {
     listed.insert(c.camhost());
     camerasList_.append(found);
   }
-  mergeOnvifDevices();
+  const bool incomplete = mergeOnvifDevices();
+  ui_->listIncomplete->setVisible(incomplete);
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
   ndcp::EmptyDeviceMap();

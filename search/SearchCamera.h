@@ -118,7 +118,7 @@ class SearchCamera : public QObject {
   void startOnvifSearch();
   void stopOnvifSearch();
   void joinOnvifSearch();
-  void mergeOnvifDevices();
+  bool mergeOnvifDevices();  // true when the ONVIF search had to leave devices out
   void readOnvifProfiles();
   void showOnvifProfile();
   bool applyOnvifChoice(DataObject& camera);
