@@ -1,5 +1,6 @@
 #include "cameralist/panels/TableSource.h"
 
+#include "cameralist/panels/DeleteQuestion.h"
 #include "cameralist/panels/StreamAddressField.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
@@ -188,7 +189,15 @@ void TableSource::deleteButtonPressed() {
     openAlert(view_->window(), alertTitle(), QStringLiteral("Please select camera for deletion"));
     return;
   }
-  CameraStore::clear(camObjects_[row].displayPosition());
+  const DataObject camera = camObjects_[row];
+  askToDeleteCamera(view_->window(), camera, [this, camera] { deleteCamera(camera); });
+}
+
+// The row that still holds `camera` (the table may have changed while the question was open).
+void TableSource::deleteCamera(const DataObject& camera) {
+  const qsizetype row = camObjects_.indexOf(camera);
+  if (row < 0) return;
+  CameraStore::clear(camera.displayPosition());
   camObjects_.removeAt(row);
   {
     const QSignalBlocker quiet(ui_->camerasList);

@@ -35,7 +35,7 @@ class TableSource : public QObject {
   // Actions.
   void addButtonPressed();
   void saveButtonPressed();
-  void deleteButtonPressed();
+  void deleteButtonPressed();  // asks first, naming the camera
   void configButtonPressed();
 
   // Table data source and delegate.
@@ -62,6 +62,7 @@ class TableSource : public QObject {
   // `camera` with what the fields say: name, host, port, user name, password, stream address
   // and the chosen position; its other fields as they were.
   DataObject withFields(DataObject camera) const;
+  void deleteCamera(const DataObject& camera);
 
   // The panel that shows the controls becomes their parent and may delete them first.
   QPointer<QWidget> view_;

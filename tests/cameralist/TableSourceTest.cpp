@@ -160,7 +160,7 @@ TEST_F(TableSourceTest, DeleteAndSaveReachTheSelectedCameraWhenTwoShareAName) {
   select(t, 1);
   EXPECT_EQ(t.ui().camUrl->text(), "10.0.0.8");
   t.deleteButtonPressed();
-  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(answerQuestion("Delete"), "Delete the camera \u201cDoor\u201d?");
   EXPECT_EQ(Common::getNameCamForIndex(8), "");
   EXPECT_EQ(Common::getNameCamForIndex(3), "Door");
   ASSERT_EQ(t.numberOfRowsInTableView(), 1);
