@@ -14,9 +14,15 @@
 #include "settings/Common.h"
 #include "settings/HostName.h"
 #include "settings/PreferencesText.h"
+#include "settings/StreamAddress.h"
+#include "settings/StreamAddressCheck.h"
+#include "settings/Utils.h"
 #include "ui_SearchCamera.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
@@ -137,6 +143,8 @@ void SearchCamera::awakeFromNib() {
   connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
   connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
   connect(u.btnAdd, &QPushButton::clicked, this, &SearchCamera::btnAddPressed);
+  // A user name and password typed into a stream address move to their fields at once.
+  connect(u.camUrl, &QLineEdit::editingFinished, this, &SearchCamera::takeCredentialsOutOfAddress);
   connect(u.HelpButtonIpPort, &QToolButton::clicked, this, &SearchCamera::HelpButtonIpPort);
   connect(u.HelpButtonForSearchCamera, &QToolButton::clicked, this, &SearchCamera::HelpButtonForSearchCamera);
   connect(u.HelpButtonUserName, &QToolButton::clicked, this, &SearchCamera::HelpButtonUserName);
@@ -266,6 +274,7 @@ int SearchCamera::selectedRow() const {
 
 void SearchCamera::showFoundCameraMode() {
   auto& u = *ui_;
+  setShown({u.LblcamRtspPort, u.camRtspPort}, false);  // a found camera's stream is on its port
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, true);
   setFixed({u.camLocation, u.camModel, u.camMacAddress, u.camUrl, u.camPort}, true);
   setShown({u.camUrl, u.camPort}, false);
@@ -275,6 +284,7 @@ void SearchCamera::showFoundCameraMode() {
 
 void SearchCamera::showManualMode() {
   auto& u = *ui_;
+  setShown({u.LblcamRtspPort, u.camRtspPort}, true);
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, false);
   setFixed({u.camLocation, u.camModel, u.camMacAddress}, true);
   setShown({u.camUrl, u.camPort}, true);
@@ -337,22 +347,103 @@ QString SearchCamera::imageNameForModel(const QString& model) const {
   return listOfCamAndItsImage_.value(model, QStringLiteral("Unknown_Icon"));
 }
 
-void SearchCamera::btnAddPressed() {
+namespace {
+
+bool isStreamAddress(const QString& text) { return text.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+void SearchCamera::takeCredentialsOutOfAddress() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password}) {
-    if (f->text().isEmpty()) {
-      openAlert(view_->window(), alertTitle(), QStringLiteral("Please fill all fields."));
-      return;
+  const QString text = u.camUrl->text().trimmed();
+  if (!isStreamAddress(text)) return;
+  const QUrl url(text, QUrl::TolerantMode);
+  if (!url.isValid() || url.userInfo().isEmpty()) return;
+  const QString user = url.userName(QUrl::FullyDecoded);
+  const QString password = url.password(QUrl::FullyDecoded);
+  if (!user.isEmpty()) u.userName->setText(user);
+  if (!password.isEmpty()) u.password->setText(password);
+  u.camUrl->setText(urlWithoutCredentials(text));  // the password is not left shown in the clear
+}
+
+// The first field that cannot be added as it stands, with the sentence that says why; null
+// when the camera can be added.
+QLineEdit* SearchCamera::refusedField(QString& why) const {
+  auto& u = *ui_;
+  const QString address = u.camUrl->text().trimmed();
+  const bool stream = isStreamAddress(address);
+  if (u.camName->text().trimmed().isEmpty()) {
+    why = tr("Please enter a name for the camera.");
+    return u.camName;
+  }
+  if (address.isEmpty()) {
+    why = tr("Please enter the camera's IP address or host name, or its stream address (rtsp://…).");
+    return u.camUrl;
+  }
+  if (stream) {
+    why = streamAddressProblem(address);
+    if (!why.isEmpty()) return u.camUrl;
+  } else if (!isHostNameOrAddress(address)) {
+    why = tr("Please enter the camera's host name or IP address (for example 192.0.2.10 or camera.local), or "
+             "its whole stream address (for example rtsp://192.0.2.10:554/stream1), without spaces.");
+    return u.camUrl;
+  }
+  if (!stream && u.camPort->text().trimmed().isEmpty()) {
+    why = tr("Please enter the camera's HTTP port (80 for most cameras).");
+    return u.camPort;
+  }
+  const QString rtspPort = u.camRtspPort->text().trimmed();
+  if (!rtspPort.isEmpty()) {
+    bool number = false;
+    const int port = rtspPort.toInt(&number);
+    if (stream) {
+      why = tr("Please leave the RTSP port empty: the stream address holds its own.");
+      return u.camRtspPort;
+    }
+    if (!number || port < 1 || port > 65535) {
+      why = tr("The RTSP port must be a number from 1 to 65535.");
+      return u.camRtspPort;
     }
   }
-  if (!isHostNameOrAddress(u.camUrl->text())) {
-    openAlert(view_->window(), alertTitle(), hostFieldRefusal());
+  // Both or neither: a camera asks for a user name and a password together.
+  if (!u.userName->text().isEmpty() && u.password->text().isEmpty()) {
+    why = tr("Please enter the password for the user name \u201c%1\u201d.").arg(u.userName->text());
+    return u.password;
+  }
+  if (u.userName->text().isEmpty() && !u.password->text().isEmpty()) {
+    why = tr("Please enter the user name that goes with the password.");
+    return u.userName;
+  }
+  return nullptr;
+}
+
+void SearchCamera::btnAddPressed() {
+  auto& u = *ui_;
+  takeCredentialsOutOfAddress();
+  QString why;
+  if (QLineEdit* field = refusedField(why)) {
+    QMessageBox* alert = openAlert(view_->window(), alertTitle(), why);
+    alert->setTextFormat(Qt::PlainText);  // the user's own text may be quoted in it
+    // The field is focused when the alert goes, so that the user types straight into it.
+    connect(alert, &QMessageBox::finished, field, [field] { field->setFocus(Qt::OtherFocusReason); });
     return;
   }
+  const QString address = u.camUrl->text().trimmed();
+  const QString httpPort = u.camPort->text().trimmed();
   DataObject c;
   c.setCamName(u.camName->text());
-  c.setCamhost(u.camUrl->text());
-  c.setCamPort(QString::number(leadingPort(u.camPort->text())));  // the number the field starts with
+  if (isStreamAddress(address)) {
+    // The stream address is the camera; its host is the camera's host, for its web page and,
+    // with an HTTP port, its motion events.
+    c.setCamhost(QUrl(address).host());
+    c.setStreamURL(address);
+    if (!httpPort.isEmpty()) c.setCamPort(QString::number(leadingPort(httpPort)));
+  } else {
+    c.setCamhost(address);
+    c.setCamPort(QString::number(leadingPort(httpPort)));  // the number the field starts with
+    const QString rtspPort = u.camRtspPort->text().trimmed();
+    if (!rtspPort.isEmpty() && rtspPort != c.camPort()) c.setStreamURL(Utils::getRtspFormatURL(address, rtspPort));
+  }
   c.setCamUserName(u.userName->text());
   c.setCamPassword(u.password->text());
   c.setModelName(u.camModel->text());
@@ -367,8 +458,8 @@ void SearchCamera::btnAddPressed() {
 
 void SearchCamera::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camMacAddress, u.userName,
-                       u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
+  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camRtspPort, u.camMacAddress,
+                       u.userName, u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }

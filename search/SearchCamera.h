@@ -111,6 +111,10 @@ class SearchCamera : public QObject {
   void showFoundCameraMode();
   void showManualMode();
   void showFoundCamera(const DataObject& camera);
+  // A user name and password written into a stream address in the host field go to their
+  // fields; the field keeps the address without them.
+  void takeCredentialsOutOfAddress();
+  QLineEdit* refusedField(QString& why) const;
   int selectedRow() const;
   void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
   // ONVIF beside NDCP (SearchCameraOnvif.cpp).

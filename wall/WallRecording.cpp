@@ -119,6 +119,7 @@ bool WallRecording::enableAlarm(int n) {
   client->setIndex(n);
   client->setController(this);
   alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
+  emit recordingStateShown(n);
   if (Common::getURLForCamIndex(n).trimmed().isEmpty() || Common::getPortForCamIndex(n).trimmed().isEmpty()) {
     alarmTroubleChanged(n, tr("No HTTP port is set for this camera, so its motion events cannot be received. "
                               "Set it in the camera manager's Stored Cameras page."));
@@ -140,6 +141,7 @@ bool WallRecording::disableAlarm(int n) {
   if (d->camera()) d->camera()->setIsAlarmCam(false);
   if (d->mdClient()) d->mdClient()->close();
   alarmTroubleChanged(n, {});
+  emit recordingStateShown(n);
   return true;
 }
 
