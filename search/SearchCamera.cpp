@@ -9,6 +9,7 @@
 #include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
+#include "search/FieldRefusal.h"
 #include "onvif/WsDiscovery.h"
 #include "search/OnvifProfileChooser.h"
 #include "settings/Common.h"
@@ -373,7 +374,7 @@ QLineEdit* SearchCamera::refusedField(QString& why) const {
   const QString address = u.camUrl->text().trimmed();
   const bool stream = isStreamAddress(address);
   if (u.camName->text().trimmed().isEmpty()) {
-    why = tr("Please enter a name for the camera.");
+    why = cameraNameMissing();
     return u.camName;
   }
   if (address.isEmpty()) {
@@ -389,7 +390,7 @@ QLineEdit* SearchCamera::refusedField(QString& why) const {
     return u.camUrl;
   }
   if (!stream && u.camPort->text().trimmed().isEmpty()) {
-    why = tr("Please enter the camera's HTTP port (80 for most cameras).");
+    why = httpPortMissing();
     return u.camPort;
   }
   const QString rtspPort = u.camRtspPort->text().trimmed();
@@ -405,16 +406,7 @@ QLineEdit* SearchCamera::refusedField(QString& why) const {
       return u.camRtspPort;
     }
   }
-  // Both or neither: a camera asks for a user name and a password together.
-  if (!u.userName->text().isEmpty() && u.password->text().isEmpty()) {
-    why = tr("Please enter the password for the user name \u201c%1\u201d.").arg(u.userName->text());
-    return u.password;
-  }
-  if (u.userName->text().isEmpty() && !u.password->text().isEmpty()) {
-    why = tr("Please enter the user name that goes with the password.");
-    return u.userName;
-  }
-  return nullptr;
+  return credentialsRefusal(u.userName, u.password, why);
 }
 
 void SearchCamera::btnAddPressed() {
@@ -422,10 +414,7 @@ void SearchCamera::btnAddPressed() {
   takeCredentialsOutOfAddress();
   QString why;
   if (QLineEdit* field = refusedField(why)) {
-    QMessageBox* alert = openAlert(view_->window(), alertTitle(), why);
-    alert->setTextFormat(Qt::PlainText);  // the user's own text may be quoted in it
-    // The field is focused when the alert goes, so that the user types straight into it.
-    connect(alert, &QMessageBox::finished, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    refuseField(field, why);
     return;
   }
   const QString address = u.camUrl->text().trimmed();
