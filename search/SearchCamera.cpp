@@ -81,6 +81,10 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 
 SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
   ndcp::CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+  searchTimer_.setSingleShot(true);
+  searchTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer of this length may fire up to 5 % early
+  connect(&searchTimer_, &QTimer::timeout, this, &SearchCamera::ShowDiscovery);
+  connect(status_.get(), &DiscoveryStatusController::cancelRequested, this, &SearchCamera::cancelSearch);
 }
 
 SearchCamera::~SearchCamera() {
@@ -102,6 +106,7 @@ QWidget* SearchCamera::view() {
     ui_ = std::make_unique<Ui::SearchCamera>();
     ui_->setupUi(view_.data());
     exposeStatusText(ui_->numberOfCameraSearched, tr("Number of cameras found"));
+    exposeStatusText(ui_->searchResult, tr("Search result"));
     awakeFromNib();
   }
   return view_.data();
@@ -165,8 +170,8 @@ void SearchCamera::btnSearchCameraPressed() {
   logLine(QStringLiteral("Searching Not Started"));
   isDiscoveryContinue_ = true;
   status_->closeDiscoveryWindow();
-  // Precise: a coarse timer of this length may fire up to 5 % early.
-  QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
+  ui_->searchResult->clear();
+  searchTimer_.start(kSearchMilliseconds);
   status_->showDiscoveryWindow();
   // The engine is built here, before the worker starts, so that a stop can never come before
   // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
@@ -185,7 +190,14 @@ void SearchCamera::getDiscoveredValue() {
   invokeHandedOver(this, [this] { workerEnded(); });
 }
 
+void SearchCamera::cancelSearch() {
+  if (!isDiscoveryContinue_) return;  // ended already (or never began)
+  logLine(QStringLiteral("Search cancelled"));
+  ShowDiscovery();
+}
+
 void SearchCamera::ShowDiscovery() {
+  searchTimer_.stop();
   status_->closeDiscoveryWindow();
   isDiscoveryContinue_ = false;
   loadSearchCameras();
@@ -233,6 +245,7 @@ void SearchCamera::finishLoading() {
   mergeOnvifDevices();
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
+  ui_->searchResult->setText(camerasList_.isEmpty() ? tr("No cameras found") : QString());
   ndcp::EmptyDeviceMap();
   emit searchFinished();
 }

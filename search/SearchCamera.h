@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -30,7 +31,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 namespace Ui {
 class SearchCamera;
@@ -78,8 +78,11 @@ class SearchCamera : public QObject {
   QString objectValueForTableColumn(const QString& columnId, int row) const;
   static const QStringList& columnIdentifiers();
 
-  // The end of a search, 15 seconds after it started.
+  // The end of a search, 15 seconds after it started, or at once when the user cancels it.
   void ShowDiscovery();
+  // The progress window's Cancel, Escape or close control: the search ends now and lists what
+  // it found so far. Nothing while no search runs.
+  void cancelSearch();
   void setFieldsEmpty();
 
   // The picture name of a model: the table's entry, or "Unknown_Icon".
@@ -141,6 +144,7 @@ class SearchCamera : public QObject {
   std::thread worker_;
   std::atomic<bool> workerDone_{false};
   bool loadPending_ = false;  // the search has ended; results wait for the worker
+  QTimer searchTimer_;       // ends the search after kSearchMilliseconds
 
   std::unique_ptr<onvif::WsDiscovery> onvifSearch_;
   std::thread onvifWorker_;

@@ -13,7 +13,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 
 using namespace gw;
 
@@ -189,14 +193,26 @@ TEST_F(SearchCameraTest, HelpBubblesToggleAndKeepTheLatestText) {
   EXPECT_FALSE(search_.attachedWindowMessage());
 }
 
-TEST(DiscoveryStatus, TheProgressWindowRefusesToCloseAndAnimatesWhileShown) {
+// Cancel, Escape and the close control ask for the search to end; the window itself stays until
+// the search has ended, and its title is not cut.
+TEST(DiscoveryStatus, EveryWayOutAsksForTheSearchToEndAndTheTitleFits) {
   DiscoveryStatusController status;
+  int asked = 0;
+  QObject::connect(&status, &DiscoveryStatusController::cancelRequested, [&] { ++asked; });
   status.showDiscoveryWindow();
   QDialog* w = status.discoveryStatusWindow();
   EXPECT_EQ(w->windowTitle(), "Searching for Kelvo");
   EXPECT_EQ(status.progressbar()->maximum(), 0) << "a busy bar";
+  QFont bold = w->font();
+  bold.setBold(true);
+  EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 100) << "room for the title";
+  status.cancelButton()->click();
+  EXPECT_EQ(asked, 1);
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_EQ(asked, 2);
   EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(w->isVisible()) << "it goes when the search has ended";
   status.closeDiscoveryWindow();
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(status.IsDiscoveryContinue());
