@@ -247,7 +247,7 @@ void CameraList::LoadCamInfoFromDisk() {
 }
 
 void CameraList::takeStoredCamera(int listedAt, int storedAt) {
-  if (committing_) return;
+  if (committing_ || !ui_) return;  // before it loads, the list reads the store as it is then
   const DataObject stored = CameraStore::load(storedAt);
   bool changed = false;
   for (qsizetype row = nsMutaryOfSerchedAndAddedCamera_.size() - 1; row >= 0; --row) {
@@ -260,6 +260,12 @@ void CameraList::takeStoredCamera(int listedAt, int storedAt) {
       nsMutaryOfSerchedAndAddedCamera_[row] = stored;
       nsMutaryOfMyData_[row] = rowFor(stored);
     }
+  }
+  // A camera stored in a slot the list restores, by the camera manager: listed now, as it would
+  // be at the next start.
+  if (!changed && !stored.camName().isEmpty() && storedAt <= kLastRestoredSlot) {
+    appendRow(stored);
+    changed = true;
   }
   if (!changed) return;
   if (!Common::isPasswordKnown(storedAt)) passwordsBeforeAnswer_.insert(storedAt, stored.camPassword());

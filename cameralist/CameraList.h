@@ -122,7 +122,8 @@ class CameraList : public QObject {
   void showStatus(int slot);
   // Another window has written the store: the listed camera of `listedAt` takes the record now
   // stored in `storedAt`, or leaves the list when there is none (deleted in the camera manager,
-  // it must not come back at the next commit).
+  // it must not come back at the next commit); a camera new in a slot the list restores at
+  // start is listed.
   void takeStoredCamera(int listedAt, int storedAt);
   void removeCamera(const DataObject& camera);
   int selectedRow() const;

@@ -11,6 +11,7 @@
 #include "ui_CameraList.h"
 #include "ui_TableSource.h"
 #include "wall/CamsViewController.h"
+#include "wall/QTPlayerViewSubclass.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -226,6 +228,40 @@ TEST_F(CameraListTest, DeletingACameraAsksFirstAndNamesIt) {
     EXPECT_EQ(Common::getNameCamForIndex(2), "Porch") << way.where;
     if (list_->cameraManage()) list_->cameraManage()->closeWin();
     store(2, "");
+  }
+}
+
+// A camera the camera manager stores is listed at once; its row's status says what its tile
+// says, and its details read as text, not as fields to type into.
+TEST_F(CameraListTest, CamerasStoredElsewhereAreListedAndTheirStatusIsTheTiles) {
+  list_->doShowWindowCamList();
+  list_->ManageCamera();
+  TableSource& table = list_->cameraManage()->tableSource();
+  table.ui().camName->setText("Gate");
+  table.ui().camUrl->setText("127.0.0.1");
+  table.ui().camPort->setText("1");  // nobody answers there
+  table.ui().displayLocation->setCurrentIndex(4);
+  table.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  list_->cameraManage()->closeWin();
+  ASSERT_EQ(list_->GetTotalCameraOnList(), 1);
+  EXPECT_EQ(list_->objectValueForTableColumn(0), "Gate");
+  EXPECT_EQ(positions(), (std::vector<int>{4}));
+
+  list_->camsViewController()->doShowCameraViewControllerWindow();  // the new camera connects
+  const QTPlayerViewSubclass* tile = list_->camsViewController()->descriptor(4)->camera();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tile->stateText() == "Camera does not answer"; }, 20000))
+      << tile->stateText().toStdString();
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Camera does not answer");
+  list_->camsViewController()->disConnectAll();
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Not connected");
+
+  list_->nsTableViewObj()->setCurrentRow(0);
+  const QList<QLineEdit*> details = list_->ui().camDescriptionBox->findChildren<QLineEdit*>();
+  ASSERT_FALSE(details.isEmpty());
+  for (const QLineEdit* f : details) {
+    EXPECT_TRUE(f->isReadOnly()) << f->objectName().toStdString();
+    EXPECT_FALSE(f->hasFrame()) << f->objectName().toStdString() << " looks like a field to type into";
   }
 }
 
