@@ -154,7 +154,8 @@ void ControlPanelController::setupControls() {
   u.activeViewValue->setText(QString::asprintf("%i: ", view->camIndex()) + currentCamera_->cameraName());
   setConnectedControls(view->isConnectedCam());
   const bool recording = view->isRecordingCam();
-  u.recordMenu->setSelectedSegment(recording ? 0 : 1);
+  // In motion mode the Record segment stands for the armed alarm, as the user's click left it.
+  u.recordMenu->setSelectedSegment(recording || view->isAlarmCam() ? 0 : 1);
   u.recordStatusLablel->setText(recording ? QStringLiteral("Recording") : QStringLiteral("Not recording"));
   if (view->isAlarmCam()) {
     u.recordStatusLablel->setText(alarmStatusText(*view));
