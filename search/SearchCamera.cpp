@@ -22,7 +22,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QUrl>
 #include <QSet>
 #include <QStringDecoder>

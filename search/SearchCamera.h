@@ -1,8 +1,9 @@
 #pragma once
 // The camera search controls of the camera manager panel: a search of the local network with
-// the discovery library, the table of cameras found, the detail fields (filled from a found
-// camera or typed by hand) and the button that asks for the camera to be added to the camera
-// list (addCameraRequested).
+// the discovery library (15 seconds, or until the user cancels it), the table of cameras found,
+// the detail fields (filled from a found camera, or typed by hand: a host with its HTTP and RTSP
+// ports, or one stream address whose user name and password go to their own fields) and the
+// button that asks for the camera to be added to the camera list (addCameraRequested).
 //
 // Threads: everything runs on the main thread except the search worker (worker_), which only
 // calls Discovery() of the discovery library; the main thread builds the engine (Initialize)

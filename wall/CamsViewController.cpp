@@ -2,10 +2,10 @@
 // wall's jobs report, and the commands that pair a job with the controls' states.
 #include "wall/CamsViewController.h"
 
+#include "media/Movie.h"
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/Common.h"
-#include "media/Movie.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
 #include "wall/ControlPanelController.h"
