@@ -64,6 +64,8 @@ class CamsViewController : public QObject,
   void cameraListRequested();
   // The window is closing; the wall then disconnects every slot and ends the program.
   void windowClosing();
+  // What slot n's tile says (statusTextForCamIndex) may have changed.
+  void tileStateChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -115,6 +117,10 @@ class CamsViewController : public QObject,
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
   const TileConnections& connections() const { return connections_; }
+  // What slot n's tile says of its camera, in its words: "Online" while pictures come,
+  // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
+  // wall" for a slot without a tile (0, 10 and above).
+  QString statusTextForCamIndex(int n) const;
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
@@ -221,6 +227,8 @@ class CamsViewController : public QObject,
   void showControlPanelForSelection();
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
+  // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
+  void showCameraName(int n);
   void tileReturned(QTPlayerViewSubclass* view);
 
   // First made, last gone: the recorders and motion clients in the descriptors use its

@@ -1,6 +1,6 @@
 #pragma once
 // The camera view of one tile: shows the slot's live movie, draws "Undefined" when the slot has
-// no address, and hands mouse and key input to its event delegate (the wall) instead of
+// no address and why its armed motion alarm gets no events, and hands mouse and key input to its event delegate (the wall) instead of
 // handling it itself.
 #include "media/present/MovieView.h"
 
@@ -42,6 +42,13 @@ class QTPlayerViewSubclass : public MovieView {
     recordingFailure_ = v;
     describeState();
   }
+  // Why the slot's motion alarm gets no motion events, in a sentence; empty while its event
+  // stream works or the alarm is off. Shown along the tile's bottom edge while the alarm is on.
+  const QString& alarmTrouble() const { return alarmTrouble_; }
+  void setAlarmTrouble(const QString& v) {
+    alarmTrouble_ = v;
+    describeState();
+  }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -58,6 +65,7 @@ class QTPlayerViewSubclass : public MovieView {
  private:
   // What a screen reader hears besides the tile's name: its states, then its tooltip.
   void describeState();
+  void drawAlarmTrouble();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -67,6 +75,7 @@ class QTPlayerViewSubclass : public MovieView {
   bool isUndefined_ = false;
   int camIndex_ = -1;
   QString recordingFailure_;
+  QString alarmTrouble_;
 };
 
 }  // namespace gw
