@@ -2,6 +2,7 @@
 // merged into the found-cameras table by IP address, and the profile chooser of the detail
 // fields that reads a camera's stream addresses and puts the chosen one into the added record.
 #include "onvif/WsDiscovery.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/OnvifProfileChooser.h"
@@ -75,8 +76,8 @@ void SearchCamera::joinOnvifSearch() {
   if (onvifWorker_.joinable()) onvifWorker_.join();  // within one poll (50 ms) of the stop
 }
 
-void SearchCamera::mergeOnvifDevices() {
-  if (!onvifSearch_) return;
+bool SearchCamera::mergeOnvifDevices() {
+  if (!onvifSearch_) return false;
   joinOnvifSearch();  // it has already ended: this does not wait
   for (SearchCameraObject& found : camerasList_)
     if (found.protocol.isEmpty()) found.protocol = kNdcp;
@@ -101,7 +102,10 @@ void SearchCamera::mergeOnvifDevices() {
     found.onvifService = service.toString();
     camerasList_.append(found);
   }
+  const bool incomplete = onvifSearch_->incomplete();
+  if (incomplete) logLine(QString::fromLatin1(onvif::kListIncompleteText));
   onvifSearch_.reset();
+  return incomplete;
 }
 
 void SearchCamera::readOnvifProfiles() {

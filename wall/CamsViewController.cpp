@@ -2,6 +2,7 @@
 // wall's jobs report, and the commands that pair a job with the controls' states.
 #include "wall/CamsViewController.h"
 
+#include "media/Movie.h"
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/Common.h"
@@ -47,6 +48,13 @@ void CamsViewController::followJobs() {
   });
   connect(&recording_, &WallRecording::alarmRecordingStarted, &notifications_, &WallNotifications::motionAlarm);
   connect(&recording_, &WallRecording::recordingFailureTold, &notifications_, &WallNotifications::recordingFailed);
+  connect(&connections_, &TileConnections::tileStateChanged, this, &CamsViewController::tileStateChanged);
+  // A camera added, edited, moved or removed anywhere: its tile and the panel take its name now.
+  connect(&connections_, &TileConnections::cameraWritten, this, [this](int n) {
+    showCameraName(n);
+    if (n == selectedCamIndex_) refreshControlPanel();
+    emit tileStateChanged(n);
+  });
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
     if (n == selectedCamIndex_) refreshControlPanel();
   });
@@ -108,12 +116,9 @@ void CamsViewController::awakeFromNib() {
     view->hide();
     d->setCamera(view);
     d->setPlaceHolder(holder);
-    const QString name = Common::getNameCamForIndex(n);
-    // Shown on the tile and the control panel: without control or direction-override characters.
-    d->setCameraName(name.isEmpty() ? tr("Undefined") : displayText(name));
-    view->setToolTip(tileToolTip(n, d->cameraName()));
     recording_.makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);
+    showCameraName(n);
   }
   // Tab goes from the layout buttons to the selected tile, and on to the camera buttons.
   QWidget* before = ui_->btnSettings;
@@ -141,6 +146,27 @@ void CamsViewController::awakeFromNib() {
   rearmAlarms();
 }
 
+void CamsViewController::showCameraName(int n) {
+  CameraDescriptor* d = descriptor(n);
+  if (!d || !d->camera()) return;
+  const QString name = Common::getNameCamForIndex(n);
+  // Shown on the tile and the control panel: without control or direction-override characters.
+  d->setCameraName(name.isEmpty() ? tr("Undefined") : displayText(name));
+  showTileToolTip(n, *d);
+}
+
+QString CamsViewController::statusTextForCamIndex(int n) const {
+  if (n < 1 || n > 9) return tr("Not on the wall");
+  const CameraDescriptor* d = cameras_[size_t(n - 1)].get();
+  const QTPlayerViewSubclass* view = d ? d->camera() : nullptr;
+  if (!view || !view->isConnectedCam()) return connections_.waitsForPassword(n) ? tr("Connecting…") : tr("Not connected");
+  const Movie* movie = view->movie().get();
+  if (!movie) return tr("Connecting…");  // the slot waits for its password from the keyring
+  const QString text = MovieView::connectionText(*movie);
+  if (!text.isEmpty()) return text;
+  return movie->state() == MovieState::Playing ? tr("Online") : tr("Not connected");
+}
+
 void CamsViewController::windowDidLoad() {
   controlPanel_->showPanelForWindow(window_.get(), selectedDescriptor());
 }
@@ -156,6 +182,7 @@ void CamsViewController::doShowCameraViewControllerWindow() {
   // The keyboard starts on the selected tile, where the arrow keys move the selection.
   if (firstShow)
     if (CameraDescriptor* d = selectedDescriptor(); d && d->camera()) d->camera()->setFocus(Qt::OtherFocusReason);
+  connections_.wallShown();  // cameras added before the wall was on the screen connect now
   emit windowShown();
 }
 

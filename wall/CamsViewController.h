@@ -69,6 +69,8 @@ class CamsViewController : public QObject,
   void windowClosing();
   // Slot n was selected (a click, the keyboard, a screen reader).
   void selectionChanged(int n);
+  // What slot n's tile says (statusTextForCamIndex) may have changed.
+  void tileStateChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -123,6 +125,10 @@ class CamsViewController : public QObject,
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
   const TileConnections& connections() const { return connections_; }
+  // What slot n's tile says of its camera, in its words: "Online" while pictures come,
+  // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
+  // wall" for a slot without a tile (0, 10 and above).
+  QString statusTextForCamIndex(int n) const;
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
@@ -240,6 +246,8 @@ class CamsViewController : public QObject,
   void showControlPanelForSelection();
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
+  // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
+  void showCameraName(int n);
   void tileReturned(QTPlayerViewSubclass* view);
   // What the last run left (CamsViewController_Session.cpp).
   static WallLayout rememberedLayout();

@@ -15,6 +15,17 @@
 
 namespace gw {
 
+namespace {
+
+// The recording status of a slot whose alarm is on, with why no motion events come, if so.
+QString alarmStatusText(const QTPlayerViewSubclass& view) {
+  const QString state = view.isRecordingCam() ? ControlPanelController::tr("Recording (alarm)")
+                                               : ControlPanelController::tr("Alarm");
+  return view.alarmTrouble().isEmpty() ? state : state + QStringLiteral(": ") + view.alarmTrouble();
+}
+
+}  // namespace
+
 ControlPanelController::ControlPanelController()
     : panel_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint)),
       ui_(std::make_unique<Ui::ControlPanel>()) {
@@ -23,6 +34,7 @@ ControlPanelController::ControlPanelController()
   exposeStatusText(u.activeViewValue, tr("Selected camera"));
   exposeStatusText(u.statusLabel, tr("Connection status"));
   exposeStatusText(u.recordStatusLablel, tr("Recording status"));
+  u.recordStatusLablel->setWordWrap(true);  // an alarm without motion events says why
   u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
                             {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
   connect(u.playButton, &QPushButton::clicked, this, &ControlPanelController::onPlay);
@@ -142,12 +154,11 @@ void ControlPanelController::setupControls() {
   u.activeViewValue->setText(QString::asprintf("%i: ", view->camIndex()) + currentCamera_->cameraName());
   setConnectedControls(view->isConnectedCam());
   const bool recording = view->isRecordingCam();
-  // In motion mode the Record segment stands for the armed alarm: it stays on while the alarm
-  // is, as it was when the alarm was armed from here.
+  // In motion mode the Record segment stands for the armed alarm, as the user's click left it.
   u.recordMenu->setSelectedSegment(recording || view->isAlarmCam() ? 0 : 1);
   u.recordStatusLablel->setText(recording ? tr("Recording") : tr("Not recording"));
   if (view->isAlarmCam()) {
-    u.recordStatusLablel->setText(recording ? tr("Recording (alarm)") : tr("Alarm"));
+    u.recordStatusLablel->setText(alarmStatusText(*view));
     u.recordMotionCheckbox->setChecked(true);
     u.recordAllCheckbox->setChecked(false);
   } else {
@@ -204,7 +215,7 @@ void ControlPanelController::onRecord() {
       u.recordStatusLablel->setText(tr("Not recording"));
     } else {
       delegate_->onAlarm();
-      u.recordStatusLablel->setText(view->isRecordingCam() ? tr("Recording (alarm)") : tr("Alarm"));
+      u.recordStatusLablel->setText(alarmStatusText(*view));
     }
   }
 }

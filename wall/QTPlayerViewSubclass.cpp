@@ -72,7 +72,9 @@ QString QTPlayerViewSubclass::stateDescription() const {
   QStringList parts;
   parts << (isUndefined_ ? tr("no camera address") : connectionStatus());
   if (isRecordingCam_) parts << (recordingFailure_.isEmpty() ? tr("recording") : tr("recording failed: %1").arg(recordingFailure_));
-  if (isAlarmCam_) parts << tr("motion alarm on");
+  // An armed alarm that gets no events says why, as the tile's strip does.
+  if (isAlarmCam_)
+    parts << (alarmTrouble_.isEmpty() ? tr("motion alarm on") : tr("motion alarm on, no motion events: %1").arg(alarmTrouble_));
   return parts.join(QStringLiteral(", "));
 }
 
@@ -100,6 +102,7 @@ uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
 
 void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   MovieView::paintEvent(event);
+  if (isAlarmCam_ && !alarmTrouble_.isEmpty()) drawAlarmTrouble();
   QPainter p(this);
   if (hasFocus()) {
     // Where the arrow keys act: a dotted line inside the selection frame.
@@ -180,6 +183,19 @@ void QTPlayerViewSubclass::focusInEvent(QFocusEvent* event) {
 void QTPlayerViewSubclass::focusOutEvent(QFocusEvent* event) {
   MovieView::focusOutEvent(event);
   update();
+}
+
+// A strip along the bottom edge, readable over any picture: the sentence cut at the tail when
+// the tile is narrow (the tooltip holds it whole).
+void QTPlayerViewSubclass::drawAlarmTrouble() {
+  QPainter p(this);
+  const QFontMetrics metrics(font());
+  const int height = metrics.height() + 6;
+  const QRect strip(0, this->height() - height, width(), height);
+  p.fillRect(strip, QColor(0, 0, 0, 170));
+  p.setPen(QColor(255, 210, 90));
+  p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+             metrics.elidedText(alarmTrouble_, Qt::ElideRight, strip.width() - 12));
 }
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {

@@ -1,11 +1,11 @@
 #pragma once
 // The camera view of one tile: shows the slot's live movie with the camera's name over it,
-// draws "Undefined" when the slot has no address, and hands mouse and key input to its event
-// delegate (the wall) instead of handling it itself.
+// draws "Undefined" when the slot has no address and why its armed motion alarm gets no events,
+// and hands mouse and key input to its event delegate (the wall) instead of handling it itself.
 //
 // To a screen reader it is a list item of the wall's tiles (wall/TileAccessibility.h): named by
-// its slot and camera, selectable, and described by what its connection and recording do; it
-// tells the screen reader when any of that changes.
+// its slot and camera, selectable, and described by what its connection, recording and alarm
+// do; it tells the screen reader when any of that changes.
 #include "media/present/MovieView.h"
 
 #include <cstdint>
@@ -54,6 +54,13 @@ class QTPlayerViewSubclass : public MovieView {
     recordingFailure_ = v;
     describeState();
   }
+  // Why the slot's motion alarm gets no motion events, in a sentence; empty while its event
+  // stream works or the alarm is off. Shown along the tile's bottom edge while the alarm is on.
+  const QString& alarmTrouble() const { return alarmTrouble_; }
+  void setAlarmTrouble(const QString& v) {
+    alarmTrouble_ = v;
+    describeState();
+  }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v);
   // The camera's name, drawn over the picture while names are shown.
@@ -85,6 +92,7 @@ class QTPlayerViewSubclass : public MovieView {
   // Tells a screen reader when the description changed.
   void describeState();
   void drawNameLabel(QPainter& p);
+  void drawAlarmTrouble();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -98,6 +106,7 @@ class QTPlayerViewSubclass : public MovieView {
   QString cameraName_;
   QString describedAs_;  // the description a screen reader was last told of
   QMetaObject::Connection movieState_;
+  QString alarmTrouble_;
 };
 
 }  // namespace gw

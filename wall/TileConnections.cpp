@@ -33,6 +33,7 @@ bool passwordPending(int n) { return !Common::getUserNameForCamIndex(n).isEmpty(
 }  // namespace
 
 TileConnections::TileConnections(SlotTiles tiles) : tiles_(std::move(tiles)) {
+  for (int n = 1; n <= 9; ++n) hadCamera_[size_t(n - 1)] = hasCamera(n);
   connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &TileConnections::cameraRecordWritten);
   connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, [this](int from, int to) {
     cameraRecordWritten(from);
@@ -69,6 +70,9 @@ bool TileConnections::connectTile(int n) {
   const QUrl url(address.url);
   if (!Movie::canInitWithURL(url)) return false;
   std::shared_ptr<Movie> movie = Movie::movieWithURL(url, liveOptions(address));
+  connect(movie.get(), &Movie::stateChanged, this, [this, n, raw = movie.get()] {
+    if (CameraDescriptor* now = tiles_(n); now && now->movie().get() == raw) emit tileStateChanged(n);
+  });
   connectedAddress_[size_t(n - 1)] = address;
   d->setMovie(movie);
   d->camera()->setMovie(movie);
@@ -77,6 +81,7 @@ bool TileConnections::connectTile(int n) {
   d->camera()->setIsConnectedCam(true);
   d->camera()->update();
   emit tileConnected(n);
+  emit tileStateChanged(n);
   return true;
 }
 
@@ -89,6 +94,7 @@ void TileConnections::disconnectTile(int n) {
   d->camera()->setIsConnectedCam(false);
   d->camera()->update();
   emit tileDisconnected(n);
+  emit tileStateChanged(n);
 }
 
 StreamAddress TileConnections::connectedAddress(int n) const {
@@ -107,18 +113,52 @@ void TileConnections::disconnectAll() {
 
 void TileConnections::cameraRecordWritten(int n) {
   if (n < 1 || n > 9) return;
+  const bool has = hasCamera(n);
+  const bool came = has && !hadCamera_[size_t(n - 1)];
+  hadCamera_[size_t(n - 1)] = has;
+  followStoredCamera(n, has, came);
+  emit cameraWritten(n);
+}
+
+void TileConnections::followStoredCamera(int n, bool has, bool came) {
   CameraDescriptor* d = tiles_(n);
+  if (!has) {
+    connectWhenShown_[size_t(n - 1)] = false;
+    disconnectTile(n);
+    if (d && d->camera()) {
+      d->camera()->setIsUndefined(true);
+      d->camera()->update();
+    }
+    return;
+  }
+  if (d && d->camera() && d->camera()->isUndefined()) {
+    d->camera()->setIsUndefined(false);
+    d->camera()->update();
+  }
+  if (came) {
+    // A camera new in its slot: the user expects it on the wall without asking again.
+    if (wallShown_ && d && d->camera())
+      connectTile(n);
+    else
+      connectWhenShown_[size_t(n - 1)] = true;
+    return;
+  }
   if (!d || !d->camera() || !d->camera()->isConnectedCam() || !d->movie()) return;
   // Until the keyring has answered, the stored password is not known yet: that answer connects.
   if (passwordPending(n)) return;
   const StreamAddress now = streamAddressForCamIndex(n);
   const StreamAddress& was = connectedAddress_[size_t(n - 1)];
   if (now.url == was.url && now.userName == was.userName && now.password == was.password) return;
-  if (!hasCamera(n)) {
-    disconnectTile(n);
-    return;
-  }
   connectTile(n);  // the new movie takes the old one's place
+}
+
+void TileConnections::wallShown() {
+  wallShown_ = true;
+  for (int n = 1; n <= 9; ++n) {
+    if (!connectWhenShown_[size_t(n - 1)]) continue;
+    connectWhenShown_[size_t(n - 1)] = false;
+    if (hasCamera(n)) connectTile(n);
+  }
 }
 
 }  // namespace gw

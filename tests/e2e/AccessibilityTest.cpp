@@ -32,7 +32,8 @@ class ScreenReaderSession : public ::testing::Test {
  protected:
   // The camera of slot 1 and what the settings hold for it besides its name, host and port.
   virtual CamsimOptions camera() const { return {.cameras = 1}; }
-  virtual std::string moreSettings() const { return {}; }
+  // The simulator's own user name and password, which its motion events ask for; and more.
+  virtual std::string moreSettings() const { return "UserNameCam1=admin\nPasswordCam1=admin\n"; }
   // "SET" opens the wall at start-up, "NOTSET" the welcome window; the control that shows it.
   virtual std::string setupFlag() const { return "SET"; }
   virtual std::string shownAtStart() const { return "Continuous recording"; }
@@ -284,7 +285,8 @@ class KeyboardSession : public ScreenReaderSession {
  protected:
   CamsimOptions camera() const override { return {.cameras = 2}; }
   std::string moreSettings() const override {
-    return "NameCam2=Yard\nURLCam2=127.0.0.1\nPortCam2=" + std::to_string(cams_->port(2)) +
+    return ScreenReaderSession::moreSettings() + "NameCam2=Yard\nURLCam2=127.0.0.1\nUserNameCam2=admin\nPasswordCam2=admin\nPortCam2=" +
+           std::to_string(cams_->port(2)) +
            "\nNameCam3=Gate\nURLCam3=127.0.0.1\nPortCam3=9\nDirectoryPath=" + recordingFolder() + "\n";
   }
   // One that cannot be made, unless a test needs recordings.
@@ -461,7 +463,7 @@ TEST_F(SmallScreenSession, TheWindowOpensWithinTheScreen) {
 class NotifiedSession : public KeyboardSession {
  protected:
   std::string moreSettings() const override {
-    return KeyboardSession::moreSettings() + "UserNameCam2=admin\nPasswordCam2=admin\nWallArmedAlarms=2\nWallLayout=4\nAlarmRecordTime=1\n";
+    return KeyboardSession::moreSettings() + "WallArmedAlarms=2\nWallLayout=4\nAlarmRecordTime=1\n";
   }
   std::string recordingFolder() const override { return env("HOME"); }
   void SetUp() override {
