@@ -39,7 +39,8 @@ void SearchCamera::buildOnvifChooser() {
   u.detailsLayout->addWidget(u.btnAdd, row + 1, 1, 1, 2);
   QWidget::setTabOrder(u.displayLocation, onvifChooser_->readButton());
   QWidget::setTabOrder(onvifChooser_->readButton(), onvifChooser_->profiles());
-  QWidget::setTabOrder(onvifChooser_->profiles(), u.btnAdd);
+  QWidget::setTabOrder(onvifChooser_->profiles(), onvifChooser_->subProfiles());
+  QWidget::setTabOrder(onvifChooser_->subProfiles(), u.btnAdd);
   connect(onvifChooser_, &OnvifProfileChooser::readButtonPressed, this, &SearchCamera::readOnvifProfiles);
   connect(onvifChooser_, &OnvifProfileChooser::profileChosen, this, &SearchCamera::showOnvifProfile);
   connect(onvifChooser_, &OnvifProfileChooser::readingFinished, this, [this](const onvif::CameraReading& r) {
@@ -132,6 +133,8 @@ bool SearchCamera::applyOnvifChoice(DataObject& camera) {
   camera.setCamhost(stream.host());
   camera.setCamPort(QString::number(stream.port(554)));
   camera.setStreamURL(urlWithoutCredentials(p->streamUri));
+  const std::optional<onvif::MediaProfile> sub = onvifChooser_->chosenSubProfile();
+  camera.setSubStreamURL(sub ? urlWithoutCredentials(sub->streamUri) : QString());
   return true;
 }
 

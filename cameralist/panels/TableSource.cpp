@@ -93,6 +93,7 @@ void TableSource::tableViewSelectionDidChange() {
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
   u.streamUrl->setText(d.streamURL());
+  u.subStreamUrl->setText(d.subStreamURL());
   u.displayLocation->setCurrentIndex(CameraStore::holdsSlot(d.displayPosition()) ? d.displayPosition() : -1);
 }
 
@@ -117,7 +118,7 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
     openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
     return false;
   }
-  return acceptStreamAddress(w, u.streamUrl->text());
+  return acceptStreamAddress(w, u.streamUrl->text()) && acceptStreamAddress(w, u.subStreamUrl->text(), StreamField::Sub);
 }
 
 void TableSource::addButtonPressed() {
@@ -178,6 +179,7 @@ DataObject TableSource::withFields(DataObject camera) const {
   camera.setCamUserName(u.userName->text());
   camera.setCamPassword(u.confirmPassword->text());  // equal to the password field by now
   camera.setStreamURL(u.streamUrl->text().trimmed());
+  camera.setSubStreamURL(u.subStreamUrl->text().trimmed());
   camera.setDisplayPosition(chosenPosition());
   return camera;
 }
@@ -231,7 +233,8 @@ bool TableSource::isLocationFree() const {
 
 void TableSource::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl})
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl,
+                     u.subStreamUrl})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }

@@ -59,8 +59,8 @@ class TableSource : public QObject {
   void awakeFromNib();
   void reloadTable();
   int chosenPosition() const;
-  // `camera` with what the fields say: name, host, port, user name, password, stream address
-  // and the chosen position; its other fields as they were.
+  // `camera` with what the fields say: name, host, port, user name, password, main and sub
+  // stream addresses and the chosen position; its other fields as they were.
   DataObject withFields(DataObject camera) const;
 
   // The panel that shows the controls becomes their parent and may delete them first.
