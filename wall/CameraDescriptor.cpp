@@ -21,10 +21,11 @@ bool CameraDescriptor::isCameraRecordingFailed() const {
   return camera_ && camera_->isRecordingCam() && !camera_->recordingFailure().isEmpty();
 }
 
-QString tileToolTip(int slot, const QString& cameraName) {
-  return QCoreApplication::translate("gw::CamsViewController", "%1: %2 — click to select, double-click for full screen")
-      .arg(slot)
-      .arg(cameraName);
+QString tileToolTip(int slot, const QString& cameraName, const QString& stream) {
+  const QString tip = QCoreApplication::translate("gw::CamsViewController", "%1: %2 — click to select, double-click for full screen")
+                          .arg(slot)
+                          .arg(cameraName);
+  return stream.isEmpty() ? tip : tip + QStringLiteral("\n") + stream;
 }
 
 }  // namespace gw

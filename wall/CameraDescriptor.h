@@ -57,7 +57,8 @@ class CameraDescriptor : public ICameraHolderDelegate {
 // slot, or the tiles are not built yet: they are made when the wall's window loads).
 using SlotTiles = std::function<CameraDescriptor*(int slot)>;
 
-// The tooltip of slot n's tile, showing the camera's name.
-QString tileToolTip(int slot, const QString& cameraName);
+// The tooltip of slot n's tile, showing the camera's name and, while it plays, which of its
+// streams it shows (`stream`, as QTPlayerViewSubclass::streamText).
+QString tileToolTip(int slot, const QString& cameraName, const QString& stream = {});
 
 }  // namespace gw

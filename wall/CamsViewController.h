@@ -27,6 +27,7 @@
 
 #include <QObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRectF>
 
 #include <array>
@@ -115,10 +116,15 @@ class CamsViewController : public QObject,
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
   const TileConnections& connections() const { return connections_; }
+  // The message about a camera's streams (a failing sub stream, streams of different shapes),
+  // while shown, and how many were.
+  QMessageBox* streamAlert() const { return streamAlert_; }
+  int streamAlertsShown() const { return streamAlertsShown_; }
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
-  void toggleFullScreen(QTPlayerViewSubclass* view) { fullScreen_.enter(view); }
+  // The tile goes full screen and shows its camera's main stream.
+  void toggleFullScreen(QTPlayerViewSubclass* view);
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
@@ -222,6 +228,7 @@ class CamsViewController : public QObject,
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
   void tileReturned(QTPlayerViewSubclass* view);
+  void showStreamTrouble(int n, const QString& text, const QString& detail);
 
   // First made, last gone: the recorders and motion clients in the descriptors use its
   // scheduler and network access to the end.
@@ -245,6 +252,8 @@ class CamsViewController : public QObject,
   bool isControlPanelVisible_ = false;
   bool isMute_ = false;
   bool tilesBuilt_ = false;
+  QPointer<QMessageBox> streamAlert_;
+  int streamAlertsShown_ = 0;
 };
 
 }  // namespace gw

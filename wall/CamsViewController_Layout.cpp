@@ -15,6 +15,8 @@ namespace gw {
 void CamsViewController::SetCameraWindowMode(WallLayout layout) {
   currentDisplayMode_ = layout;
   setupDisplay();
+  // The one-tile layout's tile shows the main stream, small tiles the sub stream.
+  connections_.setWallView(layout, fullScreen_.view() ? fullScreen_.view()->camIndex() : 0);
   if (!ui_) return;
   QPushButton* button = ui_->btnView1;
   QAction* menuItem = ui_->menuView1;

@@ -38,6 +38,10 @@ void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view
   if (keyCode == kKeyCodeEscape && isFullScreen()) exitFullScreen(view);
 }
 
+void CamsViewController::toggleFullScreen(QTPlayerViewSubclass* view) {
+  if (fullScreen_.enter(view)) connections_.setWallView(currentDisplayMode_, view->camIndex());
+}
+
 void CamsViewController::toggleFullScreen() {
   CameraDescriptor* d = selectedDescriptor();
   if (d && d->camera()) toggleFullScreen(d->camera());
@@ -45,6 +49,7 @@ void CamsViewController::toggleFullScreen() {
 
 void CamsViewController::tileReturned(QTPlayerViewSubclass* view) {
   setupDisplay();  // the layout may have changed meanwhile
+  connections_.setWallView(currentDisplayMode_, 0);  // back to its small tile's stream
   // The keyboard goes back to the wall (without a window manager nobody else would give it).
   if (window_) window_->activateWindow();
   view->setFocus(Qt::OtherFocusReason);

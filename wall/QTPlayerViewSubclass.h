@@ -42,6 +42,14 @@ class QTPlayerViewSubclass : public MovieView {
     recordingFailure_ = v;
     describeState();
   }
+  // Which stream the tile shows and at what size, with why it is not the one it should be
+  // ("Sub stream, 640 × 360"); and what that means for its sound. Empty while not connected.
+  // The tile's tooltip (and so its accessible description) says the first; the control panel
+  // both.
+  const QString& streamText() const { return streamText_; }
+  void setStreamText(const QString& v) { streamText_ = v; }
+  const QString& soundNote() const { return soundNote_; }
+  void setSoundNote(const QString& v) { soundNote_ = v; }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -67,6 +75,8 @@ class QTPlayerViewSubclass : public MovieView {
   bool isUndefined_ = false;
   int camIndex_ = -1;
   QString recordingFailure_;
+  QString streamText_;
+  QString soundNote_;
 };
 
 }  // namespace gw
