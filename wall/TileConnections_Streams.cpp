@@ -109,6 +109,7 @@ void TileConnections::movieChanged(int n) {
   if (!d || !d->camera() || !s.trying) return;
   s.shown = *s.trying;  // shown at once, it stays on trial until its first picture
   d->setMovie(d->camera()->movie());  // the stream it left closes here
+  logf("tile %d: shows its %s stream", n, s.shown == WallStream::Main ? "main" : "sub");
   follow(n);
   describe(n);
   emit tileStreamChanged(n);
