@@ -211,7 +211,7 @@ TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
       {{"act", "menu item/About  Kelvo", "Press"}, "About"},
       {{"act", "menu item/Help  Kelvo", "Press"}, "Help"},
       // A message the program shows: a stream address it refuses.
-      {{"type", "Camera 1 stream address", "http://192.0.2.10/stream"}, "Camera settings"},
+      {{"type", "Camera 1 main stream address", "http://192.0.2.10/stream"}, "Camera settings"},
       {{"act", "Save camera 1", "Press"}, refusal},
   };
   for (const Step& step : steps) {
