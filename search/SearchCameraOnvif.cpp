@@ -1,6 +1,7 @@
 // The ONVIF side of the camera search: a WS-Discovery search beside the NDCP one, its devices
 // merged into the found-cameras table by IP address, and the profile chooser of the detail
-// fields that reads a camera's stream addresses and puts the chosen one into the added record.
+// fields that reads a camera's stream addresses and puts the chosen main and sub streams into the
+// added record.
 #include "onvif/WsDiscovery.h"
 #include "platform/HandOff.h"
 #include "search/Alert.h"
