@@ -183,6 +183,7 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   // The process it replaces (a full file's, or one asked to end by a stop) is no longer this
@@ -255,7 +256,10 @@ void Recorder::watchEnd(ChildProcess* process) {
 
 void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
-  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
+    giveBackUnwrittenFile();
+    return;
+  }
   endOutgoing();
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
@@ -277,7 +281,7 @@ void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& l
     // file left holds no more than the header of a recording that never began.
     if (!soundAsPcm_ && Transcoder::soundNotStorable(lastWords)) {
       soundAsPcm_ = true;
-      QFile::remove(currentFile_);
+      giveBackUnwrittenFile(true);
       launchOrWait();
       return;
     }
@@ -290,11 +294,24 @@ void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& l
   restartAfterPause();
 }
 
-// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
-// the empty file it leaves and try again after a pause.
-void Recorder::restartAfterPause() {
+// A recorder that wrote nothing leaves no file and gives its number back, so that failed
+// starts (a full disk, a camera out of reach) use no numbers up: the camera's files follow each
+// other. The number goes back only while it is still the slot's last one (another recorder of
+// the slot may have claimed the next meanwhile); a file with anything in it is never removed,
+// except the bare header of a recording that never began (`headerOnly`).
+void Recorder::giveBackUnwrittenFile(bool headerOnly) {
+  if (currentFile_.isEmpty() || currentNumber_ <= 0) return;
   const QFileInfo file(currentFile_);
-  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  if (!file.isFile() || (file.size() != 0 && !headerOnly)) return;
+  if (!QFile::remove(currentFile_)) return;
+  if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
+  currentNumber_ = 0;
+}
+
+// The recorder gave up (camera unreachable, program missing, nothing it could write): its
+// empty file goes, and it is tried again after a pause.
+void Recorder::restartAfterPause() {
+  giveBackUnwrittenFile();
   const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;

@@ -3,6 +3,7 @@
 // fields that reads a camera's stream addresses and puts the chosen main and sub streams into the
 // added record.
 #include "onvif/WsDiscovery.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/OnvifProfileChooser.h"
@@ -77,8 +78,8 @@ void SearchCamera::joinOnvifSearch() {
   if (onvifWorker_.joinable()) onvifWorker_.join();  // within one poll (50 ms) of the stop
 }
 
-void SearchCamera::mergeOnvifDevices() {
-  if (!onvifSearch_) return;
+bool SearchCamera::mergeOnvifDevices() {
+  if (!onvifSearch_) return false;
   joinOnvifSearch();  // it has already ended: this does not wait
   for (SearchCameraObject& found : camerasList_)
     if (found.protocol.isEmpty()) found.protocol = kNdcp;
@@ -103,7 +104,10 @@ void SearchCamera::mergeOnvifDevices() {
     found.onvifService = service.toString();
     camerasList_.append(found);
   }
+  const bool incomplete = onvifSearch_->incomplete();
+  if (incomplete) logLine(QString::fromLatin1(onvif::kListIncompleteText));
   onvifSearch_.reset();
+  return incomplete;
 }
 
 void SearchCamera::readOnvifProfiles() {

@@ -21,11 +21,22 @@ bool CameraDescriptor::isCameraRecordingFailed() const {
   return camera_ && camera_->isRecordingCam() && !camera_->recordingFailure().isEmpty();
 }
 
-QString tileToolTip(int slot, const QString& cameraName, const QString& stream) {
-  const QString tip = QCoreApplication::translate("gw::CamsViewController", "%1: %2 — click to select, double-click for full screen")
-                          .arg(slot)
-                          .arg(cameraName);
-  return stream.isEmpty() ? tip : tip + QStringLiteral("\n") + stream;
+QString tileToolTip(int slot, const CameraDescriptor& d) {
+  QString tip =
+      QCoreApplication::translate("gw::CamsViewController", "%1: %2 — click to select, double-click for full screen")
+          .arg(slot)
+          .arg(d.cameraName());
+  const QTPlayerViewSubclass* view = d.camera();
+  if (view && !view->streamText().isEmpty()) tip += QLatin1Char('\n') + view->streamText();
+  if (view && !view->recordingFailure().isEmpty())
+    tip += QLatin1Char('\n') +
+           QCoreApplication::translate("gw::WallRecording", "Recording failed: %1").arg(view->recordingFailure());
+  if (view && view->isAlarmCam() && !view->alarmTrouble().isEmpty()) tip += QLatin1Char('\n') + view->alarmTrouble();
+  return tip;
+}
+
+void showTileToolTip(int slot, CameraDescriptor& d) {
+  if (d.camera()) d.camera()->setToolTip(tileToolTip(slot, d));
 }
 
 }  // namespace gw

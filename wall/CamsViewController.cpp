@@ -2,6 +2,7 @@
 // wall's jobs report, and the commands that pair a job with the controls' states.
 #include "wall/CamsViewController.h"
 
+#include "media/Movie.h"
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/Common.h"
@@ -36,6 +37,13 @@ void CamsViewController::followJobs() {
   connect(&connections_, &TileConnections::tileDisconnected, this, [this] {
     enableConnectButtons();
     refreshControlPanel();
+  });
+  connect(&connections_, &TileConnections::tileStateChanged, this, &CamsViewController::tileStateChanged);
+  // A camera added, edited, moved or removed anywhere: its tile and the panel take its name now.
+  connect(&connections_, &TileConnections::cameraWritten, this, [this](int n) {
+    showCameraName(n);
+    if (n == selectedCamIndex_) refreshControlPanel();
+    emit tileStateChanged(n);
   });
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
     if (n == selectedCamIndex_) refreshControlPanel();
@@ -102,12 +110,9 @@ void CamsViewController::awakeFromNib() {
     view->hide();
     d->setCamera(view);
     d->setPlaceHolder(holder);
-    const QString name = Common::getNameCamForIndex(n);
-    // Shown on the tile and the control panel: without control or direction-override characters.
-    d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
-    view->setToolTip(tileToolTip(n, d->cameraName()));
     recording_.makeRecorder(n, d.get());
     cameras_[size_t(n - 1)] = std::move(d);
+    showCameraName(n);
   }
   tilesBuilt_ = true;
   setupDisplay();
@@ -124,6 +129,27 @@ void CamsViewController::awakeFromNib() {
   SetScreenTitle();
 }
 
+void CamsViewController::showCameraName(int n) {
+  CameraDescriptor* d = descriptor(n);
+  if (!d || !d->camera()) return;
+  const QString name = Common::getNameCamForIndex(n);
+  // Shown on the tile and the control panel: without control or direction-override characters.
+  d->setCameraName(name.isEmpty() ? QStringLiteral("Undefined") : displayText(name));
+  showTileToolTip(n, *d);
+}
+
+QString CamsViewController::statusTextForCamIndex(int n) const {
+  if (n < 1 || n > 9) return tr("Not on the wall");
+  const CameraDescriptor* d = cameras_[size_t(n - 1)].get();
+  const QTPlayerViewSubclass* view = d ? d->camera() : nullptr;
+  if (!view || !view->isConnectedCam()) return connections_.waitsForPassword(n) ? tr("Connecting…") : tr("Not connected");
+  const Movie* movie = view->movie().get();
+  if (!movie) return tr("Connecting…");  // the slot waits for its password from the keyring
+  const QString text = MovieView::connectionText(*movie);
+  if (!text.isEmpty()) return text;
+  return movie->state() == MovieState::Playing ? QStringLiteral("Online") : tr("Not connected");
+}
+
 void CamsViewController::windowDidLoad() {
   controlPanel_->showPanelForWindow(window_.get(), descriptor(1));
 }
@@ -135,6 +161,7 @@ void CamsViewController::doShowCameraViewControllerWindow() {
   if (firstShow) windowDidLoad();  // the panel is placed against the window as it is shown
   window_->raise();
   window_->activateWindow();
+  connections_.wallShown();  // cameras added before the wall was on the screen connect now
   emit windowShown();
 }
 

@@ -65,6 +65,8 @@ class CamsViewController : public QObject,
   void cameraListRequested();
   // The window is closing; the wall then disconnects every slot and ends the program.
   void windowClosing();
+  // What slot n's tile says (statusTextForCamIndex) may have changed.
+  void tileStateChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -120,6 +122,10 @@ class CamsViewController : public QObject,
   // while shown, and how many were.
   QMessageBox* streamAlert() const { return streamAlert_; }
   int streamAlertsShown() const { return streamAlertsShown_; }
+  // What slot n's tile says of its camera, in its words: "Online" while pictures come,
+  // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
+  // wall" for a slot without a tile (0, 10 and above).
+  QString statusTextForCamIndex(int n) const;
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
@@ -227,6 +233,8 @@ class CamsViewController : public QObject,
   void showControlPanelForSelection();
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
+  // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
+  void showCameraName(int n);
   void tileReturned(QTPlayerViewSubclass* view);
   void showStreamTrouble(int n, const QString& text, const QString& detail);
 

@@ -15,6 +15,16 @@
 
 namespace gw {
 
+namespace {
+
+// The recording status of a slot whose alarm is on, with why no motion events come, if so.
+QString alarmStatusText(const QTPlayerViewSubclass& view) {
+  const QString state = view.isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm");
+  return view.alarmTrouble().isEmpty() ? state : state + QStringLiteral(": ") + view.alarmTrouble();
+}
+
+}  // namespace
+
 ControlPanelController::ControlPanelController()
     : panel_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint)),
       ui_(std::make_unique<Ui::ControlPanel>()) {
@@ -24,6 +34,7 @@ ControlPanelController::ControlPanelController()
   exposeStatusText(u.statusLabel, tr("Connection status"));
   exposeStatusText(u.recordStatusLablel, tr("Recording status"));
   exposeStatusText(u.streamStatusLabel, tr("Stream status"));
+  u.recordStatusLablel->setWordWrap(true);  // an alarm without motion events says why
   u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
                             {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
   connect(u.playButton, &QPushButton::clicked, this, &ControlPanelController::onPlay);
@@ -150,10 +161,11 @@ void ControlPanelController::setupControls() {
   u.activeViewValue->setText(QString::asprintf("%i: ", view->camIndex()) + currentCamera_->cameraName());
   setConnectedControls(view->isConnectedCam());
   const bool recording = view->isRecordingCam();
-  u.recordMenu->setSelectedSegment(recording ? 0 : 1);
+  // In motion mode the Record segment stands for the armed alarm, as the user's click left it.
+  u.recordMenu->setSelectedSegment(recording || view->isAlarmCam() ? 0 : 1);
   u.recordStatusLablel->setText(recording ? QStringLiteral("Recording") : QStringLiteral("Not recording"));
   if (view->isAlarmCam()) {
-    u.recordStatusLablel->setText(recording ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+    u.recordStatusLablel->setText(alarmStatusText(*view));
     u.recordMotionCheckbox->setChecked(true);
     u.recordAllCheckbox->setChecked(false);
   } else {
@@ -210,7 +222,7 @@ void ControlPanelController::onRecord() {
       u.recordStatusLablel->setText(QStringLiteral("Not recording"));
     } else {
       delegate_->onAlarm();
-      u.recordStatusLablel->setText(view->isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+      u.recordStatusLablel->setText(alarmStatusText(*view));
     }
   }
 }

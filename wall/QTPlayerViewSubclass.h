@@ -1,6 +1,6 @@
 #pragma once
 // The camera view of one tile: shows the slot's live movie, draws "Undefined" when the slot has
-// no address, and hands mouse and key input to its event delegate (the wall) instead of
+// no address and why its armed motion alarm gets no events, and hands mouse and key input to its event delegate (the wall) instead of
 // handling it itself.
 #include "media/present/MovieView.h"
 
@@ -50,6 +50,13 @@ class QTPlayerViewSubclass : public MovieView {
   void setStreamText(const QString& v) { streamText_ = v; }
   const QString& soundNote() const { return soundNote_; }
   void setSoundNote(const QString& v) { soundNote_ = v; }
+  // Why the slot's motion alarm gets no motion events, in a sentence; empty while its event
+  // stream works or the alarm is off. Shown along the tile's bottom edge while the alarm is on.
+  const QString& alarmTrouble() const { return alarmTrouble_; }
+  void setAlarmTrouble(const QString& v) {
+    alarmTrouble_ = v;
+    describeState();
+  }
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -66,6 +73,7 @@ class QTPlayerViewSubclass : public MovieView {
  private:
   // What a screen reader hears besides the tile's name: its states, then its tooltip.
   void describeState();
+  void drawAlarmTrouble();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -77,6 +85,7 @@ class QTPlayerViewSubclass : public MovieView {
   QString recordingFailure_;
   QString streamText_;
   QString soundNote_;
+  QString alarmTrouble_;
 };
 
 }  // namespace gw

@@ -22,6 +22,7 @@ bool passwordPending(int n) { return !Common::getUserNameForCamIndex(n).isEmpty(
 }  // namespace
 
 TileConnections::TileConnections(SlotTiles tiles) : tiles_(std::move(tiles)) {
+  for (int n = 1; n <= 9; ++n) hadCamera_[size_t(n - 1)] = hasCamera(n);
   connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &TileConnections::cameraRecordWritten);
   connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, [this](int from, int to) {
     cameraRecordWritten(from);
@@ -87,6 +88,7 @@ bool TileConnections::connectTile(int n) {
   describe(n);
   d->camera()->update();
   emit tileConnected(n);
+  emit tileStateChanged(n);
   return true;
 }
 
@@ -103,6 +105,7 @@ void TileConnections::disconnectTile(int n) {
   describe(n);
   d->camera()->update();
   emit tileDisconnected(n);
+  emit tileStateChanged(n);
 }
 
 StreamAddress TileConnections::connectedAddress(int n) const {
@@ -121,7 +124,36 @@ void TileConnections::disconnectAll() {
 
 void TileConnections::cameraRecordWritten(int n) {
   if (n < 1 || n > 9) return;
+  const bool has = hasCamera(n);
+  const bool came = has && !hadCamera_[size_t(n - 1)];
+  hadCamera_[size_t(n - 1)] = has;
+  followStoredCamera(n, has, came);
+  emit cameraWritten(n);
+}
+
+void TileConnections::followStoredCamera(int n, bool has, bool came) {
   CameraDescriptor* d = tiles_(n);
+  if (!has) {
+    connectWhenShown_[size_t(n - 1)] = false;
+    disconnectTile(n);
+    if (d && d->camera()) {
+      d->camera()->setIsUndefined(true);
+      d->camera()->update();
+    }
+    return;
+  }
+  if (d && d->camera() && d->camera()->isUndefined()) {
+    d->camera()->setIsUndefined(false);
+    d->camera()->update();
+  }
+  if (came) {
+    // A camera new in its slot: the user expects it on the wall without asking again.
+    if (wallShown_ && d && d->camera())
+      connectTile(n);
+    else
+      connectWhenShown_[size_t(n - 1)] = true;
+    return;
+  }
   if (!d || !d->camera() || !d->camera()->isConnectedCam() || !d->movie()) return;
   // Until the keyring has answered, the stored password is not known yet: that answer connects.
   if (passwordPending(n)) return;
@@ -132,11 +164,16 @@ void TileConnections::cameraRecordWritten(int n) {
       same(subStreamAddressForCamIndex(n), connectedSub_[size_t(n - 1)]) &&
       Common::getWallStreamForCamIndex(n) == connectedWallStream_[size_t(n - 1)])
     return;
-  if (!hasCamera(n)) {
-    disconnectTile(n);
-    return;
-  }
   connectTile(n);  // the new movie takes the old one's place
+}
+
+void TileConnections::wallShown() {
+  wallShown_ = true;
+  for (int n = 1; n <= 9; ++n) {
+    if (!connectWhenShown_[size_t(n - 1)]) continue;
+    connectWhenShown_[size_t(n - 1)] = false;
+    if (hasCamera(n)) connectTile(n);
+  }
 }
 
 }  // namespace gw

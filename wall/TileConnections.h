@@ -1,8 +1,10 @@
 #pragma once
 // Which tile plays which camera: connecting a slot's tile to the live stream of the camera
 // stored in the slot (its address and the credentials that go with it), disconnecting it, all
-// nine at once, and connecting again when the stored camera changes (a password mended in the
-// camera list, another address; a camera that leaves its slot takes the connection with it).
+// nine at once, and following the camera store: a connected slot connects again when its stored
+// camera changes (a password mended in the camera list, another address); a camera that leaves
+// its slot takes the connection with it and leaves the tile "Undefined"; a camera that comes
+// into an empty slot connects at once when the wall is shown, else when it is first shown.
 //
 // A camera may have two streams (a sub stream address beside its main one, the same
 // credentials): a small tile shows the sub stream, the one-tile layout's tile and the
@@ -53,9 +55,14 @@ class TileConnections : public QObject {
   void connectAll();     // slots 1 to 9 in order
   void disconnectAll();  // slots 1 to 9 in order
   // The camera stored in slot n was written: a connected slot whose addresses, credentials or
-  // wall stream changed connects again, one whose camera went is disconnected; nothing else
-  // changes.
+  // wall stream changed connects again, one whose camera went is disconnected and says
+  // "Undefined"; a camera new in the slot connects (once the wall is shown); a save that changes
+  // nothing, or a slot the user disconnected whose camera stays, is left as it is.
+  // cameraWritten(n) follows.
   void cameraRecordWritten(int n);
+  // The wall's window is on the screen: cameras that came into their slots before connect now,
+  // and those that come later connect at once.
+  void wallShown();
 
   // What the wall shows: its layout and the full-screen tile (0: none). Tiles that should show
   // the other stream now change to it.
@@ -79,8 +86,15 @@ class TileConnections : public QObject {
   // Said to the user once per camera and kind: its sub stream fails (the wall shows the main
   // one instead), or its two streams differ in shape. `text` is the message, `detail` its why.
   void streamTrouble(int n, const QString& text, const QString& detail);
+  // What slot n's tile says may have changed: its movie connects, plays, fails or stops.
+  void tileStateChanged(int n);
+  // The camera store wrote slot n and the tile follows it (the wall takes the name from here).
+  void cameraWritten(int n);
 
  private:
+  // `has`: the slot holds a camera now; `came`: it did not before this write.
+  void followStoredCamera(int n, bool has, bool came);
+
   // One tile's two streams over one connection.
   struct Streams {
     bool hasSub = false;
@@ -98,7 +112,7 @@ class TileConnections : public QObject {
   Streams& streams(int n) { return streams_[size_t(n - 1)]; }
   const Streams& streams(int n) const { return streams_[size_t(n - 1)]; }
   WallStream wantedStream(int n) const;
-  std::shared_ptr<Movie> openStream(int n, WallStream stream) const;
+  std::shared_ptr<Movie> openStream(int n, WallStream stream);
   void showWantedStream(int n);
   void wire(int n);
   void movieChanged(int n);
@@ -111,6 +125,9 @@ class TileConnections : public QObject {
   const SlotTiles tiles_;
   std::array<bool, 9> pendingConnect_{};
   std::array<bool, 9> wired_{};
+  std::array<bool, 9> hadCamera_{};         // the slot held a camera at the last look
+  std::array<bool, 9> connectWhenShown_{};  // a camera came into the slot before the wall showed
+  bool wallShown_ = false;
   std::array<StreamAddress, 9> connectedAddress_{};
   std::array<StreamAddress, 9> connectedSub_{};
   std::array<QString, 9> connectedWallStream_{};

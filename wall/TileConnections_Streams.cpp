@@ -45,9 +45,14 @@ WallStream TileConnections::wantedStream(int n) const {
                         .wallShowsMain = s.wallShowsMain});
 }
 
-std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) const {
+std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) {
   const StreamAddress& address = stream == WallStream::Sub ? connectedSub_[size_t(n - 1)] : connectedAddress_[size_t(n - 1)];
-  return Movie::movieWithURL(QUrl(address.url), liveOptions(address));
+  std::shared_ptr<Movie> movie = Movie::movieWithURL(QUrl(address.url), liveOptions(address));
+  // Whichever stream the tile shows, its state is what the tile says (the camera list shows it).
+  connect(movie.get(), &Movie::stateChanged, this, [this, n, raw = movie.get()] {
+    if (CameraDescriptor* now = tiles_(n); now && now->movie().get() == raw) emit tileStateChanged(n);
+  });
+  return movie;
 }
 
 void TileConnections::setWallView(WallLayout layout, int fullScreenSlot) {
@@ -113,6 +118,7 @@ void TileConnections::movieChanged(int n) {
   follow(n);
   describe(n);
   emit tileStreamChanged(n);
+  emit tileStateChanged(n);
 }
 
 void TileConnections::changeFailed(int n, const QString& why) {
@@ -199,7 +205,7 @@ void TileConnections::describe(int n) {
   }
   view->setStreamText(text);
   view->setSoundNote(sound);
-  view->setToolTip(tileToolTip(n, d->cameraName(), text));
+  showTileToolTip(n, *d);
 }
 
 void TileConnections::tellOnce(int n, const QString& key, const QString& text, const QString& detail) {

@@ -1,19 +1,12 @@
 #pragma once
-// The check of a camera's stream address as typed into a form: empty (the camera's own stream
-// on its host and port), or an RTSP address with a host and without user information, which
-// would otherwise be stored in the clear and sent beside the slot's own credentials.
+// A form's stream address field: the check (settings/StreamAddressCheck.h) with its alert.
+#include "settings/StreamAddressCheck.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace gw {
-
-// Which of a camera's addresses a field holds: the main stream's, or the sub stream's (the
-// sentences name it).
-enum class StreamField { Main, Sub };
-
-// The sentence that says what is wrong with `text`, or an empty text when it may be stored.
-QString streamAddressProblem(const QString& text, StreamField field = StreamField::Main);
 
 // True when `text` may be stored; otherwise opens the alert with the problem over `parent`.
 bool acceptStreamAddress(QWidget* parent, const QString& text, StreamField field = StreamField::Main);

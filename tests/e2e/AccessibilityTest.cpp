@@ -30,7 +30,8 @@ class ScreenReaderSession : public ::testing::Test {
  protected:
   // The camera of slot 1 and what the settings hold for it besides its name, host and port.
   virtual CamsimOptions camera() const { return {.cameras = 1}; }
-  virtual std::string storedCredentials() const { return {}; }
+  // The simulator's own user name and password, which its motion events ask for.
+  virtual std::string storedCredentials() const { return "UserNameCam1=admin\nPasswordCam1=admin\n"; }
   // "SET" opens the wall at start-up, "NOTSET" the welcome window; the control that shows it.
   virtual std::string setupFlag() const { return "SET"; }
   virtual std::string shownAtStart() const { return "Continuous recording"; }

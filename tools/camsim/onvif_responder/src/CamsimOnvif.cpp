@@ -27,6 +27,8 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
        "The cameras' clock runs this many seconds ahead (negative: behind)", "SECONDS"},
       {"onvif-model", 0, 0, G_OPTION_ARG_STRING, &options->model, "Model text (default \"Camsim ONVIF\")", "TEXT"},
       {"onvif-twice", 0, 0, G_OPTION_ARG_NONE, &options->twice, "Send every discovery answer twice", nullptr},
+      {"onvif-answer-delay", 0, 0, G_OPTION_ARG_INT, &options->answerDelayMs,
+       "Send each discovery answer this many milliseconds after its Probe (0 to 5000; default 0)", "MS"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
   GOptionGroup* group =
@@ -51,6 +53,11 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
   }
   settings.clockOffsetSeconds = options.clockOffset;
   settings.answerTwice = options.twice;
+  if (options.answerDelayMs < 0 || options.answerDelayMs > 5000) {
+    *error = "--onvif-answer-delay must be 0 to 5000";
+    return nullptr;
+  }
+  settings.answerDelayMs = options.answerDelayMs;
   const int servicePort = options.port > 0 ? options.port : basePort + 100;
   if (servicePort + cameras - 1 > 65535 || (options.subBasePort > 0 && options.subBasePort + cameras - 1 > 65535)) {
     *error = "--onvif-port and --onvif-sub-base-port must leave room for every camera";

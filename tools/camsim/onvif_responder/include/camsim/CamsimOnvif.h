@@ -19,6 +19,7 @@ struct CamsimOnvifOptions {
   int clockOffset = 0;
   gchar* model = nullptr;
   gboolean twice = FALSE;
+  int answerDelayMs = 0;
   CamsimOnvifOptions() = default;
   CamsimOnvifOptions(const CamsimOnvifOptions&) = delete;
   CamsimOnvifOptions& operator=(const CamsimOnvifOptions&) = delete;
@@ -26,7 +27,7 @@ struct CamsimOnvifOptions {
 };
 
 // --onvif, --onvif-port, --onvif-sub-base-port, --onvif-auth, --onvif-clock-offset,
-// --onvif-model, --onvif-twice; `options` must outlive the parse. The parser takes the group.
+// --onvif-model, --onvif-twice, --onvif-answer-delay; `options` must outlive the parse. The parser takes the group.
 GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options);
 
 // What the simulator's cameras serve, as the profiles describe it: the main stream's path,
