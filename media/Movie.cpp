@@ -92,6 +92,11 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       if (shownChanged) emit stateChanged(state_);  // the view shows the sentence with the state
     });
   };
+  callbacks.attemptFailed = [this](const std::string& why, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, why, epoch] {
+      if (epoch == epoch_ && state_ != State::Stopped) emit attemptFailed(QString::fromStdString(why));
+    });
+  };
   std::string address = workerAddress(url, options.access);
   worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
                                           std::move(callbacks));
@@ -147,5 +152,7 @@ const QImage& Movie::currentFrame() {
 }
 
 MovieStats Movie::stats() const { return worker_->stats(); }
+QSize Movie::pictureSize() const { return worker_->pictureSize(); }
+std::optional<bool> Movie::hasSound() const { return worker_->hasSound(); }
 
 }  // namespace gw

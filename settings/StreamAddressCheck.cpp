@@ -6,17 +6,18 @@
 
 namespace gw {
 
-QString streamAddressProblem(const QString& text) {
+QString streamAddressProblem(const QString& text, StreamField field) {
   const QString address = text.trimmed();
   if (address.isEmpty()) return {};
-  const auto refused = [] {
-    return QStringLiteral("The stream address must be an RTSP address such as "
-                          "rtsp://192.0.2.10:554/stream1.");
+  const QString the = field == StreamField::Sub ? QStringLiteral("The sub stream address") : QStringLiteral("The stream address");
+  const auto refused = [&] {
+    return the + (field == StreamField::Sub ? QStringLiteral(" must be an RTSP address such as rtsp://192.0.2.10:554/stream2.")
+                                            : QStringLiteral(" must be an RTSP address such as rtsp://192.0.2.10:554/stream1."));
   };
   if (!address.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) return refused();
   for (const QChar c : address) {
     if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-      return QStringLiteral("The stream address must not contain spaces or control characters.");
+      return the + QStringLiteral(" must not contain spaces or control characters.");
   }
   // Whatever stands between "rtsp://" and the path is the authority: any "@" there begins
   // user information, well-formed or not.
@@ -28,12 +29,12 @@ QString streamAddressProblem(const QString& text) {
   }
   if (address.mid(authorityStart, authorityEnd - authorityStart).contains(u'@') ||
       (address.mid(authorityEnd).contains(u'@') && !QUrl(address, QUrl::StrictMode).isValid())) {
-    return QStringLiteral("The stream address must not hold a user name or password. Enter them "
-                          "in the camera's User name and Password fields instead.");
+    return the + QStringLiteral(" must not hold a user name or password. Enter them "
+                                "in the camera's User name and Password fields instead.");
   }
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid()) return refused();
-  if (url.host().isEmpty()) return QStringLiteral("The stream address needs a host.");
+  if (url.host().isEmpty()) return the + QStringLiteral(" needs a host.");
   return {};
 }
 

@@ -6,7 +6,11 @@
 
 namespace gw {
 
+// Which of a camera's addresses a field holds: the main stream's, or the sub stream's (the
+// sentences name it).
+enum class StreamField { Main, Sub };
+
 // The sentence that says what is wrong with `text`, or an empty text when it may be stored.
-QString streamAddressProblem(const QString& text);
+QString streamAddressProblem(const QString& text, StreamField field = StreamField::Main);
 
 }  // namespace gw

@@ -32,6 +32,7 @@ QString tileToolTip(int slot, const CameraDescriptor& d) {
           .arg(slot)
           .arg(d.cameraName());
   const QTPlayerViewSubclass* view = d.camera();
+  if (view && !view->streamText().isEmpty()) tip += QLatin1Char('\n') + view->streamText();
   if (view && !view->recordingFailure().isEmpty())
     tip += QLatin1Char('\n') +
            QCoreApplication::translate("gw::WallRecording", "Recording failed: %1").arg(view->recordingFailure());

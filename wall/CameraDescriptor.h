@@ -58,8 +58,9 @@ class CameraDescriptor : public ICameraHolderDelegate {
 // slot, or the tiles are not built yet: they are made when the wall's window loads).
 using SlotTiles = std::function<CameraDescriptor*(int slot)>;
 
-// The tooltip of slot n's tile: the camera's name, and why its recording or its motion alarm
-// fails, while one does.
+// The tooltip of slot n's tile: the camera's name, which of its streams it shows while it plays
+// (QTPlayerViewSubclass::streamText), and why its recording or its motion alarm fails, while
+// one does.
 QString tileToolTip(int slot, const CameraDescriptor& d);
 // Gives slot n's tile that tooltip.
 void showTileToolTip(int slot, CameraDescriptor& d);

@@ -61,6 +61,10 @@ void CamsViewController::followJobs() {
   connect(&recording_, &WallRecording::recordingStarted, this, [this] { disableRecordMenu(); });
   connect(&recording_, &WallRecording::recordingStopped, this, [this] { enableRecordMenu(); });
   connect(&fullScreen_, &FullScreen::tileReturned, this, &CamsViewController::tileReturned);
+  connect(&connections_, &TileConnections::tileStreamChanged, this, [this](int n) {
+    if (n == selectedCamIndex_) refreshControlPanel();
+  });
+  connect(&connections_, &TileConnections::streamTrouble, this, &CamsViewController::showStreamTrouble);
   controls_.setRecordButtonsEnabledHook([this] { setVolumeToControl(); });
 }
 
@@ -200,6 +204,20 @@ bool CamsViewController::isWallActive() const {
 }
 
 void CamsViewController::onSettings() { emit cameraListRequested(); }
+
+// One message at a time, not modal: the wall goes on showing what it can.
+void CamsViewController::showStreamTrouble(int, const QString& text, const QString& detail) {
+  ++streamAlertsShown_;
+  if (streamAlert_) streamAlert_->close();
+  auto* box = new QMessageBox(QMessageBox::Information, tr("Camera streams"), text, QMessageBox::Ok, window_.get());
+  box->setTextFormat(Qt::PlainText);  // camera names are the user's text, not markup
+  box->setInformativeText(detail);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->setAccessibleName(tr("Camera streams"));
+  streamAlert_ = box;
+  box->show();
+}
 
 // ---- Commands that pair a job with the controls ----------------------------------------------
 

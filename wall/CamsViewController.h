@@ -125,6 +125,10 @@ class CamsViewController : public QObject,
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
   const TileConnections& connections() const { return connections_; }
+  // The message about a camera's streams (a failing sub stream, streams of different shapes),
+  // while shown, and how many were.
+  QMessageBox* streamAlert() const { return streamAlert_; }
+  int streamAlertsShown() const { return streamAlertsShown_; }
   // What slot n's tile says of its camera, in its words: "Online" while pictures come,
   // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
   // wall" for a slot without a tile (0, 10 and above).
@@ -132,6 +136,7 @@ class CamsViewController : public QObject,
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
+  // The tile goes full screen and shows its camera's main stream.
   void toggleFullScreen(QTPlayerViewSubclass* view);
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
@@ -259,6 +264,7 @@ class CamsViewController : public QObject,
   void rearmAlarms();
   void tellRearmedAlarms();
   void rememberAlarm(int n, bool armed);
+  void showStreamTrouble(int n, const QString& text, const QString& detail);
 
   // First made, last gone: the recorders and motion clients in the descriptors use its
   // scheduler and network access to the end.
@@ -288,6 +294,8 @@ class CamsViewController : public QObject,
   QTimer* windowSaveTimer_ = nullptr;  // the window's
   QString rearmedNotice_;              // which alarms were armed again, until told
   QPointer<QMessageBox> rearmedAlert_;
+  QPointer<QMessageBox> streamAlert_;
+  int streamAlertsShown_ = 0;
 };
 
 }  // namespace gw

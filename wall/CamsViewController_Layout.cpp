@@ -17,6 +17,8 @@ void CamsViewController::SetCameraWindowMode(WallLayout layout) {
   currentDisplayMode_ = layout;
   WallSession::setLayoutTiles(layout == WallLayout::One ? 1 : layout == WallLayout::Four ? 4 : 9);
   setupDisplay();
+  // The one-tile layout's tile shows the main stream, small tiles the sub stream.
+  connections_.setWallView(layout, fullScreen_.view() ? fullScreen_.view()->camIndex() : 0);
   if (!ui_) return;
   QPushButton* button = ui_->btnView1;
   QAction* menuItem = ui_->menuView1;

@@ -81,12 +81,15 @@ void CamsViewController::toggleFullScreen() {
 }
 
 void CamsViewController::toggleFullScreen(QTPlayerViewSubclass* view) {
-  if (fullScreen_.enter(view)) WallSession::setFullScreenSlot(view->camIndex());
+  if (!fullScreen_.enter(view)) return;
+  WallSession::setFullScreenSlot(view->camIndex());
+  connections_.setWallView(currentDisplayMode_, view->camIndex());  // its camera's main stream
 }
 
 void CamsViewController::tileReturned(QTPlayerViewSubclass* view) {
   WallSession::setFullScreenSlot(std::nullopt);
   setupDisplay();  // the layout may have changed meanwhile
+  connections_.setWallView(currentDisplayMode_, 0);  // back to its small tile's stream
   // The keyboard goes back to the wall (without a window manager nobody else would give it).
   if (window_) window_->activateWindow();
   view->setFocus(Qt::OtherFocusReason);

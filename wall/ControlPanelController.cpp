@@ -34,6 +34,7 @@ ControlPanelController::ControlPanelController()
   exposeStatusText(u.activeViewValue, tr("Selected camera"));
   exposeStatusText(u.statusLabel, tr("Connection status"));
   exposeStatusText(u.recordStatusLablel, tr("Recording status"));
+  exposeStatusText(u.streamStatusLabel, tr("Stream status"));
   u.recordStatusLablel->setWordWrap(true);  // an alarm without motion events says why
   u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
                             {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
@@ -135,6 +136,12 @@ void ControlPanelController::showConnectionState() {
       text = movie->state() == MovieState::Playing ? tr("Camera is connected") : tr("No camera is connected");
   }
   ui_->statusLabel->setText(text);
+  // Which stream the tile shows and what follows for its sound (the tile's tooltip says the first).
+  QString stream = view && connectedShown_ ? view->streamText() : QString();
+  if (view && connectedShown_ && !view->soundNote().isEmpty())
+    stream += (stream.isEmpty() ? QString() : QStringLiteral("\n")) + view->soundNote();
+  ui_->streamStatusLabel->setText(stream);
+  ui_->streamStatusLabel->setVisible(!stream.isEmpty());
 }
 
 void ControlPanelController::setLayoutImages(const char* one, const char* four, const char* nine) {

@@ -71,6 +71,7 @@ QString QTPlayerViewSubclass::accessibleTileName() const {
 QString QTPlayerViewSubclass::stateDescription() const {
   QStringList parts;
   parts << (isUndefined_ ? tr("no camera address") : connectionStatus());
+  if (!isUndefined_ && !streamText_.isEmpty()) parts << streamText_;  // which stream, at what size
   if (isRecordingCam_) parts << (recordingFailure_.isEmpty() ? tr("recording") : tr("recording failed: %1").arg(recordingFailure_));
   // An armed alarm that gets no events says why, as the tile's strip does.
   if (isAlarmCam_)

@@ -54,6 +54,17 @@ class QTPlayerViewSubclass : public MovieView {
     recordingFailure_ = v;
     describeState();
   }
+  // Which stream the tile shows and at what size, with why it is not the one it should be
+  // ("Sub stream, 640 × 360"); and what that means for its sound. Empty while not connected.
+  // The tile's tooltip (and so its accessible description) says the first; the control panel
+  // both.
+  const QString& streamText() const { return streamText_; }
+  void setStreamText(const QString& v) {
+    streamText_ = v;
+    describeState();
+  }
+  const QString& soundNote() const { return soundNote_; }
+  void setSoundNote(const QString& v) { soundNote_ = v; }
   // Why the slot's motion alarm gets no motion events, in a sentence; empty while its event
   // stream works or the alarm is off. Shown along the tile's bottom edge while the alarm is on.
   const QString& alarmTrouble() const { return alarmTrouble_; }
@@ -106,6 +117,8 @@ class QTPlayerViewSubclass : public MovieView {
   QString cameraName_;
   QString describedAs_;  // the description a screen reader was last told of
   QMetaObject::Connection movieState_;
+  QString streamText_;
+  QString soundNote_;
   QString alarmTrouble_;
 };
 

@@ -4,8 +4,8 @@
 
 namespace gw {
 
-bool acceptStreamAddress(QWidget* parent, const QString& text) {
-  const QString problem = streamAddressProblem(text);
+bool acceptStreamAddress(QWidget* parent, const QString& text, StreamField field) {
+  const QString problem = streamAddressProblem(text, field);
   if (problem.isEmpty()) return true;
   openAlert(parent, alertTitle(), problem);
   return false;

@@ -9,6 +9,6 @@ class QWidget;
 namespace gw {
 
 // True when `text` may be stored; otherwise opens the alert with the problem over `parent`.
-bool acceptStreamAddress(QWidget* parent, const QString& text);
+bool acceptStreamAddress(QWidget* parent, const QString& text, StreamField field = StreamField::Main);
 
 }  // namespace gw

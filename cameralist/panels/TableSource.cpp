@@ -121,13 +121,15 @@ void TableSource::tableViewSelectionDidChange() {
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
   u.streamUrl->setText(d.streamURL());
+  u.subStreamUrl->setText(d.subStreamURL());
   u.displayLocation->setCurrentIndex(CameraStore::holdsSlot(d.displayPosition()) ? d.displayPosition() : -1);
 }
 
 // ---- actions ----
 
 // The first checks of both Add and Save, in their order: what is missing, the password's
-// confirmation, the stream address and the host. The alert names the field and gives it the focus.
+// confirmation, the stream addresses (main, then sub) and the host. The alert names the field
+// and gives it the focus.
 bool TableSource::fieldsFilledAndPasswordsMatch() {
   auto& u = *ui_;
   QString why;
@@ -147,6 +149,8 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
     field = u.confirmPassword;
   } else if (!(why = streamAddressProblem(u.streamUrl->text())).isEmpty()) {
     field = u.streamUrl;
+  } else if (!(why = streamAddressProblem(u.subStreamUrl->text(), StreamField::Sub)).isEmpty()) {
+    field = u.subStreamUrl;
   } else if (!isHostNameOrAddress(u.camUrl->text())) {
     why = hostFieldRefusal();
     field = u.camUrl;
@@ -216,6 +220,7 @@ DataObject TableSource::withFields(DataObject camera) const {
   camera.setCamUserName(u.userName->text());
   camera.setCamPassword(u.confirmPassword->text());  // equal to the password field by now
   camera.setStreamURL(u.streamUrl->text().trimmed());
+  camera.setSubStreamURL(u.subStreamUrl->text().trimmed());
   camera.setDisplayPosition(chosenPosition());
   return camera;
 }
@@ -272,7 +277,8 @@ bool TableSource::isLocationFree() const {
 
 void TableSource::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl})
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl,
+                     u.subStreamUrl})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }

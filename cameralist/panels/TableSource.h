@@ -61,8 +61,8 @@ class TableSource : public QObject {
   void awakeFromNib();
   void reloadTable();
   int chosenPosition() const;
-  // `camera` with what the fields say: name, host, port, user name, password, stream address
-  // and the chosen position; its other fields as they were.
+  // `camera` with what the fields say: name, host, port, user name, password, main and sub
+  // stream addresses and the chosen position; its other fields as they were.
   DataObject withFields(DataObject camera) const;
   void deleteCamera(const DataObject& camera);
   // Another window wrote these slots: their rows take what is stored now.

@@ -213,3 +213,26 @@ TEST_F(TableSourceTest, WebPageNeedsAHost) {
 }
 
 }  // namespace
+
+// Added by hand with two streams: the sub stream address is checked like the main one and
+// stored beside it; selecting the camera shows it again.
+TEST_F(TableSourceTest, AddByHandStoresTheSubStreamAddressBesideTheMainOne) {
+  TableSource t;
+  t.view();
+  fill(t, "Gate", "a", "a", 5);
+  t.ui().streamUrl->setText("rtsp://10.0.0.9:554/main");
+  t.ui().subStreamUrl->setText("http://10.0.0.9/sub");
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "The sub stream address must be an RTSP address such as rtsp://192.0.2.10:554/stream2.");
+  EXPECT_EQ(Common::getNameCamForIndex(5), "");
+  t.ui().subStreamUrl->setText("rtsp://10.0.0.9:554/sub ");
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(5), "rtsp://10.0.0.9:554/main");
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(5), "rtsp://10.0.0.9:554/sub");
+  t.setFieldsEmpty();
+  EXPECT_EQ(t.ui().subStreamUrl->text(), "");
+  select(t, 0);
+  EXPECT_EQ(t.ui().subStreamUrl->text(), "rtsp://10.0.0.9:554/sub");
+  Common::removeCameraKeys(5);
+}

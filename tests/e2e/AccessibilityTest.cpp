@@ -218,7 +218,7 @@ TEST_F(ScreenReaderSession, EveryWindowNamesDescribesAndKeysItsControls) {
       {{"act", "menu item/About  Kelvo", "Press"}, "About"},
       {{"act", "menu item/Help  Kelvo", "Press"}, "Help"},
       // A message the program shows: a stream address it refuses.
-      {{"type", "Camera 1 stream address", "http://192.0.2.10/stream"}, "Camera settings"},
+      {{"type", "Camera 1 main stream address", "http://192.0.2.10/stream"}, "Camera settings"},
       {{"act", "Save camera 1", "Press"}, refusal},
   };
   for (const Step& step : steps) {
@@ -349,10 +349,11 @@ TEST_F(KeyboardSession, ArrowKeysSelectTilesAndTheTilesSayWhatTheyDo) {
     EXPECT_TRUE(statusBecomes("Selected camera", step.panel, 5s)) << step.key << ": " << status("Selected camera");
   }
   // The states the tiles tell, a failed connection included, are the ones the panel shows.
-  EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard") == "Camera is connected"; }, 30s))
+  // The connection state comes first; which stream the tile shows follows it.
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 2: Yard").starts_with("Camera is connected"); }, 30s))
       << description("Camera tile 2: Yard");
   EXPECT_TRUE(statusBecomes("Connection status", "Camera is connected")) << status("Connection status");
-  EXPECT_TRUE(waitFor([&] { return description("Camera tile 3: Gate") == "Camera does not answer"; }, 30s))
+  EXPECT_TRUE(waitFor([&] { return description("Camera tile 3: Gate").starts_with("Camera does not answer"); }, 30s))
       << description("Camera tile 3: Gate");
   EXPECT_EQ(description("Camera tile 5: Undefined"), "no camera address");
 

@@ -40,8 +40,7 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
 std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& options, int cameras,
                                                  const std::string& host, int basePort, const std::string& user,
                                                  const std::string& password, const std::string& namePrefix,
-                                                 const std::string& path, const std::string& encoding,
-                                                 std::string* error) {
+                                                 const CamsimOnvifStreams& streams, std::string* error) {
   if (!options.enabled) return nullptr;
   OnvifSettings settings;
   const std::string auth = options.auth ? options.auth : "usernametoken";
@@ -78,10 +77,19 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
     c.name = namePrefix + " " + std::to_string(i + 1);
     if (options.model) c.model = options.model;
     c.serial = "CAMSIM-" + std::to_string(i + 1);
-    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + path;
-    c.subUri = "rtsp://" + host + ":" + std::to_string((options.subBasePort > 0 ? options.subBasePort : basePort) + i) +
-               "/" + path;
-    c.encoding = encoding;
+    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + streams.path;
+    c.mainWidth = streams.width;
+    c.mainHeight = streams.height;
+    c.encoding = streams.encoding;
+    if (!streams.subPath.empty()) {
+      c.subUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + streams.subPath;
+      c.subWidth = streams.subWidth;
+      c.subHeight = streams.subHeight;
+      c.subEncoding = streams.subEncoding;
+    } else {
+      c.subUri = "rtsp://" + host + ":" +
+                 std::to_string((options.subBasePort > 0 ? options.subBasePort : basePort) + i) + "/" + streams.path;
+    }
     c.user = user;
     c.password = password;
     list.push_back(c);

@@ -24,11 +24,17 @@ struct OnvifCamera {
   std::string model = "Camsim ONVIF";
   std::string firmware = "1.0";
   std::string serial{};
-  std::string mainUri{};  // 640 x 480 main stream
-  std::string subUri{};   // 320 x 240 sub stream
+  std::string mainUri{};  // the main stream, mainWidth x mainHeight
+  std::string subUri{};   // the sub stream, subWidth x subHeight
   std::string encoding = "MPEG4";  // as the profiles name the video codec
   std::string user = "admin";
   std::string password = "admin";
+  // The profiles' sizes, and the sub stream's codec when it differs ("": `encoding`).
+  int mainWidth = 640;
+  int mainHeight = 480;
+  int subWidth = 320;
+  int subHeight = 240;
+  std::string subEncoding{};
 };
 
 struct OnvifSettings {
