@@ -1,5 +1,6 @@
 #include "settings/StreamAddressCheck.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -10,13 +11,15 @@ QString streamAddressProblem(const QString& text) {
   const QString address = text.trimmed();
   if (address.isEmpty()) return {};
   const auto refused = [] {
-    return QStringLiteral("The stream address must be an RTSP address such as "
-                          "rtsp://192.0.2.10:554/stream1.");
+    return QCoreApplication::translate("gw::StreamAddressCheck",
+                                       "The stream address must be an RTSP address such as "
+                                       "rtsp://192.0.2.10:554/stream1.");
   };
   if (!address.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) return refused();
   for (const QChar c : address) {
     if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-      return QStringLiteral("The stream address must not contain spaces or control characters.");
+      return QCoreApplication::translate("gw::StreamAddressCheck",
+                                         "The stream address must not contain spaces or control characters.");
   }
   // Whatever stands between "rtsp://" and the path is the authority: any "@" there begins
   // user information, well-formed or not.
@@ -28,12 +31,14 @@ QString streamAddressProblem(const QString& text) {
   }
   if (address.mid(authorityStart, authorityEnd - authorityStart).contains(u'@') ||
       (address.mid(authorityEnd).contains(u'@') && !QUrl(address, QUrl::StrictMode).isValid())) {
-    return QStringLiteral("The stream address must not hold a user name or password. Enter them "
-                          "in the camera's User name and Password fields instead.");
+    return QCoreApplication::translate("gw::StreamAddressCheck",
+                                       "The stream address must not hold a user name or password. Enter them "
+                                       "in the camera's User name and Password fields instead.");
   }
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid()) return refused();
-  if (url.host().isEmpty()) return QStringLiteral("The stream address needs a host.");
+  if (url.host().isEmpty())
+    return QCoreApplication::translate("gw::StreamAddressCheck", "The stream address needs a host.");
   return {};
 }
 
