@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -34,12 +35,16 @@ namespace gw {
 namespace {
 
 // The row's second line: what the camera's tile says ("Status:Online" while its pictures come).
-QString statusLine(const QString& tileSays) { return QStringLiteral("Status:") + tileSays; }
+QString statusLine(const QString& tileSays) {
+  return QCoreApplication::translate("gw::CameraList", "Status:") + tileSays;
+}
 constexpr int kLastRestoredSlot = 12;  // the list restores slots 0 to 12 at start
-const QString kHelp1Text = QStringLiteral(
+const char* const kHelp1Text = QT_TRANSLATE_NOOP(
+    "gw::CameraList",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
     "your username/password has not changed by logging in directly to the camera.");
-const QString kHelp2Text = QStringLiteral(
+const char* const kHelp2Text = QT_TRANSLATE_NOOP(
+    "gw::CameraList",
     "All camera configurations are made in the cameras internal config page. You can only make "
     "configurations with your web browser.");
 
@@ -523,7 +528,7 @@ void CameraList::OpenLinkInBrowser() {
   auto& u = *ui_;
   if (u.camUrl->text().isEmpty()) {
     openAlert(window_.get(), alertTitle(),
-              QStringLiteral("URL is not present.Please select required Camera on Available Camera List"));
+              tr("URL is not present.Please select required Camera on Available Camera List"));
     return;
   }
   const QString address = QStringLiteral("http://") + u.camUrl->text() + QLatin1Char(':') + u.camPort->text();
@@ -540,12 +545,12 @@ QPoint CameraList::helpAnchor(QWidget* button, int extraX) const {
 }
 
 void CameraList::HelpButton1() {
-  ui_->textMsg->setText(kHelp1Text);
+  ui_->textMsg->setText(tr(kHelp1Text));
   MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton1, 20), 1);
 }
 
 void CameraList::HelpButton2() {
-  ui_->textMsg->setText(kHelp2Text);
+  ui_->textMsg->setText(tr(kHelp2Text));
   MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton2, 30), 2);
 }
 

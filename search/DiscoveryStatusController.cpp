@@ -4,7 +4,6 @@
 #include "ui_DiscoveryStatus.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -71,9 +70,7 @@ QProgressBar* DiscoveryStatusController::progressbar() {
 
 void DiscoveryStatusController::showDiscoveryWindow() {
   loadWindow();
-  const QString title = QStringLiteral("Searching for ") + Common::getCompanyName().value_or(QString());
-  const QByteArray key = title.toUtf8();
-  window_->setWindowTitle(QCoreApplication::translate("DiscoveryStatusController", key.constData()));
+  window_->setWindowTitle(tr("Searching for %1").arg(Common::getCompanyName().value_or(QString())));
   // Wide enough for the whole title in the title bar, whose font may be larger and bold, beside
   // the window manager's buttons; the wrapping text alone would make the window narrower.
   QFont titleFont = window_->font();

@@ -49,18 +49,21 @@ QString deviceText(const char (&field)[N]) {
 // The discovery library's one report that its log cannot be written goes to the diagnostic log.
 void reportDiscoveryLogFailure(const std::string& line) { logLine(QString::fromStdString(line)); }
 
-const QString kHelpIpPortTitle = QStringLiteral("IP and Port");
-const QString kHelpIpPortText = QStringLiteral(
+const char* const kHelpIpPortTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "IP and Port");
+const char* const kHelpIpPortText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "Your cameras IP and Port information can be found on the cameras internal System page.  If you are "
     "connected to the same network as your camera, use the \u201CIP Address\u201D listed, and if your camera "
     "is on another network, use the \u201CInternet URL\u201D of your camera.");
-const QString kHelpSearchTitle = QStringLiteral("Search For Camera");
-const QString kHelpSearchText = QStringLiteral(
+const char* const kHelpSearchTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "Search For Camera");
+const char* const kHelpSearchText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "Only works for cameras connected on the local network.  If no new cameras appear in the list, try to "
     "add it manually using the information on your cameras internal System page.If the search finds a new "
     "camera you can add it by clicking on it.");
-const QString kHelpUserNameTitle = QStringLiteral("Username");
-const QString kHelpUserNameText = QStringLiteral(
+const char* const kHelpUserNameTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "Username");
+const char* const kHelpUserNameText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
     "your username/password has not changed by logging in directly to the camera.");
 
@@ -472,11 +475,11 @@ void SearchCamera::setFieldsEmpty() {
 
 // ---- help bubbles ----
 
-void SearchCamera::HelpButtonIpPort() { showHelp(kHelpIpPortTitle, kHelpIpPortText, ui().camUrl, 70); }
+void SearchCamera::HelpButtonIpPort() { showHelp(tr(kHelpIpPortTitle), tr(kHelpIpPortText), ui().camUrl, 70); }
 void SearchCamera::HelpButtonForSearchCamera() {
-  showHelp(kHelpSearchTitle, kHelpSearchText, ui().btnSearchCamera, 260);
+  showHelp(tr(kHelpSearchTitle), tr(kHelpSearchText), ui().btnSearchCamera, 260);
 }
-void SearchCamera::HelpButtonUserName() { showHelp(kHelpUserNameTitle, kHelpUserNameText, ui().userName, 70); }
+void SearchCamera::HelpButtonUserName() { showHelp(tr(kHelpUserNameTitle), tr(kHelpUserNameText), ui().userName, 70); }
 
 void SearchCamera::showHelp(const QString& title, const QString& text, QWidget* control, int yOffset) {
   auto& u = *ui_;

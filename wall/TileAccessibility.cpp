@@ -5,6 +5,7 @@
 #include "wall/TileBox.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 
 namespace gw {
 namespace {
@@ -66,9 +67,15 @@ class TileAccessible final : public QAccessibleWidget {
   QStringList actionNames() const override {
     return QStringList{pressAction(), QString::fromLatin1(kFullScreenAction)} + QAccessibleWidget::actionNames();
   }
+  QString localizedActionName(const QString& name) const override {
+    if (name == QLatin1String(kFullScreenAction))
+      return QCoreApplication::translate("gw::TileAccessibility", kFullScreenAction);
+    return QAccessibleWidget::localizedActionName(name);
+  }
   QString localizedActionDescription(const QString& name) const override {
-    if (name == pressAction()) return QAccessibleWidget::tr("Select this camera");
-    if (name == QLatin1String(kFullScreenAction)) return QAccessibleWidget::tr("Show this camera full screen, or back");
+    if (name == pressAction()) return QCoreApplication::translate("gw::TileAccessibility", "Select this camera");
+    if (name == QLatin1String(kFullScreenAction))
+      return QCoreApplication::translate("gw::TileAccessibility", "Show this camera full screen, or back");
     return QAccessibleWidget::localizedActionDescription(name);
   }
   void doAction(const QString& name) override {

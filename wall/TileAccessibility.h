@@ -6,12 +6,14 @@
 // alarm on"; "Wrong user name or password"; "recording failed: …"). A tile's actions are those
 // of the mouse: Press selects it, as a click; "Full screen" shows it full screen or back, as
 // Enter does.
+#include <QtGlobal>
+
 namespace gw {
 
 // Once per process, before the first tile or box is shown (their constructors call it).
 void installTileAccessibility();
 
-// The name of a tile's full-screen action.
-inline constexpr char kFullScreenAction[] = "Full screen";
+// The name of a tile's full-screen action (the screen reader shows it in the user's language).
+inline constexpr char kFullScreenAction[] = QT_TRANSLATE_NOOP("gw::TileAccessibility", "Full screen");
 
 }  // namespace gw

@@ -145,7 +145,7 @@ bool TableSource::fieldsFilledAndPasswordsMatch() {
     field = u.camPort;
   } else if ((field = credentialsRefusal(u.userName, u.password, why))) {
   } else if (u.password->text() != u.confirmPassword->text()) {
-    why = QStringLiteral("Passwords not match. Please enter the passwords again");
+    why = tr("Passwords not match. Please enter the passwords again");
     field = u.confirmPassword;
   } else if (!(why = streamAddressProblem(u.streamUrl->text())).isEmpty()) {
     field = u.streamUrl;
@@ -164,11 +164,11 @@ void TableSource::addButtonPressed() {
   auto& u = *ui_;
   if (!fieldsFilledAndPasswordsMatch()) return;
   if (isAlreadyExists()) {
-    refuseField(u.camName, QStringLiteral("Camera name already exists."));
+    refuseField(u.camName, tr("Camera name already exists."));
     return;
   }
   if (!isLocationFree()) {
-    refuseField(u.displayLocation, QStringLiteral("This position already used by another camera."));
+    refuseField(u.displayLocation, tr("This position already used by another camera."));
     return;
   }
   // A new camera: nothing of an earlier one in the slot (its picture, model) stays with it.
@@ -188,13 +188,13 @@ void TableSource::saveButtonPressed() {
   const int selected = selectedRow();
   for (int row = 0; row < camObjects_.size(); ++row) {
     if (row != selected && camObjects_[row].camName() == u.camName->text()) {
-      refuseField(u.camName, QStringLiteral("Camera name already exists."));
+      refuseField(u.camName, tr("Camera name already exists."));
       return;
     }
   }
   for (int row = 0; row < camObjects_.size(); ++row) {
     if (row != selected && camObjects_[row].displayPosition() == position) {
-      refuseField(u.displayLocation, QStringLiteral("This position already used by another camera."));
+      refuseField(u.displayLocation, tr("This position already used by another camera."));
       return;
     }
   }
@@ -228,7 +228,7 @@ DataObject TableSource::withFields(DataObject camera) const {
 void TableSource::deleteButtonPressed() {
   const int row = selectedRow();
   if (row < 0) {
-    openAlert(view_->window(), alertTitle(), QStringLiteral("Please select camera for deletion"));
+    openAlert(view_->window(), alertTitle(), tr("Please select camera for deletion"));
     return;
   }
   const DataObject camera = camObjects_[row];
@@ -254,8 +254,8 @@ void TableSource::deleteCamera(const DataObject& camera) {
 void TableSource::configButtonPressed() {
   auto& u = *ui_;
   if (u.camUrl->text().isEmpty()) {
-    openAlert(view_->window(), QStringLiteral("Error!"), QStringLiteral("Error!"),
-              QStringLiteral("Please select a camera to config"));
+    openAlert(view_->window(), tr("Error!"), tr("Error!"),
+              tr("Please select a camera to config"));
     return;
   }
   const QString address = QStringLiteral("http://") + u.camUrl->text() + QLatin1Char(':') + u.camPort->text();
