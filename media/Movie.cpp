@@ -84,11 +84,17 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
   callbacks.stateChanged = [this](MovieState state, std::uint64_t epoch) {
     invokeHandedOver(this, [this, state, epoch] { onWorkerState(state, epoch); });
   };
-  callbacks.troubleChanged = [this](MovieTrouble trouble, std::uint64_t epoch) {
-    invokeHandedOver(this, [this, trouble, epoch] {
-      if (epoch != epoch_ || trouble == trouble_) return;
-      trouble_ = trouble;
-      emit stateChanged(state_);  // the view shows the notice with the state
+  callbacks.openErrorChanged = [this](const OpenError& error, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, error, epoch] {
+      if (epoch != epoch_) return;
+      const bool shownChanged = error.sentence() != openError_.sentence();
+      openError_ = error;
+      if (shownChanged) emit stateChanged(state_);  // the view shows the sentence with the state
+    });
+  };
+  callbacks.attemptFailed = [this](const std::string& why, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, why, epoch] {
+      if (epoch == epoch_ && state_ != State::Stopped) emit attemptFailed(QString::fromStdString(why));
     });
   };
   std::string address = workerAddress(url, options.access);
@@ -103,7 +109,7 @@ void Movie::onWorkerState(MovieState state, std::uint64_t epoch) {
   if (epoch != epoch_ || state_ == State::Stopped) return;  // a report from before pause()
   if (state == State::Playing) {
     hadVideo_ = true;
-    trouble_ = MovieTrouble::None;
+    openError_ = {};
   }
   setState(state);
 }
@@ -146,5 +152,7 @@ const QImage& Movie::currentFrame() {
 }
 
 MovieStats Movie::stats() const { return worker_->stats(); }
+QSize Movie::pictureSize() const { return worker_->pictureSize(); }
+std::optional<bool> Movie::hasSound() const { return worker_->hasSound(); }
 
 }  // namespace gw

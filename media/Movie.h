@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
@@ -56,19 +57,26 @@ class Movie : public QObject {
   std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
 
   MovieStats stats() const;
+  // The stream's own picture size as shown (its pixels, corrected for non-square ones), known
+  // from its first picture on; empty before. Whether the stream has sound, known once it opened.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
-  // Why the last attempt failed, when the user can mend it (the camera turned the user name and
-  // password down, or asked for credentials the movie does not have; nothing answers at the
-  // address; its host name is unknown); None again once an attempt gets past that. The tile
-  // says so.
-  MovieTrouble trouble() const { return trouble_; }
-  bool credentialsRefused() const { return trouble_ == MovieTrouble::CredentialsRefused; }
+  // Why the last attempts failed to open, from the first of them that failed so (kind None
+  // again once an attempt gets past its open, and before any failed). Where the user can mend
+  // it (the camera turned the user name and password down, or asked for credentials the movie
+  // does not have; nothing answers at the address; its host name is unknown) the tile shows
+  // its sentence.
+  const OpenError& openError() const { return openError_; }
 
  signals:
   void stateChanged(gw::MovieState state);
   // A new picture is waiting. At most one of these is pending at any time however fast the
   // worker decodes.
   void frameAvailable();
+  // An attempt to connect ended before a picture of it was shown (the movie tries again after
+  // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
+  void attemptFailed(const QString& why);
 
  private:
   Movie(const QUrl& url, MovieOptions options);
@@ -78,7 +86,7 @@ class Movie : public QObject {
   const QUrl url_;
   State state_ = State::Connecting;  // main thread
   bool hadVideo_ = false;            // main thread
-  MovieTrouble trouble_ = MovieTrouble::None;  // main thread
+  OpenError openError_;              // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause

@@ -16,16 +16,6 @@ enum class MovieState {
   Stopped,       // paused: no connection is held
 };
 
-// Why the last attempt failed, when the user can mend it: the tile says so until an attempt
-// gets past it, while the movie goes on trying.
-enum class MovieTrouble {
-  None,
-  CredentialsRefused,  // wrong or missing user name and password
-  NoAnswer,            // nothing answers at the address (wrong address or port, camera off)
-  NotFound,            // the host name has no address
-  DescriptionTooLong,  // the camera's description (SDP) is longer than the receiver reads
-};
-
 // Timing of the connection and its self-healing. The defaults are what the program uses; tests
 // shorten them or hand in a clock and an opener of their own.
 struct MovieOptions {

@@ -8,14 +8,16 @@
 namespace gw {
 namespace {
 
-const char* describe(StreamSession::End end) {
+const char* describe(StreamSession::End end, const OpenError& error) {
   switch (end) {
     case StreamSession::End::Quit: return "stopped";
-    case StreamSession::End::OpenFailed: return "cannot connect";
-    case StreamSession::End::Refused: return "the camera refused the user name or password";
-    case StreamSession::End::NoAnswer: return "the camera does not answer";
-    case StreamSession::End::NotFound: return "the camera's host name has no address";
-    case StreamSession::End::DescriptionTooLong: return "the camera's description (SDP) is too long";
+    case StreamSession::End::OpenFailed:
+      switch (error.kind()) {
+        case OpenError::Kind::RefusedCredentials: return "the camera refused the user name or password";
+        case OpenError::Kind::NoAnswer: return "the camera does not answer";
+        case OpenError::Kind::HostNotFound: return "the camera's host name has no address";
+        default: return "cannot connect";
+      }
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
@@ -24,15 +26,21 @@ const char* describe(StreamSession::End end) {
   return "?";
 }
 
-MovieTrouble troubleOf(StreamSession::End end) {
+// Why an attempt gave no picture, as the tile says it: the sentence where the user can act on
+// it, else what happened.
+std::string shownReason(StreamSession::End end, const OpenError& error) {
+  const std::string_view sentence = error.sentence();
+  if (!sentence.empty()) return std::string(sentence);
   switch (end) {
-    case StreamSession::End::Refused: return MovieTrouble::CredentialsRefused;
-    case StreamSession::End::NoAnswer:
-    case StreamSession::End::OpenTimedOut: return MovieTrouble::NoAnswer;
-    case StreamSession::End::NotFound: return MovieTrouble::NotFound;
-    case StreamSession::End::DescriptionTooLong: return MovieTrouble::DescriptionTooLong;
-    default: return MovieTrouble::None;
+    case StreamSession::End::OpenFailed:
+      return error.kind() == OpenError::Kind::Unsupported ? "the stream cannot be played" : "the stream cannot be opened";
+    case StreamSession::End::OpenTimedOut: return "Camera does not answer";
+    case StreamSession::End::NoVideo: return "the stream has no picture";
+    case StreamSession::End::Stalled: return "no picture came";
+    case StreamSession::End::Lost: return "the stream ended";
+    case StreamSession::End::Quit: break;
   }
+  return "the stream cannot be opened";
 }
 
 }  // namespace
@@ -70,6 +78,17 @@ void MovieWorker::setSound(bool muted, float volume) {
 
 void MovieWorker::setTargetSize(QSize size) {
   size_ = std::uint64_t(std::max(0, size.width())) << 32 | std::uint32_t(std::max(0, size.height()));
+}
+
+QSize MovieWorker::pictureSize() const {
+  const std::uint64_t packed = counters_.pictureSize;
+  return QSize(int(packed >> 32), int(packed & 0xffffffffu));
+}
+
+std::optional<bool> MovieWorker::hasSound() const {
+  const int sound = counters_.sound;
+  if (sound < 0) return std::nullopt;
+  return sound == 1;
 }
 
 MovieStats MovieWorker::stats() const {
@@ -112,7 +131,7 @@ void MovieWorker::run() {
   };
 
   bool hadVideo = false;
-  MovieTrouble troubleReported = MovieTrouble::None;
+  OpenError::Kind errorReported = OpenError::Kind::None;
   while (!stop_) {
     if (!running_) {
       std::unique_lock lock(mutex_);
@@ -123,24 +142,28 @@ void MovieWorker::run() {
     ++attempts_;
     StreamSession::End end;
     bool flowed;
+    OpenError error;
     {  // the connection is closed before the pause
       StreamSession session(url_, host);
       end = session.run();
       flowed = session.videoFlowed();
+      error = session.openError();
     }
     if (end == StreamSession::End::Quit) continue;
     // Told once per change, not per attempt: the tile says so until pictures flow again.
-    if (const MovieTrouble trouble = troubleOf(end); trouble != troubleReported) {
-      troubleReported = trouble;
-      callbacks_.troubleChanged(trouble, epoch_);
+    if (error.kind() != errorReported) {
+      errorReported = error.kind();
+      callbacks_.openErrorChanged(error, epoch_);
     }
     if (flowed) {
       pauses.reset();
       hadVideo = true;
+    } else if (callbacks_.attemptFailed) {
+      callbacks_.attemptFailed(shownReason(end, error), epoch_);
     }
     if (hadVideo) report(MovieState::Reconnecting);
     const auto pause = pauses.nextPause();
-    logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end),
+    logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end, error),
          static_cast<long long>(pause.count()));
     sleep(pause);
   }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,8 +29,11 @@ class MovieWorker {
     // Both are called on the worker thread and must only post to the main thread.
     std::function<void()> framePublished;
     std::function<void(MovieState, std::uint64_t epoch)> stateChanged;
-    // Why attempts fail changed (None: the last one got past what the user can mend).
-    std::function<void(MovieTrouble trouble, std::uint64_t epoch)> troubleChanged;
+    // The kind of failure of the attempts changed: the error of the first attempt that failed
+    // so (kind None: the last one opened, or ended for a reason other than its open).
+    std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
+    // An attempt ended before any picture of it was shown; `why` in the words of the tile.
+    std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
@@ -44,6 +48,10 @@ class MovieWorker {
   void setTargetSize(QSize size);
 
   MovieStats stats() const;
+  // The stream's own picture size, as shown (empty before the first picture), and whether it has
+  // sound (nullopt before it opened); from the last connection that got that far.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;

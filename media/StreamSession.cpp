@@ -50,22 +50,18 @@ int StreamSession::interrupted(void* opaque) {
 StreamSession::End StreamSession::run() {
   const Clock& clock = *host_.options.clock;
   deadline_ = clock.now() + host_.options.openTimeout;
-  OpenFailure failure = OpenFailure::Other;
-  source_ = host_.options.opener->openSource(url_, host_.options.access,
-                                             AVIOInterruptCB{&StreamSession::interrupted, this}, failure);
+  Opened opened =
+      host_.options.opener->open(url_, host_.options.access, AVIOInterruptCB{&StreamSession::interrupted, this});
+  source_ = std::move(opened.source);
   if (host_.quit()) return End::Quit;
   if (!source_) {
-    if (deadlinePassed_) return End::OpenTimedOut;
-    switch (failure) {
-      case OpenFailure::Refused: return End::Refused;
-      case OpenFailure::NoAnswer: return End::NoAnswer;
-      case OpenFailure::NotFound: return End::NotFound;
-      case OpenFailure::DescriptionTooLong: return End::DescriptionTooLong;
-      case OpenFailure::Other: break;
-    }
-    return End::OpenFailed;
+    // A camera that takes the connection and then says nothing is as good as none at the address.
+    openError_ = deadlinePassed_ ? OpenError{OpenError::Kind::NoAnswer, "no answer within the open time-out"}
+                                 : std::move(opened.error);
+    return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
   }
 
+  host_.counters.sound = source_->audioParameters() ? 1 : 0;
   const AVCodecParameters* parameters = source_->videoParameters();
   if (!parameters) return End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
@@ -211,6 +207,10 @@ void StreamSession::showPicture(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
   const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+  // The stream's own size, whatever the decoder's scale: what the tile says it shows.
+  const std::uint64_t own = std::uint64_t(std::uint32_t(display.width() << lowres_)) << 32 |
+                            std::uint32_t(frame.height << lowres_);
+  if (host_.counters.pictureSize.load(std::memory_order_relaxed) != own) host_.counters.pictureSize = own;
   const QSize box = host_.targetSize();
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 

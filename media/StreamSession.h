@@ -12,6 +12,7 @@
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
 #include "media/decode/PictureShrinker.h"
+#include "media/source/OpenError.h"
 #include "media/source/StreamSource.h"
 
 namespace gw {
@@ -29,20 +30,25 @@ struct SessionHost {
     std::atomic<std::uint64_t> videoFramesDecoded{0};
     std::atomic<std::uint64_t> audioPacketsDecoded{0};
     std::atomic<std::uint64_t> audioPacketsSkipped{0};
+    // What the last session that opened found: its picture's own size as shown (width << 32 |
+    // height; 0 before a picture), and whether it has sound (-1 before any opened).
+    std::atomic<std::uint64_t> pictureSize{0};
+    std::atomic<int> sound{-1};
   }& counters;
 };
 
 class StreamSession {
  public:
-  enum class End {
-    Quit, OpenFailed, Refused, NoAnswer, NotFound, DescriptionTooLong, OpenTimedOut, NoVideo, Stalled, Lost
-  };
+  // OpenFailed and OpenTimedOut: openError() says why.
+  enum class End { Quit, OpenFailed, OpenTimedOut, NoVideo, Stalled, Lost };
 
   StreamSession(std::string url, SessionHost& host);
   ~StreamSession();
 
   End run();
   bool videoFlowed() const { return videoFlowed_; }
+  // Why the stream did not open (kind None once it opened).
+  const OpenError& openError() const { return openError_; }
 
   StreamSession(const StreamSession&) = delete;
   StreamSession& operator=(const StreamSession&) = delete;
@@ -63,6 +69,7 @@ class StreamSession {
   Clock::TimePoint opened_{};  // when the stream was open and its decoder ready
 
   std::unique_ptr<StreamSource> source_;
+  OpenError openError_;
   PictureShrinker shrinker_;    // large pictures: first into a small YUV picture (outlives video_)
   ff::CodecContextPtr video_;
   ff::SwsContextPtr scaler_;    // into the view's RGB image

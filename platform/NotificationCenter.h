@@ -12,13 +12,10 @@
 
 namespace gw {
 
-// The platform's own notification: a child process ended.
-inline const QString TaskDidTerminateNotification = QStringLiteral("TaskDidTerminateNotification");
-
 struct Notification {
   QString name;
-  QObject* object = nullptr;  // the sender object (a child process, a window, a record), or null
-  QVariant userInfo;          // e.g. the exit status of a child process
+  QObject* object = nullptr;  // the sender object, or null
+  QVariant userInfo;          // what the notice carries, e.g. the path of a file not written
 };
 
 class NotificationCenter {

@@ -1,7 +1,6 @@
 #include "recording/Recorder.h"
 
 #include "platform/DiagnosticLog.h"
-#include "platform/NotificationCenter.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QProcess>
 
 
 namespace gw {
@@ -39,7 +37,7 @@ int32_t maxFileBytes() {
 
 class TranscoderLauncher : public RecorderLauncher {
  public:
-  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+  std::shared_ptr<ChildProcess> launch(const Transcoder::Invocation& invocation) override {
     return Transcoder::launch(invocation);
   }
 };
@@ -54,9 +52,6 @@ RecorderLauncher& RecorderLauncher::transcoder() {
 Recorder::Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
     : slot_(slot), scheduler_(scheduler), launcher_(launcher), freeSpace_(freeSpace),
       restartPauses_(kFirstPause, kLongestPause) {
-  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this, [this](const Notification& n) {
-    taskEnded(qobject_cast<QProcess*>(n.object), n.userInfo.toInt());
-  });
   watch_.setInterval(std::chrono::milliseconds(kWatchInterval));
   connect(&watch_, &QTimer::timeout, this, &Recorder::checkNow);
 }
@@ -102,7 +97,7 @@ void Recorder::stop() {
 }
 
 void Recorder::finish(int waitMs) {
-  const std::shared_ptr<QProcess> outgoing = outgoing_;
+  const std::shared_ptr<ChildProcess> outgoing = outgoing_;
   stop();
   for (const auto& p : {task_, outgoing})
     if (p && p->state() != QProcess::NotRunning) p->waitForFinished(waitMs);
@@ -114,10 +109,10 @@ void Recorder::endOutgoing() {
 }
 
 // The current file is full: its recorder goes on until the next one writes.
-void Recorder::rollOver(QProcess* full) {
+void Recorder::rollOver(ChildProcess* full) {
   if (!wanted_ || !taskRunning_ || task_.get() != full) return;
   endOutgoing();  // a third one never waits
-  std::shared_ptr<QProcess> previous = task_;
+  std::shared_ptr<ChildProcess> previous = task_;
   taskRunning_ = false;
   if (!launchNext()) {
     // No next file (space, folder): the full one ends, and its end goes the usual way.
@@ -160,7 +155,7 @@ bool Recorder::spaceIsShort() {
   const qint64 available = freeSpace_.bytesAvailable(folder);
   const qint64 reserved = qint64(Common::getReservedSpace()) * 1048576;
   if (available < 0 || available >= reserved) return false;
-  setFailure(Failure::LowSpace, QStringLiteral("Paused: %1 MB free in %2, less than the %3 MB reserved")
+  setFailure(Failure::LowSpace, tr("Paused: %1 MB free in %2, less than the %3 MB reserved")
                                     .arg(available / 1048576)
                                     .arg(folder)
                                     .arg(Common::getReservedSpace()));
@@ -182,15 +177,20 @@ bool Recorder::launchNext() {
   if (file.path.isEmpty()) {
     currentFile_.clear();
     setFailure(file.diskFull ? Failure::DiskFull : Failure::Folder,
-               QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.error));
+               tr("Cannot create a file in %1: %2").arg(folder, file.error));
     return false;
   }
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
+  // The process it replaces (a full file's, or one asked to end by a stop) is no longer this
+  // slot's current recorder: its end changes nothing here.
+  disconnect(taskEnd_);
   task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_, soundAsPcm_));
+  watchEnd(task_.get());
   taskRunning_ = true;
   endedForSilence_ = false;
   hasWritten_ = false;
@@ -203,7 +203,7 @@ bool Recorder::launchNext() {
           [this] { if (!hasWritten_) checkNow(); }, Qt::QueuedConnection);
   if (overlapAtRollOver_) {
     // Not from inside the observer's own check: the roll-over replaces the observer.
-    QProcess* full = task_.get();
+    ChildProcess* full = task_.get();
     observer_->setLimitReached(
         [this, full] { QMetaObject::invokeMethod(this, [this, full] { rollOver(full); }, Qt::QueuedConnection); });
   }
@@ -237,23 +237,33 @@ void Recorder::checkNow() {
   if (hasWritten_ || endedForSilence_ || scheduler_.now() - startedAt_ < kFirstWriteDeadline) return;
   // Running, yet nothing in the file: the camera sends what this recorder cannot write, or
   // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
-  auto* child = qobject_cast<ChildProcess*>(task_.get());
-  const QString said = child ? child->lastOutputLine() : QString();
+  const QString said = task_->lastOutputLine();
   setFailure(failureFromOutput(said),
-             said.isEmpty() ? QStringLiteral("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
+             said.isEmpty() ? tr("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
   endedForSilence_ = true;
   Transcoder::terminate(task_.get());
 }
 
-void Recorder::taskEnded(QProcess* process, int status) {
-  if (!process || process != task_.get()) return;
+void Recorder::watchEnd(ChildProcess* process) {
+  // Every one of the slot's recorders is logged when it ends, the current one or not.
+  connect(process, &ChildProcess::ended, this, [](int status) {
+    logLine(status != 0 ? QStringLiteral("Task failed.") : QStringLiteral("Task succeeded."));
+  });
+  taskEnd_ = connect(process, &ChildProcess::ended, this, [this, process](int status, const QStringList& lastWords) {
+    taskEnded(process, status, lastWords);
+  });
+}
+
+void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
-  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
+    giveBackUnwrittenFile();
+    return;
+  }
   endOutgoing();
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
-  auto* child = qobject_cast<ChildProcess*>(process);
-  const bool endedAtSizeLimit = child && child->terminateRequested() && !endedForSilence_;
+  const bool endedAtSizeLimit = process->terminateRequested() && !endedForSilence_;
   const bool ranLong = scheduler_.now() - startedAt_ >= kHealthyRun;
   if (endedAtSizeLimit || (ranLong && hasWritten_)) {
     restartPauses_.reset();
@@ -261,7 +271,7 @@ void Recorder::taskEnded(QProcess* process, int status) {
     return;
   }
   if (!endedForSilence_) {
-    const QString said = child ? child->lastOutputLine() : QString();
+    const QString said = ChildProcess::lastOutputLine(lastWords);
     // ffmpeg turns to UDP by itself only after a 461; some cameras and relays refuse RTP over
     // TCP with "400 Bad Request". The next attempt asks the other way (and back, should that
     // be refused too).
@@ -269,26 +279,39 @@ void Recorder::taskEnded(QProcess* process, int status) {
     // Nothing for the user to mend: Matroska holds most camera sound as it comes, not G.726
     // as RTP packs it. At once, the picture copied still and the sound written as PCM; the
     // file left holds no more than the header of a recording that never began.
-    if (!soundAsPcm_ && child && Transcoder::soundNotStorable(child->outputTailLines())) {
+    if (!soundAsPcm_ && Transcoder::soundNotStorable(lastWords)) {
       soundAsPcm_ = true;
-      QFile::remove(currentFile_);
+      giveBackUnwrittenFile(true);
       launchOrWait();
       return;
     }
     if (process->error() == QProcess::FailedToStart)
-      setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
+      setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->program()));
     else
       setFailure(failureFromOutput(said),
-                 said.isEmpty() ? QStringLiteral("The recorder ended with status %1").arg(status) : said);
+                 said.isEmpty() ? tr("The recorder ended with status %1").arg(status) : said);
   }
   restartAfterPause();
 }
 
-// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
-// the empty file it leaves and try again after a pause.
-void Recorder::restartAfterPause() {
+// A recorder that wrote nothing leaves no file and gives its number back, so that failed
+// starts (a full disk, a camera out of reach) use no numbers up: the camera's files follow each
+// other. The number goes back only while it is still the slot's last one (another recorder of
+// the slot may have claimed the next meanwhile); a file with anything in it is never removed,
+// except the bare header of a recording that never began (`headerOnly`).
+void Recorder::giveBackUnwrittenFile(bool headerOnly) {
+  if (currentFile_.isEmpty() || currentNumber_ <= 0) return;
   const QFileInfo file(currentFile_);
-  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  if (!file.isFile() || (file.size() != 0 && !headerOnly)) return;
+  if (!QFile::remove(currentFile_)) return;
+  if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
+  currentNumber_ = 0;
+}
+
+// The recorder gave up (camera unreachable, program missing, nothing it could write): its
+// empty file goes, and it is tried again after a pause.
+void Recorder::restartAfterPause() {
+  giveBackUnwrittenFile();
   const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;

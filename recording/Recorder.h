@@ -19,15 +19,14 @@
 
 #include <memory>
 
-class QProcess;
-
 namespace gw {
 
-// Starts a recorder process; the real one runs the transcoder.
+// Starts a recorder process; the real one runs the transcoder. The recorder learns of the
+// process's end from the process itself (ChildProcess::ended).
 class RecorderLauncher {
  public:
   virtual ~RecorderLauncher() = default;
-  virtual std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) = 0;
+  virtual std::shared_ptr<ChildProcess> launch(const Transcoder::Invocation& invocation) = 0;
   static RecorderLauncher& transcoder();
 };
 
@@ -80,7 +79,7 @@ class Recorder : public QObject {
   Failure failure() const { return failure_; }
   // The recorder's own last words (credentials taken out), or what went wrong before it ran.
   const QString& failureReason() const { return failureReason_; }
-  const std::shared_ptr<QProcess>& task() const { return task_; }
+  const std::shared_ptr<ChildProcess>& task() const { return task_; }
   RecordingFileObserver* observer() const { return observer_.get(); }
   const QString& currentFile() const { return currentFile_; }
 
@@ -94,11 +93,13 @@ class Recorder : public QObject {
  private:
   bool launchNext();
   void launchOrWait();  // launchNext, else a restart pause unless it waits for space
-  void rollOver(QProcess* full);
+  void rollOver(ChildProcess* full);
   void endOutgoing();
   bool spaceIsShort();  // below the reserved space, when that stops recordings
-  void taskEnded(QProcess* process, int status);
+  void watchEnd(ChildProcess* process);
+  void taskEnded(ChildProcess* process, int status, const QStringList& lastWords);
   void restartAfterPause();
+  void giveBackUnwrittenFile(bool headerOnly = false);
   void dropObserver();
   void setFailure(Failure failure, const QString& reason);
   Failure failureFromOutput(const QString& line) const;
@@ -110,17 +111,19 @@ class Recorder : public QObject {
   FreeSpaceSource& freeSpace_;
   bool waitingForSpace_ = false;           // ended or held back until there is room
   bool wanted_ = false;                    // between start and stop
-  std::shared_ptr<QProcess> task_;         // current or last recorder
-  bool taskRunning_ = false;               // task_'s end has not been posted yet
+  std::shared_ptr<ChildProcess> task_;     // current or last recorder
+  QMetaObject::Connection taskEnd_;        // task_'s end to taskEnded, until task_ is replaced
+  bool taskRunning_ = false;               // task_ has not reported its end yet
   bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
   bool udpOnly_ = false;                   // the camera refused TCP with a 400, not a 461
   bool soundAsPcm_ = false;  // the camera's sound cannot be copied into Matroska as it comes
   bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;
   bool overlapAtRollOver_ = true;
-  std::shared_ptr<QProcess> outgoing_;     // the full file's recorder, until the next one writes
+  std::shared_ptr<ChildProcess> outgoing_;  // the full file's recorder, until the next one writes
   Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
+  int currentNumber_ = 0;                  // currentFile_'s number, while it may be given back
   Scheduler::Clock::time_point startedAt_{};
   Backoff restartPauses_;                  // grows with recorders in a row that ended early
   bool pending_ = false;                   // a restart waits for its pause

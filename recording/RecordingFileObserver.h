@@ -1,7 +1,7 @@
 #pragma once
 // Ends a recording when its output file reaches the maximum size: watches the one file and,
 // at or above the limit, stops watching and asks the recorder to terminate (once). Starting
-// the next file is the wall's reaction to the recorder's end.
+// the next file is the slot's Recorder's reaction to the process's end.
 #include <QObject>
 #include <QString>
 

@@ -2,7 +2,6 @@
 
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ResourceFolder.h"
 #include "recording/PanelWindow.h"
 #include "recording/Transcoder.h"
@@ -33,10 +32,9 @@ void setButtonImage(QPushButton* button, const char* image) {
 // What the window says when the snapshot process ended without a picture, from what the
 // transcoder said last (its lines hold no credentials). Its own words are a last resort: they
 // may quote the camera.
-QString failureText(const ChildProcess* child, bool startFailed) {
-  const QStringList output = child ? child->outputTailLines() : QStringList();
+QString failureText(const QStringList& lastWords, bool startFailed) {
   if (startFailed) return SnapShotViewController::tr("The snapshot program (ffmpeg) cannot be started.");
-  const QString all = output.join(QLatin1Char('\n'));
+  const QString all = lastWords.join(QLatin1Char('\n'));
   const auto has = [&all](const char* text) { return all.contains(QLatin1String(text), Qt::CaseInsensitive); };
   if (has("401 Unauthorized") || has("authorization failed"))
     return SnapShotViewController::tr("The camera refused the user name or password.");
@@ -53,7 +51,7 @@ QString failureText(const ChildProcess* child, bool startFailed) {
   if (has("404 Not Found")) return SnapShotViewController::tr("The camera has no stream at this address.");
   if (has("461 Unsupported transport"))
     return SnapShotViewController::tr("The camera offers its stream over no transport this program can use.");
-  const QString last = child ? displayText(child->lastOutputLine()) : QString();
+  const QString last = displayText(ChildProcess::lastOutputLine(lastWords));
   if (last.isEmpty()) return SnapShotViewController::tr("The snapshot failed.");
   return SnapShotViewController::tr("The snapshot failed: %1").arg(last);
 }
@@ -61,13 +59,11 @@ QString failureText(const ChildProcess* child, bool startFailed) {
 }  // namespace
 
 SnapShotViewController::SnapShotViewController() {
-  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, this,
-                                                  [this](const Notification& note) { checkATaskStatus(note); });
   timeLimitTimer_.setSingleShot(true);
   connect(&timeLimitTimer_, &QTimer::timeout, this, [this] {
     if (task_) {
       timedOut_ = true;
-      Transcoder::terminate(task_.get());  // its end arrives as any other
+      task_->requestTerminate();  // its end arrives as any other
     } else if (waitingForAddress_) {       // the keyring never answered
       waitingForAddress_ = false;
       ++generation_;
@@ -135,7 +131,10 @@ void SnapShotViewController::abandonRunningSnapshot() {
   waitingForAddress_ = false;
   ++generation_;
   // Its end no longer counts; the folder goes now, so whatever it still writes lands nowhere.
-  if (task_) Transcoder::terminate(task_.get());
+  if (task_) {
+    disconnect(task_.get(), &ChildProcess::ended, this, nullptr);
+    task_->requestTerminate();
+  }
   task_.reset();
   pictureDir_.reset();
   address_.clear();
@@ -185,6 +184,7 @@ void SnapShotViewController::startTaking(const StreamAddress& address) {
 
 void SnapShotViewController::launchTaking() {
   task_ = Transcoder::launch(Transcoder::snapshotInvocation(address_, picturePath(), udpOnly_));
+  connect(task_.get(), &ChildProcess::ended, this, &SnapShotViewController::checkATaskStatus);
 }
 
 QString SnapShotViewController::timeLimitText() const {
@@ -198,28 +198,24 @@ void SnapShotViewController::finishTaking() {
   setButtonImage(ui_->btnCancel, "cancel_Active.png");
 }
 
-void SnapShotViewController::checkATaskStatus(const Notification& note) {
-  // Recorders end too; only the process this window started counts here.
-  if (!task_ || note.object != task_.get()) return;
-  const auto* child = qobject_cast<const ChildProcess*>(task_.get());
+void SnapShotViewController::checkATaskStatus(int status, const QStringList& lastWords) {
   const bool startFailed = task_->error() == QProcess::FailedToStart;
   const bool timedOut = timedOut_;
   // Some cameras and relays refuse RTP over TCP with "400 Bad Request", after which ffmpeg
   // does not try UDP by itself: one more attempt asks for UDP alone, within the same limit.
-  if (!timedOut && !udpOnly_ && child && Transcoder::refusedTcpWithBadRequest(child->lastOutputLine()) &&
+  if (!timedOut && !udpOnly_ && Transcoder::refusedTcpWithBadRequest(ChildProcess::lastOutputLine(lastWords)) &&
       !QFileInfo::exists(picturePath())) {
     logLine(QStringLiteral("SnapShot: the camera refused RTP over TCP (400); asking for RTP over UDP"));
     udpOnly_ = true;
     launchTaking();
     return;
   }
-  const QString failure = failureText(child, startFailed);
+  const QString failure = failureText(lastWords, startFailed);
   task_.reset();
   address_.clear();
   timeLimitTimer_.stop();
   timedOut_ = false;
-  logLine(note.userInfo.toInt() != 0 ? QStringLiteral("SnapShot Task failed.")
-                                     : QStringLiteral("SnapShot Task succeeded."));
+  logLine(status != 0 ? QStringLiteral("SnapShot Task failed.") : QStringLiteral("SnapShot Task succeeded."));
   finishTaking();
   // Read by content, not by name: what the transcoder wrote is whatever it chose for ".png".
   QImage picture;

@@ -4,12 +4,13 @@
 // went wrong when there is no picture, and saves it as PNG or JPEG under a name the user
 // chooses.
 //
-// Main thread only (the process's end is delivered there). One controller per process, made
-// by the wall on first use.
+// Main thread only (the snapshot process reports its end there). One controller per program,
+// made by the wall on first use.
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -17,7 +18,6 @@
 
 class QFileDialog;
 class QMessageBox;
-class QProcess;
 class QTemporaryDir;
 
 namespace Ui {
@@ -26,8 +26,8 @@ class SnapShotView;
 
 namespace gw {
 
+class ChildProcess;
 class PanelWindow;
-struct Notification;
 struct StreamAddress;
 
 class SnapShotViewController : public QObject {
@@ -42,7 +42,6 @@ class SnapShotViewController : public QObject {
 
   void doShowWindow();
   void getSnapShot(int slot);
-  void checkATaskStatus(const Notification& note);
   void btnSavePressed();
   void btnCancelPressed();
   // The window is closing, whichever way: windowClosing is emitted.
@@ -78,6 +77,8 @@ class SnapShotViewController : public QObject {
   void showError(const QString& text);
   void startTaking(const StreamAddress& address);
   void launchTaking();
+  // The running snapshot process ended (ChildProcess::ended).
+  void checkATaskStatus(int status, const QStringList& lastWords);
   void finishTaking();
   QString timeLimitText() const;
   void abandonRunningSnapshot();
@@ -86,7 +87,7 @@ class SnapShotViewController : public QObject {
   // All fields: main thread.
   std::unique_ptr<PanelWindow> window_;
   std::unique_ptr<Ui::SnapShotView> ui_;
-  std::shared_ptr<QProcess> task_;               // the snapshot process while it runs
+  std::shared_ptr<ChildProcess> task_;           // the snapshot process while it runs
   std::unique_ptr<QTemporaryDir> pictureDir_;    // owner-only folder of the running snapshot
   QTimer timeLimitTimer_;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;

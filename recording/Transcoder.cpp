@@ -1,15 +1,6 @@
 #include "recording/Transcoder.h"
 
-#include "platform/ChildLifetime.h"
-#include "platform/NotificationCenter.h"
-#include "platform/DiagnosticLog.h"
 #include "platform/ResourceFolder.h"
-
-#include <QFileInfo>
-#include <QRegularExpression>
-
-#include <csignal>
-#include <sys/types.h>
 
 namespace gw {
 
@@ -23,89 +14,7 @@ QByteArray scriptToken(QString text) {
   return "'" + text.toUtf8() + "'";
 }
 
-// ffmpeg ends with 255 after SIGTERM although it wrote a complete file; an end we asked for is
-// a normal end.
-int reportedStatus(const ChildProcess& p) {
-  if (p.error() == QProcess::FailedToStart) return -1;
-  const bool crashed = p.exitStatus() == QProcess::CrashExit;
-  if (p.terminateRequested() && (crashed || p.exitCode() == 255)) return 0;
-  if (crashed) return 128 + SIGTERM;
-  return p.exitCode();
-}
-
-// Every URL in a line of the transcoder's output, with its credentials taken out.
-QString redactText(const QString& line) {
-  static const QRegularExpression url(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
-  QString out;
-  qsizetype last = 0;
-  for (auto it = url.globalMatch(line); it.hasNext();) {
-    const auto m = it.next();
-    out += line.mid(last, m.capturedStart() - last) + redactUrl(m.captured());
-    last = m.capturedEnd();
-  }
-  return out + line.mid(last);
-}
-
 }  // namespace
-
-void ChildProcess::requestTerminate() {
-  // Once: ffmpeg cuts its output short at a second SIGTERM.
-  if (terminateRequested_.exchange(true)) return;
-  std::lock_guard<std::mutex> lock(pidMutex_);
-  if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
-}
-
-void ChildProcess::markStarted(qint64 pid) {
-  std::lock_guard<std::mutex> lock(pidMutex_);
-  pid_ = pid;
-  // An end asked for before the process existed is delivered now.
-  if (pid_ > 0 && terminateRequested_) ::kill(pid_t(pid_), SIGTERM);
-}
-
-void ChildProcess::keepOutputTail(const QByteArray& chunk) {
-  constexpr qsizetype kKeep = 4096;
-  outputTail_ += chunk;
-  if (outputTail_.size() > kKeep) outputTail_ = outputTail_.right(kKeep);
-}
-
-QStringList ChildProcess::outputTailLines() const {
-  QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                           Qt::SkipEmptyParts);
-  for (QString& line : lines) line = redactText(line);
-  return lines;
-}
-
-void ChildProcess::logOutputTail() const {
-  const QStringList lines = outputTailLines();
-  for (const QString& line : lines.mid(qMax(0, int(lines.size()) - 5)))
-    logLine(QStringLiteral("%1: %2").arg(QFileInfo(program()).fileName(), line));
-}
-
-QString ChildProcess::lastOutputLine() const {
-  const QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
-                                                                 Qt::SkipEmptyParts);
-  // ffmpeg's closing words ("Conversion failed!") and its progress lines say nothing of the
-  // cause: the line before them does. Its "[muxer @ 0x…]" prefix means nothing to a user.
-  static const QRegularExpression noise(QStringLiteral(
-      "^(Conversion failed!|Exiting normally|frame=|size=|video:|Press \\[q\\]|\\s*Last message repeated)"));
-  static const QRegularExpression origin(QStringLiteral("^\\[[^\\]]* @ 0x[0-9a-fA-F]+\\]\\s*"));
-  // Nor does the name of the input the camera's address comes through ("pipe:0: Connection
-  // refused"): the reason is shown beside the camera's name anyway.
-  static const QRegularExpression privateInputName(QStringLiteral("^pipe:0:\\s*"));
-  QString line;
-  for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
-    if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
-  line = redactText(line.remove(origin).remove(privateInputName));
-  // Outside text: no control characters on the way to a tooltip.
-  for (QChar& c : line)
-    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');
-  return line.size() > 200 ? line.left(199) + QChar(0x2026) : line;
-}
-
-void ChildProcess::markEnded() {
-  std::lock_guard<std::mutex> lock(pidMutex_);
-  pid_ = 0;
-}
 
 QString Transcoder::programPath() { return resourcePath(QStringLiteral("ffmpeg")); }
 
@@ -205,45 +114,12 @@ Transcoder::Invocation Transcoder::snapshotInvocation(const QString& address, co
   return in;
 }
 
-std::shared_ptr<QProcess> Transcoder::launch(const QStringList& arguments, const QString& program) {
-  return launch(Invocation{arguments, {}}, program);
+std::shared_ptr<ChildProcess> Transcoder::launch(const QStringList& arguments, const QString& program) {
+  return ChildProcess::launch(program, arguments);
 }
 
-std::shared_ptr<QProcess> Transcoder::launch(const Invocation& invocation, const QString& program) {
-  auto process = std::make_shared<ChildProcess>();
-  ChildProcess* raw = process.get();
-  // The process keeps itself alive until its end has been delivered to every observer.
-  auto keepAlive = std::make_shared<std::shared_ptr<ChildProcess>>(process);
-  auto ended = [raw, keepAlive] {
-    if (!*keepAlive) return;  // a failed start also reports finished on some paths
-    raw->markEnded();
-    raw->keepOutputTail(raw->readAll());  // its last words, which may not have been read yet
-    std::shared_ptr<ChildProcess> self = std::move(*keepAlive);
-    const int status = reportedStatus(*raw);
-    if (status != 0) raw->logOutputTail();
-    NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, raw, status);
-  };
-
-  QObject::connect(raw, &QProcess::finished, raw, ended);
-  // A start that fails at once is reported from the event loop, like every other end, so the
-  // caller has stored the process before its end arrives.
-  QObject::connect(raw, &QProcess::errorOccurred, raw, [raw, ended](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) QMetaObject::invokeMethod(raw, ended, Qt::QueuedConnection);
-  });
-  // The transcoder's own messages name the camera address with its credentials: they are kept
-  // (the last few kilobytes) and logged with the credentials taken out when it fails.
-  raw->setProcessChannelMode(QProcess::MergedChannels);
-  QObject::connect(raw, &QProcess::readyRead, raw, [raw] { raw->keepOutputTail(raw->readAll()); });
-  raw->setProgram(program);
-  raw->setArguments(invocation.arguments);
-  bindToProgramLifetime(*raw);
-  raw->start();
-  // Written once the process runs; the end of the input ends the script.
-  if (!invocation.input.isEmpty()) raw->write(invocation.input);
-  raw->closeWriteChannel();
-  // The pid exists as soon as start() returns; an end request may come right after.
-  if (raw->processId() > 0) raw->markStarted(raw->processId());
-  return process;
+std::shared_ptr<ChildProcess> Transcoder::launch(const Invocation& invocation, const QString& program) {
+  return ChildProcess::launch(program, invocation.arguments, invocation.input);
 }
 
 void Transcoder::terminate(QProcess* process) {

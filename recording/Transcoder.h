@@ -1,18 +1,16 @@
 #pragma once
 // The external transcoder: the `ffmpeg` program of the resource folder, run as a child process
-// with an argument list (never through a shell). Every child's end is posted as
-// TaskDidTerminateNotification on the main thread: object = the QProcess, userInfo = its exit
-// status (a crash or a failed start reads as a non-zero status).
-#include <QProcess>
-#include <QString>
+// with an argument list (never through a shell). Each child reports its own end to whoever
+// started it (ChildProcess::ended).
+#include "recording/ChildProcess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace gw {
 
@@ -60,38 +58,13 @@ class Transcoder {
   // Request", which ffmpeg does not take as a reason to try UDP (it does for 461).
   static bool refusedTcpWithBadRequest(const QString& lastOutputLine);
 
-  // Starts `program` with `arguments`; returns at once. The process object lives until the
-  // last holder drops it (it is kept alive by itself until its end has been posted).
-  static std::shared_ptr<QProcess> launch(const QStringList& arguments, const QString& program = programPath());
-  static std::shared_ptr<QProcess> launch(const Invocation& invocation, const QString& program = programPath());
+  // Starts `program` with `arguments` (ChildProcess::launch); returns at once.
+  static std::shared_ptr<ChildProcess> launch(const QStringList& arguments, const QString& program = programPath());
+  static std::shared_ptr<ChildProcess> launch(const Invocation& invocation, const QString& program = programPath());
 
   // Asks a running process started by launch() to end (SIGTERM). Safe from any thread; does
   // nothing once the process has ended.
   static void terminate(QProcess* process);
-};
-
-// A child process whose end can be asked for from any thread (its process id is guarded); the
-// callers today are the wall, the size watch and the snapshot window, all on the main thread.
-class ChildProcess : public QProcess {
-  Q_OBJECT
- public:
-  using QProcess::QProcess;
-  void requestTerminate();                 // any thread
-  bool terminateRequested() const { return terminateRequested_; }
-  void markStarted(qint64 pid);            // main thread
-  void markEnded();                        // main thread
-  void keepOutputTail(const QByteArray& chunk);  // main thread
-  void logOutputTail() const;                    // main thread
-  // The last lines of the process's own output, every URL in them without credentials.
-  QStringList outputTailLines() const;           // main thread
-  // The last line the process wrote, credentials taken out and cut to a readable length.
-  QString lastOutputLine() const;                // main thread
-
- private:
-  std::mutex pidMutex_;
-  qint64 pid_ = 0;                         // guarded by pidMutex_
-  std::atomic<bool> terminateRequested_{false};
-  QByteArray outputTail_;                  // main thread
 };
 
 }  // namespace gw

@@ -1,40 +1,43 @@
 #pragma once
-// The camera wall: nine tiles in a display box laid out as one, four or nine, the selected
-// slot, connection of slots to their live streams, full screen, sound, the two control groups
-// and the enabled state of every button and menu item.
+// The camera wall: nine tiles in a display box laid out as one, four or nine, and the selected
+// slot, which the wall's buttons, menu items and the floating control panel act on. It builds
+// the tiles when its window loads, lays them out, selects, plays the selected slot's sound,
+// shows and hides its two control groups, and hands the rest to objects of its own:
+//   - TileConnections: which tile plays which camera (connecting, disconnecting, following the
+//     camera store);
+//   - WallRecording: the slots' recorders and motion alarms and what they report;
+//   - FullScreen: one tile full screen and back;
+//   - ControlState: what the wall's buttons and menu items offer for the selected slot;
+//   - SnapshotAndSettings: the snapshot and recording settings windows.
+// Its public operations are the wall's interface to the camera list, the application and the
+// control panel; those of the jobs above delegate.
 //
-// Everything here runs on the main thread. The recording, alarm and snapshot operations of this
-// class live in files of their own (CamsViewController_<Concern>.cpp).
+// Everything here runs on the main thread.
 #include "wall/CameraDescriptor.h"
 #include "wall/CamViewWindow.h"
+#include "wall/ControlState.h"
+#include "wall/FullScreen.h"
 #include "wall/IControlPanelDelegate.h"
 #include "wall/IQTPlayerViewDelegate.h"
+#include "wall/SnapshotAndSettings.h"
+#include "wall/TileConnections.h"
+#include "wall/WallNotifications.h"
 #include "wall/WallLayout.h"
+#include "wall/WallRecording.h"
 #include "platform/Scheduler.h"
-#include "settings/StreamAddress.h"
-#include "recording/MotionDetectionClient.h"
-#include "recording/RecordingFileObserver.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRectF>
 
 #include <array>
-#include <map>
-#include <set>
-#include <initializer_list>
-#include <utility>
 #include <memory>
 
 class QAction;
 class QFrame;
-class QLabel;
 class QMenu;
-class QNetworkAccessManager;
-class QProcess;
-class QPushButton;
-class QSlider;
+class QTimer;
 
 namespace Ui {
 class CamViewScreen;
@@ -43,14 +46,13 @@ class CamViewScreen;
 namespace gw {
 
 class ControlPanelController;
-class RecordConfig;  // snapshots and recording settings
+class RecordConfig;
+class RecordingFileObserver;
 class SnapShotViewController;
-struct Notification;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
                            public IWallWindowDelegate,
-                           public IMotionAlarmTarget,
                            public IControlPanelDelegate {
   Q_OBJECT
  public:
@@ -65,6 +67,10 @@ class CamsViewController : public QObject,
   void cameraListRequested();
   // The window is closing; the wall then disconnects every slot and ends the program.
   void windowClosing();
+  // Slot n was selected (a click, the keyboard, a screen reader).
+  void selectionChanged(int n);
+  // What slot n's tile says (statusTextForCamIndex) may have changed.
+  void tileStateChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -96,32 +102,46 @@ class CamsViewController : public QObject,
 
   // Selection and input.
   void selectCameraByIndex(int n);
+  // What a click on slot n's tile does: it becomes the selected slot, the control panel and the
+  // wall's controls act on it. The arrow keys and a screen reader's Press select this way.
+  void selectTile(int n);
   void mousePressed(int clickCount, QTPlayerViewSubclass* sender) override;
   void keyPressed(uint16_t keyCode, QTPlayerViewSubclass* sender) override;
   int selectedCamIndex() const { return selectedCamIndex_; }
 
-  // Connection.
-  bool ConnectCamByIndex(int n);
-  void Connect();
-  bool onPlay() override;
+  // Connection (TileConnections).
+  bool ConnectCamByIndex(int n) { return connections_.connectTile(n); }
+  void Connect() { ConnectCamByIndex(selectedCamIndex_); }
+  bool onPlay() override { return ConnectCamByIndex(selectedCamIndex_); }
   void ConnectAll();
   void onConnectAll() override { ConnectAll(); }
-  void disConnectCamByIndex(int n);
+  void disConnectCamByIndex(int n) { connections_.disconnectTile(n); }
   // A connected slot whose stored camera changed (a password mended in the camera list,
   // another address) connects again with what is stored now; a save that changes nothing
   // leaves it alone, and a slot whose camera went is disconnected.
-  void cameraRecordWritten(int n);
-  void disConnect();
+  void cameraRecordWritten(int n) { connections_.cameraRecordWritten(n); }
+  void disConnect() { disConnectCamByIndex(selectedCamIndex_); }
   void onStop() override { disConnect(); }
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
+  const TileConnections& connections() const { return connections_; }
+  // The message about a camera's streams (a failing sub stream, streams of different shapes),
+  // while shown, and how many were.
+  QMessageBox* streamAlert() const { return streamAlert_; }
+  int streamAlertsShown() const { return streamAlertsShown_; }
+  // What slot n's tile says of its camera, in its words: "Online" while pictures come,
+  // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
+  // wall" for a slot without a tile (0, 10 and above).
+  QString statusTextForCamIndex(int n) const;
 
-  // Full screen.
+  // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
+  // The tile goes full screen and shows its camera's main stream.
   void toggleFullScreen(QTPlayerViewSubclass* view);
-  void exitFullScreen(QTPlayerViewSubclass* view);
-  void onFullScreen() override;
-  bool isFullScreen() const { return isFullScreen_; }
+  void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
+  void onFullScreen() override { toggleFullScreen(); }
+  bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
   void mute();
@@ -135,42 +155,53 @@ class CamsViewController : public QObject,
   void hideToolBox(bool hide);
   void visibleControlPanel();
   void hideControlPanel(bool hide);
+  // The camera names over the tiles' pictures (the View menu's Camera Names), remembered.
+  void showCameraNames(bool shown);
   bool isToolBoxVisible() const { return isToolBoxVisible_; }
   bool isControlPanelVisible() const { return isControlPanelVisible_; }
 
-  // Control states: the one place where the wall's buttons and menu items change state.
-  void disableAllButtons();
-  void enableConnectButtons();
-  void enableRecordButtons();
-  void enableRecordMenu();
-  void disableRecordMenu();
-  void enableAlarmMenu();
-  void disableAlarmMenu();
+  // Control states (ControlState): the one place where the wall's buttons and menu items
+  // change state.
+  void disableAllButtons() { controls_.disableAllButtons(); }
+  void enableConnectButtons() { controls_.enableConnectButtons(); }
+  void enableRecordButtons() { controls_.enableRecordButtons(); }
+  void enableRecordMenu() { controls_.enableRecordMenu(); }
+  void disableRecordMenu() { controls_.disableRecordMenu(); }
+  void enableAlarmMenu() { controls_.enableAlarmMenu(); }
+  void disableAlarmMenu() { controls_.disableAlarmMenu(); }
+  const ControlState& controlState() const { return controls_; }
 
-  // Recording (CamsViewController_Recording.cpp).
-  void startRecordForCamIndex(int n);
+  // Recording (WallRecording).
+  void startRecordForCamIndex(int n) { recording_.startRecording(n); }
   void startRecord(QObject* sender = nullptr);
   void startRecordAll();
   void stopRecordCamByIndex(int n);
-  void stopRecord();
+  void stopRecord() { stopRecordCamByIndex(selectedCamIndex_); }
   void stopRecordAll();
-  void startAlarmRecording(int n) override;
-  void alarmStreamLost(int n) override;  // tells the user, without stopping anything
-  void checkATaskStatus(const Notification& note);
-  void openPathInFinder();
+  void startAlarmRecording(int n) { recording_.startAlarmRecording(n); }
+  void alarmStreamLost(int n) { recording_.alarmStreamLost(n); }  // tells the user, without stopping anything
+  void openPathInFinder() { WallRecording::openRecordingFolder(); }
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
   void onStopRecord() override { stopRecord(); }
   // The size watch of slot n's current recording, or null.
-  RecordingFileObserver* recordingObserver(int n);
+  RecordingFileObserver* recordingObserver(int n) { return recording_.observer(n); }
   // The message about the latest kind of recording failure, while shown, and how many were.
-  class QMessageBox* recordingAlert() const { return recordingAlert_; }
-  int recordingAlertsShown() const { return recordingAlertsShown_; }
+  QMessageBox* recordingAlert() const { return recording_.alert(); }
+  // The message that says which alarms the start armed again, while shown.
+  QMessageBox* rearmedAlarmsAlert() const { return rearmedAlert_; }
+  int recordingAlertsShown() const { return recording_.alertsShown(); }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
-  void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+  void setScheduler(Scheduler* scheduler) {
+    recording_.setScheduler(scheduler);
+    notifications_.setScheduler(scheduler);
+  }
+  // Whether the wall is the window the user works in (its window, full-screen tile or panel):
+  // desktop notifications are for when it is not.
+  bool isWallActive() const;
 
-  // Motion alarms (CamsViewController_Alarm.cpp).
+  // Motion alarms (WallRecording).
   void enableAlarmCamByIndex(int n);
   void disableAlarmCamByIndex(int n);
   void enableAlarm() { enableAlarmCamByIndex(selectedCamIndex_); }
@@ -183,19 +214,15 @@ class CamsViewController : public QObject,
   // The control panel's settings button: asks for the camera list (cameraListRequested).
   void onSettings() override;
 
-  // ---- Snapshots and the recording settings window (CamsViewController_Snapshot.cpp,
-  // CamsViewController_RecordConfig.cpp). Both windows are made on first use, once per process.
-  void showSnapShotView();         // the snapshot button and menu item
-  void onSnapshot() override;      // the control panel: the same without the button image
-  void closeSnapShotWindow();      // the snapshot window's windowClosing
-  void showRecordConfig();         // the settings button and the menu item
-  void closeRecordConfigWindow();  // the settings window's windowClosing
-  static SnapShotViewController* snapViewController();
-  static RecordConfig* recordConfig();
- private:
-  void wireSnapshotAndRecordConfigActions();
- public:
-  // ---- end of snapshots and recording settings
+  // Snapshots and the recording settings window (SnapshotAndSettings). Both windows are made
+  // on first use, once per process.
+  void showSnapShotView() { windows_.showSnapshot(selectedCamIndex_, true); }  // the button and menu item
+  void onSnapshot() override { windows_.showSnapshot(selectedCamIndex_, false); }  // the control panel
+  void closeSnapShotWindow() { windows_.snapshotClosed(); }       // the snapshot window's windowClosing
+  void showRecordConfig() { windows_.showSettings(); }            // the settings button and menu item
+  void closeRecordConfigWindow() { windows_.settingsClosed(); }   // the settings window's windowClosing
+  static SnapShotViewController* snapViewController() { return SnapshotAndSettings::snapshotWindow(); }
+  static RecordConfig* recordConfig() { return SnapshotAndSettings::settingsWindow(); }
 
   // Window delegate.
   void windowWillMove() override;
@@ -216,17 +243,32 @@ class CamsViewController : public QObject,
   void awakeFromNib();
   void windowDidLoad();
   void wireActions();
-  void setButtonImage(QPushButton* button, const char* image);
+  void wireRecordingActions();
+  void wireAlarmActions();
+  void bindControls();
+  void followJobs();
   CameraDescriptor* selectedDescriptor();
   void showControlPanelForSelection();
   void refreshControlPanel();
-  void wireRecordingActions();
-  void wireAlarmActions();
   void syncCheckMark(QAction* item);
-  static QString resourceImage(const char* name);
-  enum class Change { Enable, Disable };
-  void applyStates(std::initializer_list<std::pair<QObject*, Change>> changes);
+  // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
+  void showCameraName(int n);
+  void tileReturned(QTPlayerViewSubclass* view);
+  // What the last run left (CamsViewController_Session.cpp).
+  static WallLayout rememberedLayout();
+  void restoreWindowPlace();
+  void restoreShownState();
+  void fitShownWindow();
+  void windowPlaceChanged();
+  void saveWindowPlace();
+  void rearmAlarms();
+  void tellRearmedAlarms();
+  void rememberAlarm(int n, bool armed);
+  void showStreamTrouble(int n, const QString& text, const QString& detail);
 
+  // First made, last gone: the recorders and motion clients in the descriptors use its
+  // scheduler and network access to the end.
+  WallRecording recording_;
   std::unique_ptr<CamViewWindow> window_;
   std::unique_ptr<Ui::CamViewScreen> ui_;
   std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
@@ -234,29 +276,26 @@ class CamsViewController : public QObject,
   std::unique_ptr<ControlPanelController> controlPanel_;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
-  QWidget* fullScreenWindow_ = nullptr;
-  QWidget* fullScreenHome_ = nullptr;  // the placeholder the full-screen tile came from
-  QRect fullScreenHomeGeometry_;
-
-  // Makes slot n's recorder and ties what it reports to the tile and the record controls.
-  void makeRecorder(int n, CameraDescriptor* d);
-  void showRecordingState(int n);
-  void tellRecordingFailure(int n);
-  std::set<int> toldFailures_;               // kinds of recording failure the user was told of
-  QPointer<QMessageBox> recordingAlert_;
-  int recordingAlertsShown_ = 0;
-  std::array<bool, 9> pendingConnect_{};  // slot n - 1 connects once the keyring has answered
-  std::array<StreamAddress, 9> connectedAddress_{};  // what slot n - 1's live view opened
-  Scheduler* scheduler_ = &Scheduler::mainLoop();
-  QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections
+  TileConnections connections_;
+  ControlState controls_;
+  SnapshotAndSettings windows_;
+  WallNotifications notifications_;
+  // Gone before the window: a tile still full screen goes back into its placeholder first.
+  FullScreen fullScreen_;
 
   WallLayout currentDisplayMode_ = WallLayout::One;
   int selectedCamIndex_ = 1;
   bool isToolBoxVisible_ = false;
   bool isControlPanelVisible_ = false;
   bool isMute_ = false;
-  bool isFullScreen_ = false;
   bool tilesBuilt_ = false;
+  bool windowShownOnce_ = false;
+  bool restoreMaximized_ = false;
+  QTimer* windowSaveTimer_ = nullptr;  // the window's
+  QString rearmedNotice_;              // which alarms were armed again, until told
+  QPointer<QMessageBox> rearmedAlert_;
+  QPointer<QMessageBox> streamAlert_;
+  int streamAlertsShown_ = 0;
 };
 
 }  // namespace gw

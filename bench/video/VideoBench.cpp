@@ -24,9 +24,6 @@
 
 #include "CameraSimulator.h"
 #include "media/present/MovieView.h"
-#ifdef GRIDWATCH_HAVE_LIVE555
-#include "media/source/live/LiveSource.h"
-#endif
 
 #ifdef GRIDWATCH_HAVE_STAMP
 #include "stamp/send_timestamp.h"

@@ -19,31 +19,15 @@ bool takesLive555(const std::string& url) {
   return QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0;
 }
 
-OpenFailure failureOf(const live::LiveOpen& opened) {
-  return opened.refused      ? OpenFailure::Refused
-         : opened.unanswered ? OpenFailure::NoAnswer
-         : opened.notFound   ? OpenFailure::NotFound
-         : opened.descriptionTooLong ? OpenFailure::DescriptionTooLong
-                             : OpenFailure::Other;
-}
-
 class RouteOpener final : public StreamOpener {
  public:
-  ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
-    return StreamOpener::ffmpeg()->open(url, access, interrupt, failure);
-  }
-
-  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
-    failure = OpenFailure::Other;
+  Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
     if (takesLive555(url)) {
-      live::LiveOpen opened = live::openLiveSource(url, access, interrupt);
-      failure = failureOf(opened);
-      if (opened.source) return std::move(opened.source);
-      if (!opened.unsupported || interrupt.callback(interrupt.opaque)) return nullptr;
+      Opened live = live::openLiveSource(url, access, interrupt);
+      if (live.source || live.error.kind() != OpenError::Kind::Unsupported || interrupt.callback(interrupt.opaque))
+        return live;
     }
-    return StreamOpener::ffmpeg()->openSource(url, access, interrupt, failure);
+    return StreamOpener::ffmpeg()->open(url, access, interrupt);
   }
 };
 

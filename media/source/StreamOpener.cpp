@@ -58,18 +58,22 @@ bool hostHasNoAddress(const std::string& url) {
 }
 
 // What the user can make of a failed open.
-OpenFailure failureFor(int code, const std::string& url) {
+OpenError::Kind kindFor(int code, const std::string& url) {
   switch (code) {
     case AVERROR_HTTP_UNAUTHORIZED:
-    case AVERROR_HTTP_FORBIDDEN: return OpenFailure::Refused;
+    case AVERROR_HTTP_FORBIDDEN: return OpenError::Kind::RefusedCredentials;
     case AVERROR(ECONNREFUSED):
     case AVERROR(ETIMEDOUT):
     case AVERROR(EHOSTUNREACH):
-    case AVERROR(ENETUNREACH): return OpenFailure::NoAnswer;
-    case AVERROR(EIO): return hostHasNoAddress(url) ? OpenFailure::NotFound : OpenFailure::Other;
-    default: return OpenFailure::Other;
+    case AVERROR(ENETUNREACH): return OpenError::Kind::NoAnswer;
+    case AVERROR(EIO): return hostHasNoAddress(url) ? OpenError::Kind::HostNotFound : OpenError::Kind::Other;
+    case AVERROR_PROTOCOL_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND: return OpenError::Kind::Unsupported;
+    default: return OpenError::Kind::Other;
   }
 }
+
+OpenError interrupted() { return {OpenError::Kind::Other, "interrupted"}; }
 
 QString hostAndPort(const QUrl& url) {
   return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554));
@@ -105,31 +109,35 @@ struct RedirectGuard {
 
 class FfmpegStreamOpener final : public StreamOpener {
  public:
-  ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, OpenFailure& why) override {
-    int failure = 0;
-    ff::FormatContextPtr context = openWith(url, access, interrupt, why, failure);
+  Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
+    Attempt attempt = openWith(url, access, interrupt);
     // libavformat turns to UDP only after 461 Unsupported Transport; some servers (relays
     // among them) answer a SETUP for interleaved RTP with 400 Bad Request instead. Such a
     // camera is asked once more, for RTP over UDP.
-    if (!context && failure == AVERROR_HTTP_BAD_REQUEST && access.transport == StreamAccess::Transport::PreferTcp) {
+    if (!attempt.context && attempt.code == AVERROR_HTTP_BAD_REQUEST &&
+        access.transport == StreamAccess::Transport::PreferTcp) {
       logf("movie: %s: 400 Bad Request with RTP over TCP first; asking for RTP over UDP",
            qUtf8Printable(redactUrl(QString::fromStdString(url))));
       StreamAccess udp = access;
       udp.transport = StreamAccess::Transport::Udp;
-      context = openWith(url, udp, interrupt, why, failure);
+      attempt = openWith(url, udp, interrupt);
     }
-    return context;
+    if (!attempt.context) return {nullptr, std::move(attempt.error)};
+    return {formatSource(std::move(attempt.context)), {}};
   }
 
  private:
-  // One attempt; `failure` is libavformat's error when the open itself failed, else 0.
-  static ff::FormatContextPtr openWith(const std::string& url, const StreamAccess& access,
-                                       const AVIOInterruptCB& interrupt, OpenFailure& why, int& failure) {
-    why = OpenFailure::Other;
-    failure = 0;
+  // One attempt: the context, or why there is none; `code` is libavformat's error when the
+  // open itself failed, else 0.
+  struct Attempt {
+    ff::FormatContextPtr context;
+    int code = 0;
+    OpenError error;
+  };
+
+  static Attempt openWith(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
     ff::FormatContextPtr context(avformat_alloc_context());
-    if (!context) return nullptr;
+    if (!context) return {nullptr, 0, {OpenError::Kind::Other, "no memory for a format context"}};
     const std::string address = addressWithCredentials(url, access);
     context->interrupt_callback = interrupt;
     if (address != url) {
@@ -164,23 +172,22 @@ class FfmpegStreamOpener final : public StreamOpener {
     // the camera; some demuxers report it as damaged data rather than as AVERROR_EXIT, so ask
     // the callback.
     if (opened < 0 && (opened == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
-      return nullptr;
+      return {nullptr, 0, interrupted()};
     if (opened < 0) {
-      failure = opened;
-      why = failureFor(opened, url);
-      logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(errorText(opened)));
-      return nullptr;
+      const QString why = errorText(opened);
+      logf("movie: cannot open %s: %s", qUtf8Printable(shown), qUtf8Printable(why));
+      return {nullptr, opened, {kindFor(opened, url), why.toStdString()}};
     }
     context.reset(raw);
     const int probed = avformat_find_stream_info(context.get(), nullptr);
     if (probed < 0 && (probed == AVERROR_EXIT || interrupt.callback(interrupt.opaque)))
-      return nullptr;
+      return {nullptr, 0, interrupted()};
     if (probed < 0) {
-      logf("movie: no stream information from %s: %s", qUtf8Printable(shown),
-           qUtf8Printable(errorText(probed)));
-      return nullptr;
+      const QString why = errorText(probed);
+      logf("movie: no stream information from %s: %s", qUtf8Printable(shown), qUtf8Printable(why));
+      return {nullptr, 0, {OpenError::Kind::Other, "no stream information: " + why.toStdString()}};
     }
-    return context;
+    return {std::move(context), 0, {}};
   }
 
   static void setTransport(ff::Dictionary& options, StreamAccess::Transport transport) {
@@ -199,14 +206,6 @@ class FfmpegStreamOpener final : public StreamOpener {
 };
 
 }  // namespace
-
-std::unique_ptr<StreamSource> StreamOpener::openSource(const std::string& url,
-                                                       const StreamAccess& access,
-                                                       const AVIOInterruptCB& interrupt,
-                                                       OpenFailure& failure) {
-  ff::FormatContextPtr input = open(url, access, interrupt, failure);
-  return input ? formatSource(std::move(input)) : nullptr;
-}
 
 std::shared_ptr<StreamOpener> StreamOpener::ffmpeg() {
   static const auto opener = std::make_shared<FfmpegStreamOpener>();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "media/FfmpegHandles.h"
+#include "media/source/OpenError.h"
 #include "media/source/StreamSource.h"
 
 namespace gw {
@@ -26,13 +27,10 @@ struct StreamAccess {
   bool hasCredentials() const { return !userName.empty() && !password.empty(); }
 };
 
-// Why an open failed, as far as the user can act on it.
-enum class OpenFailure {
-  Other,     // opened, stopped, or failed for a reason the user has no better word for
-  Refused,   // the camera turned the credentials down (or asked for some and had none)
-  NoAnswer,  // nothing answered at the address: connection refused, no route, no RTSP answer
-  NotFound,  // the camera's host name has no address
-  DescriptionTooLong,  // the camera's SDP is longer than the receiver reads
+// What an opener hands back: a source of packets, or why there is none.
+struct Opened {
+  std::unique_ptr<StreamSource> source;  // null when it did not open
+  OpenError error;                       // kind None when `source` is set
 };
 
 class StreamOpener {
@@ -40,17 +38,10 @@ class StreamOpener {
   virtual ~StreamOpener() = default;
 
   // Opens `url` (which carries no user information) and reads enough of it to know its
-  // streams. Every blocking step polls `interrupt`, so a stop or a deadline ends it. Returns
-  // null on failure (and logs why, without credentials), with `failure` saying why; Other when
-  // it opened. Called on the movie's worker thread.
-  virtual ff::FormatContextPtr open(const std::string& url, const StreamAccess& access,
-                                    const AVIOInterruptCB& interrupt, OpenFailure& failure) = 0;
-
-  // The same as a source of packets; by default the context open() returns.
-  virtual std::unique_ptr<StreamSource> openSource(const std::string& url,
-                                                   const StreamAccess& access,
-                                                   const AVIOInterruptCB& interrupt,
-                                                   OpenFailure& failure);
+  // streams. Every blocking step polls `interrupt`, so a stop or a deadline ends it. A failure
+  // is logged once, without credentials; an interrupted open is not (an Other error, which the
+  // caller, who knows why it interrupted, reports). Called on the movie's worker thread.
+  virtual Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) = 0;
 
   // libavformat with the low-delay options and bounds of StreamOpener.cpp.
   static std::shared_ptr<StreamOpener> ffmpeg();

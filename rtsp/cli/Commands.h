@@ -8,7 +8,5 @@ namespace gw::rtspcli {
 int runProbe(const QStringList& args);
 // receive URL --prefix PREFIX [--minutes N] [--user NAME] [--password-file FILE]
 int runReceive(const QStringList& args);
-// Whether the receiver was built in (LIVE555 found at configure time).
-bool haveReceiver();
 
 }  // namespace gw::rtspcli

@@ -30,8 +30,6 @@ void onStopSignal(int) {
 
 }  // namespace
 
-bool haveReceiver() { return true; }
-
 int runReceive(const QStringList& arguments) {
   QStringList args = arguments;
   QString error;
@@ -86,6 +84,9 @@ int runReceive(const QStringList& arguments) {
   // waited for to its end (its process is never left running behind the program).
   QObject::connect(&receiver, &rtspReceiver::shutDown, &receiver, [&](bool joinFollows) {
     if (joinFollows) return;
+    // A stream that never played says why in the words of the wall's tiles.
+    if (const std::string_view why = receiver.openError().sentence(); !why.empty())
+      std::fprintf(stderr, "gridwatch-rtsp: %.*s\n", int(why.size()), why.data());
     std::fputs("gridwatch-rtsp: the reception ended without a stop; nothing joined\n", stderr);
     QCoreApplication::quit();
   }, Qt::QueuedConnection);

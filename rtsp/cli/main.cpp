@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <liveMedia_version.hh>
+
 #include <cstdio>
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 const char* const kHelp =
     "Usage: gridwatch-rtsp probe URL [--client-port N] [--timeout SECONDS] [--user NAME] [--password-file FILE]\n"
     "       gridwatch-rtsp receive URL --prefix PREFIX [--minutes N] [--user NAME] [--password-file FILE]\n"
-    "       gridwatch-rtsp --help\n"
+    "       gridwatch-rtsp --help | --version\n"
     "\n"
     "probe    Walks the camera's RTSP session set-up with the stream-socket client:\n"
     "         DESCRIBE, a SETUP of every track at the address its SDP gives, PLAY, then\n"
@@ -44,7 +46,9 @@ const char* const kHelp =
     "--user NAME (or the address's user name), the password from the first line of\n"
     "--password-file FILE, else $GRIDWATCH_RTSP_PASSWORD, else the address\n"
     "(rtsp://user:password@host..., readable by every local user in the process list).\n"
-    "The password is never printed.\n";
+    "The password is never printed.\n"
+    "\n"
+    "--version prints Gridwatch's version and that of the LIVE555 library in use.\n";
 
 }  // namespace
 
@@ -55,22 +59,14 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;
   }
+  if (args.contains(QStringLiteral("--version"))) {
+    // The LIVE555 library this process has loaded, which may be newer than the one it was built with.
+    std::printf("gridwatch-rtsp (Gridwatch %s)\nLIVE555 %s\n", GRIDWATCH_VERSION, liveMediaLibraryVersionStr);
+    return 0;
+  }
   const QString command = args.takeFirst();
   if (command == QLatin1String("probe")) return gw::rtspcli::runProbe(args);
-  if (command == QLatin1String("receive")) {
-    if (!gw::rtspcli::haveReceiver()) {
-      std::fputs("gridwatch-rtsp: this build has no LIVE555 receiver (LIVE555 was not found)\n", stderr);
-      return 2;
-    }
-    return gw::rtspcli::runReceive(args);
-  }
+  if (command == QLatin1String("receive")) return gw::rtspcli::runReceive(args);
   std::fprintf(stderr, "gridwatch-rtsp: unknown command '%s' (see --help)\n", command.toLocal8Bit().constData());
   return 2;
 }
-
-#ifndef GRIDWATCH_HAVE_LIVE555
-namespace gw::rtspcli {
-bool haveReceiver() { return false; }
-int runReceive(const QStringList&) { return 2; }
-}  // namespace gw::rtspcli
-#endif

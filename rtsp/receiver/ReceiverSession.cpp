@@ -1,5 +1,6 @@
 #include "rtsp/receiver/ReceiverSession.h"
 
+#include "media/source/live/LiveOpenError.h"
 #include "rtsp/receiver/ReceiverEnvironment.h"
 #include "rtsp/receiver/TrackFiles.h"
 #include "rtsp/receiver/TrackSinks.h"
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace gw::rtsp {
 
@@ -24,7 +27,6 @@ namespace {
 // no synchronised streams), to looping or to tunnelling are fixed at their "off" values here.
 constexpr int kVerbosityLevel = 1;
 constexpr const char* kApplicationName = "Kelvo";
-constexpr portNumBits kTunnelOverHttpPort = 0;
 constexpr bool kNotifyOnPacketArrival = true;
 // A 4K key frame of H.264/H.265 at a camera's usual rates stays below a few megabytes; a frame
 // that does not fit is cut, and the sink says so.
@@ -54,25 +56,13 @@ struct ResultString {
 
 }  // namespace
 
-class ReceiverSession::Client : public RTSPClient {
- public:
-  static Client* createNew(UsageEnvironment& env, const char* url, ReceiverSession* owner) {
-    return new Client(env, url, owner);
-  }
-  ReceiverSession* owner;
-
- protected:
-  Client(UsageEnvironment& env, const char* url, ReceiverSession* o)
-      : RTSPClient(env, url, kVerbosityLevel, kApplicationName, kTunnelOverHttpPort, -1), owner(o) {}
-};
-
 ReceiverSession::ReceiverSession(UsageEnvironment& env, const std::string& url, std::string fileName,
-                                 std::function<void()> onShutDown)
+                                 std::function<void(const OpenError&)> onShutDown)
     : env_(env), fileName_(std::move(fileName)), onShutDown_(std::move(onShutDown)) {
   const QUrl parsed(QString::fromStdString(url));
   if (parsed.isValid() && !parsed.userName().isEmpty()) {
-    authenticator_ = std::make_unique<Authenticator>(parsed.userName().toUtf8().constData(),
-                                                     parsed.password().toUtf8().constData());
+    userName_ = parsed.userName().toStdString();
+    password_ = parsed.password().toStdString();
     url_ = parsed.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded).toStdString();
   } else {
     url_ = url;
@@ -90,45 +80,48 @@ ReceiverSession::~ReceiverSession() {
 
 void ReceiverSession::start() {
   madeProgress_ = false;
+  answered_ = false;
+  redirectRefused_ = false;
   tracks_.clear();
   trackSubsessions_.clear();
-  client_.reset(Client::createNew(env_, url_.c_str(), this));
+  // Tunnelling over HTTP is off (port 0).
+  client_.reset(live::LiveRtspClient::createNew(env_, url_, userName_, password_, *this,
+                                                {.verbosity = kVerbosityLevel, .applicationName = kApplicationName}));
   if (!client_) {
     env_ << "Failed to create " << "RTSP" << " client: " << env_.getResultMsg() << "\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Other, "no RTSP client"});
   }
-  client_->sendOptionsCommand(continueAfterOptions, authenticator_.get());
+  client_->sendOptionsCommand(continueAfterOptions, client_->authenticator());
 }
 
-void ReceiverSession::continueAfterOptions(RTSPClient* client, int, char* resultString) {
+void ReceiverSession::continueAfterOptions(RTSPClient* client, int resultCode, char* resultString) {
   ResultString result{resultString};
-  ReceiverSession* self = static_cast<Client*>(client)->owner;
-  client->sendDescribeCommand(continueAfterDescribe, self->authenticator_.get());
+  ReceiverSession* self = &live::LiveRtspClient::ownerOf<ReceiverSession>(client);
+  self->answered_ = resultCode >= 0;
+  client->sendDescribeCommand(continueAfterDescribe, self->client_->authenticator());
 }
 
 void ReceiverSession::continueAfterDescribe(RTSPClient* client, int resultCode, char* resultString) {
   ResultString result{resultString};
-  static_cast<Client*>(client)->owner->describeAnswered(resultCode, resultString);
+  live::LiveRtspClient::ownerOf<ReceiverSession>(client).describeAnswered(resultCode, resultString);
 }
 
 void ReceiverSession::describeAnswered(int resultCode, char* sdp) {
   if (resultCode != 0) {
     env_ << "Failed to get a SDP description from URL \"" << url_.c_str() << "\": " << sdp << "\n";
-    shutdown();
-    return;
+    // A redirect refused for the credentials' sake is no silent camera.
+    const OpenError::Kind kind = redirectRefused_ ? OpenError::Kind::Other : live::openErrorKind(resultCode, answered_);
+    return openFailed({kind, "DESCRIBE: " + std::to_string(resultCode)});
   }
   env_ << "Opened URL \"" << url_.c_str() << "\", returning a SDP description:\n" << sdp << "\n";
   session_.reset(MediaSession::createNew(env_, sdp));
   if (!session_) {
     env_ << "Failed to create a MediaSession object from the SDP description: " << env_.getResultMsg() << "\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Other, "SDP"});
   }
   if (!session_->hasSubsessions()) {
     env_ << "This session has no media subsessions (i.e., \"m=\" lines)\n";
-    shutdown();
-    return;
+    return openFailed({OpenError::Kind::Unsupported, "no media subsessions"});
   }
 
   bool anyReceiver = false;
@@ -151,10 +144,7 @@ void ReceiverSession::describeAnswered(int resultCode, char* sdp) {
         setReceiveBufferTo(env_, socket, kFileSinkBufferSize);
     }
   }
-  if (!anyReceiver) {
-    shutdown();
-    return;
-  }
+  if (!anyReceiver) return openFailed({OpenError::Kind::Unsupported, "no receiver for any subsession"});
   setupStreams();
 }
 
@@ -162,34 +152,32 @@ void ReceiverSession::setupStreams() {
   if (!setupIterator_) setupIterator_ = std::make_unique<MediaSubsessionIterator>(*session_);
   while ((subsession_ = setupIterator_->next()) != nullptr) {
     if (subsession_->clientPortNum() == 0) continue;  // its receiver could not be created
-    client_->sendSetupCommand(*subsession_, continueAfterSetup, False, streamUsingTcp_ ? True : False, False,
-                              authenticator_.get());
+    client_->sendSetupCommand(*subsession_, continueAfterSetup, False, transport_.overTcp() ? True : False, False,
+                              client_->authenticator());
     return;
   }
   setupIterator_.reset();
-  if (!madeProgress_) {
-    shutdown();
-    return;
-  }
+  if (!madeProgress_) return openFailed({OpenError::Kind::Other, "no subsession set up"});
   createSinks();
 }
 
 void ReceiverSession::continueAfterSetup(RTSPClient* client, int resultCode, char* resultString) {
   ResultString result{resultString};
-  static_cast<Client*>(client)->owner->setupAnswered(resultCode, resultString);
+  live::LiveRtspClient::ownerOf<ReceiverSession>(client).setupAnswered(resultCode, resultString);
 }
 
-void ReceiverSession::setupAnswered(int resultCode, char*) {
+void ReceiverSession::setupAnswered(int resultCode, char* resultString) {
   MediaSubsession& sub = *subsession_;
-  if (resultCode == kUnsupportedTransport && canRestartOverTcp()) {
-    env_ << "The camera does not send \"" << sub.mediumName() << "/" << sub.codecName()
-         << "\" over UDP (461 Unsupported Transport); setting the session up again with RTP over TCP\n";
+  if (transport_.moveAfterSetup(resultCode, madeProgress_)) {
+    env_ << "The camera does not send \"" << sub.mediumName() << "/" << sub.codecName() << "\" over UDP ("
+         << (resultCode == kUnsupportedTransport ? "461 Unsupported Transport" : resultString ? resultString : "")
+         << "); setting the session up again with RTP over TCP\n";
     if (!madeProgress_) {
       // Nothing is set up yet: the same track again, interleaved on this connection. A new
       // connection would reach a server that shares one media between its viewers while it is
       // still taking down what this one's DESCRIBE prepared, and get 503.
-      streamUsingTcp_ = true;
-      client_->sendSetupCommand(sub, continueAfterSetup, False, True, False, authenticator_.get());
+      client_->sendSetupCommand(sub, continueAfterSetup, False, transport_.overTcp() ? True : False, False,
+                                client_->authenticator());
       return;
     }
     // Not from inside the client's own response handler: the client is replaced.
@@ -234,29 +222,25 @@ void ReceiverSession::createSinks() {
     if (sub->rtcpInstance() != nullptr) sub->rtcpInstance()->setByeHandler(subsessionByeHandler, sub);
     madeProgress_ = true;
   }
-  if (!madeProgress_) {
-    shutdown();
-    return;
-  }
+  if (!madeProgress_) return openFailed({OpenError::Kind::Other, "no output file created"});
   startPlayingSession();
 }
 
 void ReceiverSession::startPlayingSession() {
   if (duration_ == 0 && scale_ > 0) duration_ = std::max(0.0, session_->playEndTime() - initialSeekTime_);
   const double end = duration_ > 0 ? duration_ + initialSeekTime_ : -1.0;
-  client_->sendPlayCommand(*session_, continueAfterPlay, initialSeekTime_, end, scale_, authenticator_.get());
+  client_->sendPlayCommand(*session_, continueAfterPlay, initialSeekTime_, end, scale_, client_->authenticator());
 }
 
 void ReceiverSession::continueAfterPlay(RTSPClient* client, int resultCode, char* resultString) {
   ResultString result{resultString};
-  static_cast<Client*>(client)->owner->playAnswered(resultCode, resultString);
+  live::LiveRtspClient::ownerOf<ReceiverSession>(client).playAnswered(resultCode, resultString);
 }
 
 void ReceiverSession::playAnswered(int resultCode, char* resultString) {
   if (resultCode != 0) {
     env_ << "Failed to start playing session: " << resultString << "\n";
-    shutdown();
-    return;
+    return openFailed({live::openErrorKind(resultCode, true), "PLAY: " + std::to_string(resultCode)});
   }
   env_ << "Started playing session\n";
   gettimeofday(&playTime_, nullptr);
@@ -294,7 +278,7 @@ void ReceiverSession::packetArrivalCheck() {
   }
   timeval now;
   gettimeofday(&now, nullptr);
-  if (canRestartOverTcp() && microseconds(now) - microseconds(playTime_) >= kUdpDataWaitUs) {
+  if (microseconds(now) - microseconds(playTime_) >= kUdpDataWaitUs && transport_.move()) {
     env_ << "No data over UDP within " << int(kUdpDataWaitUs / 1000000)
          << " seconds; setting the session up again with RTP over TCP\n";
     restartOverTcp();
@@ -369,7 +353,7 @@ void ReceiverSession::restartOverTcpTask(void* p) {
 
 void ReceiverSession::restartOverTcp() {
   unscheduleTasks();
-  if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, authenticator_.get());
+  if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, client_->authenticator());
   closeSinks();
   // This run's files got no packets: they go, and their numbers are given out again.
   for (const WrittenTrack& t : tracks_) ::unlink(t.path.c_str());
@@ -381,7 +365,6 @@ void ReceiverSession::restartOverTcp() {
   session_.reset();
   client_.reset();
   statistics_.clear();
-  streamUsingTcp_ = true;
   start();
 }
 
@@ -416,14 +399,21 @@ void ReceiverSession::shutdown() {
   unscheduleTasks();
   statistics_.print(env_, session_.get());
   noteReceivedPackets();
-  if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, authenticator_.get());
+  if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, client_->authenticator());
   closeSinks();
   setupIterator_.reset();
   session_.reset();
-  authenticator_.reset();
-  client_.reset();
+  client_.reset();  // and its authenticator
+  userName_.clear();
+  password_.clear();
   statistics_.clear();
-  if (onShutDown_) onShutDown_();
+  const OpenError error = std::exchange(openError_, {});
+  if (onShutDown_) onShutDown_(error);
+}
+
+void ReceiverSession::openFailed(OpenError error) {
+  openError_ = std::move(error);
+  shutdown();
 }
 
 }  // namespace gw::rtsp

@@ -2,11 +2,17 @@
 // One receiving run over LIVE555: OPTIONS, DESCRIBE, the subsession receivers, one SETUP per
 // subsession, a file sink per subsession, PLAY, the packet-arrival check and the statistics
 // measurement, and the shutdown that prints the statistics and tears everything down.
-// A camera that refuses RTP over UDP (461 on SETUP) or sends nothing over UDP within a few
-// seconds of PLAY is set up once more from the start, with RTP over the RTSP connection.
+// RTP over UDP first; a camera that will not serve it (TransportChoice: a 461 to any SETUP, any
+// other failure of the first) or sends nothing over UDP within a few seconds of PLAY is set up
+// once more with RTP over the RTSP connection: the same track on the same connection while
+// nothing is set up yet, otherwise the whole session again from the start. The log-in and the
+// guard on redirects are LiveRtspClient's.
 //
 // Every member is used on the thread that runs the scheduler's event loop, and only there.
+#include "media/source/OpenError.h"
 #include "media/source/live/Live555Handles.h"
+#include "media/source/live/LiveRtspClient.h"
+#include "media/source/live/TransportChoice.h"
 #include "rtsp/receiver/ReceptionStatistics.h"
 #include "rtsp/receiver/TrackJoin.h"
 
@@ -17,12 +23,13 @@
 
 namespace gw::rtsp {
 
-class ReceiverSession {
+class ReceiverSession final : public live::LiveRtspClient::Owner {
  public:
   // `url` may carry a user name and password; they are handed to LIVE555 as an authenticator
-  // and never shown. `onShutDown` runs after every shutdown.
+  // and never shown. `onShutDown` runs after every shutdown, with why the run did not get to
+  // play (kind None when it played, or was shut down by a stop before it could).
   ReceiverSession(UsageEnvironment& env, const std::string& url, std::string fileName,
-                  std::function<void()> onShutDown);
+                  std::function<void(const OpenError& openError)> onShutDown);
   ~ReceiverSession();
   ReceiverSession(const ReceiverSession&) = delete;
   ReceiverSession& operator=(const ReceiverSession&) = delete;
@@ -38,8 +45,6 @@ class ReceiverSession {
   const std::vector<WrittenTrack>& writtenTracks() const { return tracks_; }
 
  private:
-  class Client;  // RTSPClient with a way back to its session
-
   static void continueAfterOptions(RTSPClient* client, int resultCode, char* resultString);
   static void continueAfterDescribe(RTSPClient* client, int resultCode, char* resultString);
   static void continueAfterSetup(RTSPClient* client, int resultCode, char* resultString);
@@ -67,21 +72,27 @@ class ReceiverSession {
   // Ends this run without the shutdown's statistics and callback, removes the files it created
   // that hold nothing, and starts again with RTP over TCP (once per session).
   void restartOverTcp();
-  bool canRestartOverTcp() const { return !streamUsingTcp_; }
+  // Ends a run that did not get to play, with why.
+  void openFailed(OpenError error);
+  void redirectRefused() override { redirectRefused_ = true; }
 
   UsageEnvironment& env_;
   std::string url_;       // without credentials
   std::string fileName_;  // prefix of the output file names
-  std::function<void()> onShutDown_;
-  std::unique_ptr<Authenticator> authenticator_;
-  live::MediumPtr<RTSPClient> client_;
+  std::function<void(const OpenError&)> onShutDown_;
+  OpenError openError_;    // why this run did not get to play, for the shutdown's callback
+  bool answered_ = false;  // the camera answered a request of this run (whatever it said)
+  bool redirectRefused_ = false;  // a request of this run was not sent to a redirect's address
+  std::string userName_;  // the log-in, handed to every client of the session
+  std::string password_;
+  live::MediumPtr<live::LiveRtspClient> client_;
   live::MediumPtr<MediaSession> session_;
   std::unique_ptr<MediaSubsessionIterator> setupIterator_;
   MediaSubsession* subsession_ = nullptr;  // the one being set up
   bool madeProgress_ = false;
   timeval startTime_{};
   timeval playTime_{};
-  bool streamUsingTcp_ = false;
+  live::TransportChoice transport_{live::TransportOrder::UdpThenTcp};
   std::vector<WrittenTrack> tracks_;
   std::vector<MediaSubsession*> trackSubsessions_;  // parallel to tracks_ while the session lives
   int firstFileNumber_ = 0;                          // the counter before this run's files

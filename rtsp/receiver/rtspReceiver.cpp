@@ -61,13 +61,23 @@ int rtspReceiver::startPlaying() {
   requests_ = 0;
   wake_ = 0;
   {
+    std::lock_guard lock(openErrorMutex_);
+    openError_ = {};
+  }
+  {
     std::unique_ptr<TaskScheduler> scheduler(BasicTaskScheduler::createNew());
     live::EnvironmentPtr<rtsp::ReceiverEnvironment> env(rtsp::ReceiverEnvironment::createNew(*scheduler, output_));
     SignalHandlerScope hup(SIGHUP, onSignal);
     SignalHandlerScope usr1(SIGUSR1, onSignal);
     {
       rtsp::ReceiverSession session(*env, streamUrl_.toStdString(), fileName_.toStdString(),
-                                    [this] { emit shutDown(joinFollows_); });
+                                    [this](const OpenError& error) {
+                                      {
+                                        std::lock_guard lock(openErrorMutex_);
+                                        openError_ = error;
+                                      }
+                                      emit shutDown(joinFollows_);
+                                    });
       session.start();
       for (;;) {
         scheduler->doEventLoop(&wake_);
@@ -97,6 +107,11 @@ int rtspReceiver::startPlaying() {
   running_ = false;
   signalTarget = nullptr;
   return 0;
+}
+
+OpenError rtspReceiver::openError() const {
+  std::lock_guard lock(openErrorMutex_);
+  return openError_;
 }
 
 void rtspReceiver::stopPlaying() {
@@ -140,34 +155,23 @@ void rtspReceiver::launchJoin() {
   const bool outputExisted = QFileInfo::exists(plan.output);
   joinProcess_ = Transcoder::launch(plan.arguments);
   logLine(QStringLiteral("rtspReceiver: joining %1 into %2").arg(plan.inputs.join(QStringLiteral(", ")), plan.output));
-  finishJoin(joinProcess_, plan, outputExisted);
+  finishJoin(joinProcess_.get(), plan, outputExisted);
   emit joinStarted();
 }
 
-void rtspReceiver::finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan,
-                              bool outputExisted) {
-  QProcess* raw = process.get();
-  auto reported = std::make_shared<bool>(false);
-  auto report = [this, raw, plan, reported, outputExisted] {
-    if (*reported) return;
-    *reported = true;
-    const bool ok = raw->error() != QProcess::FailedToStart && raw->exitStatus() == QProcess::NormalExit &&
-                    raw->exitCode() == 0;
+void rtspReceiver::finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, bool outputExisted) {
+  connect(process, &ChildProcess::ended, this, [this, process, plan, outputExisted](int status) {
     const QString files = plan.inputs.join(QStringLiteral(", "));
-    if (ok) {
+    if (status == 0) {
       emit joinFinished(true, QStringLiteral("joined %1 into %2").arg(files, plan.output));
       return;
     }
-    const QString why = raw->error() == QProcess::FailedToStart ? QStringLiteral("ffmpeg could not be started")
+    const QString why = process->error() == QProcess::FailedToStart
+                            ? QStringLiteral("ffmpeg could not be started")
                         : outputExisted ? QStringLiteral("%1 exists already and is not written over").arg(plan.output)
-                                        : QStringLiteral("ffmpeg ended with status %1").arg(raw->exitCode());
+                                        : QStringLiteral("ffmpeg ended with status %1").arg(process->exitCode());
     emit joinFinished(false, QStringLiteral("the join into %1 failed (%2); the track files stay: %3")
                                  .arg(plan.output, why, files));
-  };
-  // Connected after the transcoder's own handlers, so its bookkeeping of the end comes first.
-  connect(raw, &QProcess::finished, this, report);
-  connect(raw, &QProcess::errorOccurred, this, [this, report](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) QMetaObject::invokeMethod(this, report, Qt::QueuedConnection);
   });
 }
 

@@ -15,10 +15,11 @@
 //    request out.
 // Only one receiver runs per process at a time (the signal handlers are process-wide).
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QTimer>
 
+#include "media/source/OpenError.h"
+#include "recording/ChildProcess.h"
 #include "rtsp/receiver/TrackJoin.h"
 
 #include <atomic>
@@ -64,7 +65,10 @@ class rtspReceiver : public QObject {
   // Before startPlaying: where the receiver's message lines go (standard error by default).
   void setOutput(OutputSink sink) { output_ = std::move(sink); }
   // Owner thread: the last joining process started by savefile, or null.
-  std::shared_ptr<QProcess> joinProcess() const { return joinProcess_; }
+  std::shared_ptr<ChildProcess> joinProcess() const { return joinProcess_; }
+  // Any thread: why the reception did not get to play, as the wall's tiles would say it; set
+  // before shutDown is emitted (kind None when it played, or was stopped before it could).
+  OpenError openError() const;
 
  signals:
   // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
@@ -82,7 +86,7 @@ class rtspReceiver : public QObject {
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
   void launchJoin();
-  void finishJoin(const std::shared_ptr<QProcess>& process, const rtsp::JoinPlan& plan, bool outputExisted);
+  void finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, bool outputExisted);
   static void onSignal(int signal);
 
   // Owner thread.
@@ -90,7 +94,7 @@ class rtspReceiver : public QObject {
   QString fileName_;
   int recordDuration_ = 0;
   std::unique_ptr<QTimer> recordTimer_;
-  std::shared_ptr<QProcess> joinProcess_;
+  std::shared_ptr<ChildProcess> joinProcess_;
   OutputSink output_;  // set before startPlaying, then read on the event-loop thread
 
   // Event-loop thread: whether the shutdown under way was asked for by a stop.
@@ -99,6 +103,10 @@ class rtspReceiver : public QObject {
   // The files of the last stopped run: written on the event-loop thread, read on the owner's.
   std::mutex tracksMutex_;
   std::vector<rtsp::WrittenTrack> joinTracks_;
+
+  // Written on the event-loop thread, read on any.
+  mutable std::mutex openErrorMutex_;
+  OpenError openError_;
 
   // Any thread.
   std::atomic<int> requests_{0};

@@ -166,6 +166,16 @@ XvfbServer::XvfbServer(const std::string& logPath, const std::string& screen) {
   if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
 }
 
+RunResult xdotool(const std::string& display, std::vector<std::string> args, std::chrono::milliseconds timeout) {
+  args.insert(args.begin(), "xdotool");
+  return run(args, Env{{"DISPLAY", display}}, timeout);
+}
+
+std::string findWindow(const std::string& display, const std::string& name, std::chrono::milliseconds timeout) {
+  const RunResult found = xdotool(display, {"search", "--sync", "--limit", "1", "--name", name}, timeout);
+  return found.out.substr(0, found.out.find('\n'));
+}
+
 SilentListener::SilentListener() {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

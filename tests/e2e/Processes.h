@@ -70,6 +70,13 @@ class XvfbServer {
   std::string display_;
 };
 
+// xdotool ARGS… on an X display, to its end or `timeout`.
+RunResult xdotool(const std::string& display, std::vector<std::string> args,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// The id of the first window on the display whose name matches `name` (a regular expression),
+// once there is one within `timeout`; "" otherwise.
+std::string findWindow(const std::string& display, const std::string& name, std::chrono::milliseconds timeout);
+
 // A TCP port on 127.0.0.1 that accepts every connection and never sends or reads anything.
 class SilentListener {
  public:

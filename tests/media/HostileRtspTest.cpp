@@ -147,7 +147,7 @@ TEST_P(HostileRtsp, ACameraThatRefusesTheCredentialsSaysSoOnTheTile) {
   options.access.password = "wrong";
   MovieView view;
   view.setMovie(Movie::movieWithURL(address(camera), options));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->credentialsRefused(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->openError().kind() == OpenError::Kind::RefusedCredentials; }, 10000));
   EXPECT_EQ(view.stateText(), QStringLiteral("Wrong user name or password"));
   EXPECT_EQ(view.movie()->state(), MovieState::Connecting);  // and it keeps trying
   const auto attempts = view.movie()->stats().attempts;
@@ -181,12 +181,12 @@ TEST_P(HostileRtsp, ACameraThatDoesNotAnswerSaysSoOnTheTileAndIsTriedAgain) {
     MovieView view;
     view.setMovie(Movie::movieWithURL(QUrl(QStringLiteral("rtsp://127.0.0.1:%1/live").arg(c.port)), options));
     EXPECT_EQ(view.stateText(), QStringLiteral("Connecting…"));  // before the first attempt failed
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->trouble() == MovieTrouble::NoAnswer; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->openError().kind() == OpenError::Kind::NoAnswer; }, 10000));
     EXPECT_EQ(view.stateText(), QStringLiteral("Camera does not answer"));
     EXPECT_EQ(view.movie()->state(), MovieState::Connecting);
     const auto attempts = view.movie()->stats().attempts;
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.movie()->stats().attempts > attempts; }, 5000));
-    EXPECT_EQ(view.movie()->trouble(), MovieTrouble::NoAnswer);
+    EXPECT_EQ(view.movie()->openError().kind(), OpenError::Kind::NoAnswer);
   }
 }
 

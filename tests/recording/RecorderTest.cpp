@@ -2,10 +2,9 @@
 // file numbers, restart pauses, roll-over and the alarm's end, without waiting for ffmpeg.
 #include "recording/Recorder.h"
 
-#include "platform/NotificationCenter.h"
 #include "settings/Common.h"
-#include "settings/CredentialStore.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/LateCredentialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +18,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Hands out processes that never run; the test ends them by posting their end.
+// Hands out processes that never run; the test ends them by having each report its end, as a
+// real one does: its status and its last words.
 struct ScriptedLauncher : RecorderLauncher {
-  std::shared_ptr<QProcess> launch(const Transcoder::Invocation& invocation) override {
+  std::shared_ptr<ChildProcess> launch(const Transcoder::Invocation& invocation) override {
     auto p = std::make_shared<ChildProcess>();
     launched.push_back(p);
     invocations.push_back(invocation);
     return p;
   }
   void end(size_t i, int status) {
-    NotificationCenter::defaultCenter().post(TaskDidTerminateNotification, launched.at(i).get(), status);
+    ChildProcess& p = *launched.at(i);
+    emit p.ended(status, p.outputTailLines());
   }
   std::vector<std::shared_ptr<ChildProcess>> launched;
   std::vector<Transcoder::Invocation> invocations;
@@ -103,6 +104,21 @@ TEST_F(RecorderRules, TheSizeLimitRollsOverIntoTheNextNumberAndStopEndsWithoutAN
   EXPECT_EQ(recorder.observer(), nullptr);
 }
 
+// A recorder asked to end by a stop may end after the next start has launched another: its end,
+// a failure even, is no longer the slot's business.
+TEST_F(RecorderRules, AStoppedRecordersLateEndLeavesTheNextRecordingAlone) {
+  ASSERT_TRUE(recorder.start());
+  recorder.stop();
+  ASSERT_TRUE(recorder.start());
+  ASSERT_EQ(launcher.launched.size(), 2u);
+  launcher.end(0, 1);
+  EXPECT_TRUE(scheduler.calls.empty()) << "no restart pause";
+  EXPECT_EQ(launcher.launched.size(), 2u);
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+  recorder.stop();
+  EXPECT_TRUE(launcher.launched[1]->terminateRequested()) << "still the running recorder";
+}
+
 TEST_F(RecorderRules, AnAlarmRecordingEndsAfterTheAlarmTimePlusTwentySecondsWhateverRunsThen) {
   Common::setAlarmRecordTime(60);
   ASSERT_TRUE(recorder.startAlarm());
@@ -144,6 +160,43 @@ TEST_F(RecorderRules, TheNumberIsClaimedInTheFolderAndAnExistingFileIsNeverRepla
     EXPECT_FALSE(launcher.invocations.back().arguments.contains("-y"));
     r.stop();
   }
+}
+
+// A recorder that wrote nothing gives its number back with its empty file, whichever way it
+// ended (gave up, was stopped, paused for space), unless the slot has claimed a later number
+// meanwhile; a file with anything in it stays and keeps its number.
+TEST_F(RecorderRules, FailedStartsGiveTheirNumberBackSoFilesFollowEachOther) {
+  ASSERT_TRUE(recorder.start());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(QFileInfo(recorder.currentFile()).fileName().toStdString(), "Door-2.mpg") << i;
+    launcher.end(i, 1);  // gave up before writing
+    EXPECT_FALSE(QFileInfo::exists(file("Door-2.mpg")));
+    EXPECT_EQ(Common::getMovNumForCamIndex(2), 1);
+    scheduler.fireNext();
+  }
+  writeTo(recorder.currentFile());
+  launcher.end(4, 1);  // wrote, then gave up: its file and number stay
+  EXPECT_EQ(QFileInfo(file("Door-2.mpg")).size(), 8);
+  scheduler.fireNext();
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+
+  recorder.stop();  // stopped before it wrote
+  launcher.end(5, 0);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 2);
+
+  // Another recorder of the slot claims the next number meanwhile: the file goes, the
+  // counter stays where the other one left it.
+  ASSERT_TRUE(recorder.start());
+  Recorder other(2, scheduler, launcher, space);
+  ASSERT_TRUE(other.start());
+  EXPECT_EQ(other.currentFile(), file("Door-4.mpg"));
+  launcher.end(6, 1);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 4);
+  EXPECT_TRUE(QFileInfo::exists(file("Door-4.mpg")));
+  other.stop();
+  recorder.stop();
 }
 
 // Two programs on one settings folder read the same counter; the folder decides.
@@ -219,6 +272,7 @@ TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenT
   ASSERT_EQ(launcher.launched.size(), 1u);
   EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
 
+  writeTo(recorder.currentFile());
   space.megabytes = 99;  // while recording
   recorder.checkNow();
   EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "ended the way a stop ends it";
@@ -268,32 +322,8 @@ TEST_F(RecorderRules, TheNextFilesRecorderStartsBeforeTheFullOneEnds) {
   EXPECT_FALSE(launcher.launched[1]->terminateRequested());
 }
 
-namespace {
-
-// A keyring that has not answered yet, until the test says it has.
-struct LateStore : CredentialStore {
-  std::optional<QString> read(const QString& key) override {
-    if (!answered_) return std::nullopt;
-    return entries.value(key);
-  }
-  bool known(const QString&) const override { return answered_; }
-  void write(const QString& key, const QString& value, Kept kept = {}) override {
-    entries[key] = value;
-    if (kept) kept(false);
-  }
-  void remove(const QString& key) override { entries.remove(key); }
-  void answer() {
-    answered_ = true;
-    for (const QString& key : entries.keys()) emit answered(key);
-  }
-  QHash<QString, QString> entries;
-  bool answered_ = false;
-};
-
-}  // namespace
-
 TEST_F(RecorderRules, ASlotWithAUserNameWaitsForItsPasswordBeforeItsFirstFile) {
-  LateStore store;
+  LateCredentialStore store;
   store.entries["PasswordCam2"] = "s3cret";
   Common::setCredentialStore(&store);
   Common::setUserNameForCamIndex(2, "admin");

@@ -58,6 +58,7 @@ TEST_F(Recording, FirstRecordingGrowsWhileRunningAndStopsIntoAPlayableFile) {
   ASSERT_TRUE(wall.ConnectCamByIndex(1));
   TaskEnds ends;
   wall.startRecordForCamIndex(1);
+  ends.watch(wall.descriptor(1)->recorder()->task());
   const QString path = QDir(dir).filePath("Door-2.mpg");
   EXPECT_TRUE(QFileInfo::exists(path)) << "the empty file is there before the recorder writes";
   EXPECT_EQ(Common::getMovNumForCamIndex(1), 2);
@@ -159,6 +160,7 @@ TEST_F(Recording, ARecorderThatFailsAtOnceIsRetriedWithAGrowingPauseAndLeavesNoE
   ASSERT_TRUE(wall.ConnectCamByIndex(4));
   TaskEnds ends;
   wall.startRecordForCamIndex(4);
+  ends.watch(wall.descriptor(4)->recorder()->task());
   std::vector<std::chrono::milliseconds> pauses;
   for (int attempt = 1; attempt <= 4; ++attempt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return int(ends.statuses.size()) == attempt; }, 20000)) << attempt;
@@ -167,6 +169,7 @@ TEST_F(Recording, ARecorderThatFailsAtOnceIsRetriedWithAGrowingPauseAndLeavesNoE
     pauses.push_back(scheduler.calls.front().delay);
     EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QString("Dead-%1.mpg").arg(attempt + 1))));
     scheduler.fireNext();  // the pause is over: the next recorder starts
+    ends.watch(wall.descriptor(4)->recorder()->task());
   }
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms, 4000ms, 8000ms}));
   EXPECT_NE(ends.statuses.front(), 0);

@@ -4,7 +4,6 @@
 // shown as one, never as an older picture; PNG or JPEG by the name's ending; a save that fails;
 // the wall's snapshot button image; other child processes ending meanwhile.
 #include "CamsimProcess.h"
-#include "platform/NotificationCenter.h"
 #include "recording/PanelWindow.h"
 #include "recording/SnapShotViewController.h"
 #include "recording/Transcoder.h"
@@ -462,9 +461,8 @@ TEST(SnapShotWindow, SilentCameraEndsTheSnapshotAndOtherProcessesDoNotCount) {
 
   // Some other child process (a recorder, say) ends meanwhile: not the snapshot's business.
   int ends = 0;
-  NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, &silent,
-                                                  [&](const Notification&) { ++ends; });
   auto other = Transcoder::launch(QStringList{}, QStringLiteral("/bin/true"));
+  QObject::connect(other.get(), &ChildProcess::ended, &silent, [&] { ++ends; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 10000));
   EXPECT_TRUE(snap.isTaking());
   EXPECT_TRUE(snap.ui().lblTakingSnapShot->isVisible());
@@ -477,7 +475,6 @@ TEST(SnapShotWindow, SilentCameraEndsTheSnapshotAndOtherProcessesDoNotCount) {
   EXPECT_EQ(imageName(snap.ui().btnCancel), "cancel_Active.png");
   EXPECT_TRUE(snap.picture().isNull());
   EXPECT_TRUE(snap.errorText().contains("did not answer")) << snap.errorText().toStdString();
-  NotificationCenter::defaultCenter().removeObserver(&silent);
 }
 
 TEST(SnapShotWindow, NothingIsWrittenWhileNoPictureIsShown) {

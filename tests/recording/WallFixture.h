@@ -2,7 +2,7 @@
 // A wall in an offscreen window with cameras of the simulator stored in its slots, and a
 // scheduler the test fires by hand.
 #include "CamsimProcess.h"
-#include "platform/NotificationCenter.h"
+#include "recording/ChildProcess.h"
 #include "settings/Common.h"
 #include "tests/support/FakeScheduler.h"
 #include "wall/CamsViewController.h"
@@ -33,16 +33,13 @@ inline void storeSimulatedCamera(const gw::test::CamsimProcess& sim, int camera,
   Common::setPasswordForCamIndex(slot, QString::fromStdString(sim.options().password));
 }
 
-// Counts the child-process ends posted while it lives.
+// Collects the ends that the processes it watches report, as their owners hear them.
 struct TaskEnds {
-  TaskEnds() {
-    token = NotificationCenter::defaultCenter().addObserver(TaskDidTerminateNotification, nullptr,
-                                                            [this](const Notification& n) {
-                                                              statuses.push_back(n.userInfo.toInt());
-                                                            });
+  void watch(const std::shared_ptr<ChildProcess>& process) {
+    ASSERT_TRUE(process);
+    QObject::connect(process.get(), &ChildProcess::ended, &receiver, [this](int status) { statuses.push_back(status); });
   }
-  ~TaskEnds() { NotificationCenter::defaultCenter().removeObserver(token); }
-  NotificationCenter::Token token;
+  QObject receiver;  // the connections end with it
   std::vector<int> statuses;
 };
 

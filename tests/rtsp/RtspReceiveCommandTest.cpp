@@ -1,7 +1,7 @@
 // `gridwatch-rtsp receive` as a user runs it, against the camera simulator: Ctrl-C ends the
 // reception, the command waits for the join it started and exits with its result, and no
 // process or memory is left behind (the sanitizers would report it in the command's output), and
-// an existing output is never written over.
+// an existing output is never written over; a stream that never plays says why.
 #include "CamsimProcess.h"
 
 #include <QDir>
@@ -11,11 +11,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// `gridwatch-rtsp receive URL --user admin --prefix cam1.mov` in `folder`, the password in the
+// environment as a user would give it.
+void startReceive(QProcess& receive, const QString& folder, const QString& url, const QString& password) {
+  receive.setWorkingDirectory(folder);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), password);
+  receive.setProcessEnvironment(env);
+  receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
+                {QStringLiteral("receive"), url, QStringLiteral("--user"), QStringLiteral("admin"),
+                 QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+}
 
 TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
   gw::test::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
@@ -32,13 +48,7 @@ TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
       old.write("an earlier recording");
     }
     QProcess receive;
-    receive.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GRIDWATCH_RTSP_PASSWORD"), QStringLiteral("s3cret"));
-    receive.setProcessEnvironment(env);
-    receive.start(QString::fromLocal8Bit(qgetenv("GW_RTSP_CLI")),
-                  {QStringLiteral("receive"), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("--user"),
-                   QStringLiteral("admin"), QStringLiteral("--prefix"), QStringLiteral("cam1.mov")});
+    startReceive(receive, dir.path(), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("s3cret"));
     ASSERT_TRUE(receive.waitForStarted());
     QByteArray err;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -68,6 +78,50 @@ TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
     const QByteArray content = joined.readAll();
     if (outputThere) EXPECT_EQ(content, "an earlier recording");
     else EXPECT_TRUE(content.startsWith("\x1a\x45\xdf\xa3"));  // Matroska (EBML)
+  }
+}
+
+// A port nobody listens on: bound for a moment to learn a free one, then closed.
+quint16 closedPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                     ::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length) == 0;
+  ::close(probe);
+  return bound ? ntohs(at.sin_port) : 0;
+}
+
+// A reception that never gets to play says why in the words of the wall's tiles, and joins
+// nothing.
+TEST(RtspReceiveCommand, AStreamThatNeverPlaysSaysWhyAsTheTileWould) {
+  gw::test::CamsimProcess cams({.password = "s3cret", .rtspAuth = true});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  const quint16 nobody = closedPort();
+  ASSERT_NE(nobody, 0);
+  struct Case {
+    const char* name;
+    QString url;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"wrong password", QString::fromStdString(cams.rtspUrl(1)), "gridwatch-rtsp: Wrong user name or password\n"},
+      {"nobody at the port", QStringLiteral("rtsp://127.0.0.1:%1/live").arg(nobody),
+       "gridwatch-rtsp: Camera does not answer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    QProcess receive;
+    startReceive(receive, dir.path(), c.url, QStringLiteral("n0t-it"));
+    ASSERT_TRUE(receive.waitForFinished(30000));
+    const QByteArray err = receive.readAllStandardError();
+    EXPECT_EQ(receive.exitCode(), 1) << err.constData();
+    EXPECT_TRUE(err.contains(c.said)) << err.constData();
+    EXPECT_TRUE(err.contains("gridwatch-rtsp: the reception ended without a stop; nothing joined")) << err.constData();
+    EXPECT_FALSE(err.contains("n0t-it"));
   }
 }
 

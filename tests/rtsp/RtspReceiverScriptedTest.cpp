@@ -8,9 +8,11 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
@@ -189,6 +191,55 @@ TEST(RtspReceiverScripted, LatmAacIsWrittenAsAdts) {
   ASSERT_TRUE(aac.open(QIODevice::ReadOnly));
   // ADTS: AAC LC (profile 1), 16 kHz (index 8), one channel, 7 + 5 bytes.
   EXPECT_EQ(aac.readAll(), QByteArray::fromHex("fff16040019ffc").append("abcde").repeated(10));
+}
+
+// The log-in goes, intact, to the camera that asked for it; a redirect to another address is
+// not followed with it, whichever request it answers (one before the camera asked for the
+// log-in, one after), and the receiver says why it stopped.
+TEST(RtspReceiverScripted, CredentialsGoToTheCameraThatAskedAndNotWhereItRedirects) {
+  using R = ScriptedRtspResponder;
+  ScriptedRtspResponder elsewhere([](const ScriptedRequest& r) -> QByteArray {
+    return R::reply(r, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"elsewhere\"\r\n");
+  });
+  const QByteArray moved = "Location: " + elsewhere.url().toUtf8() + "\r\n";
+  for (const char* redirected : {"OPTIONS", "DESCRIBE"}) {
+    SCOPED_TRACE(redirected);
+    ScriptedRtspResponder camera([&](const ScriptedRequest& r) -> QByteArray {
+      if (r.method == "OPTIONS" && QByteArray(redirected) != "OPTIONS")
+        return R::reply(r, "200 OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+      if (r.method == "DESCRIBE" && r.header("Authorization").isEmpty())
+        return R::reply(r, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"camera\"\r\n");
+      return R::reply(r, "302 Moved Temporarily", moved);
+    });
+    WorkingFolder folder;
+    ReceiverOutput output;
+    rtspReceiver receiver;
+    QUrl url(camera.url());
+    url.setUserName(QStringLiteral("front door"));
+    url.setPassword(QStringLiteral("p@ss:w/rd% 100"));
+    receiver.setStreamUrl(url.toString(QUrl::FullyEncoded));
+    receiver.setFileName(QStringLiteral("cam1.mov"));
+    std::atomic<bool> shutDown{false};
+    QObject::connect(&receiver, &rtspReceiver::shutDown, &receiver, [&] { shutDown = true; }, Qt::DirectConnection);
+    {
+      ReceiverRun run(receiver, output);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shutDown.load(); }, 10000)) << output.text();
+    }
+
+    const QByteArray expected = "Basic " + QByteArray("front door:p@ss:w/rd% 100").toBase64();
+    int answered = 0;
+    for (const ScriptedRequest& r : camera.requests())
+      if (!r.header("Authorization").isEmpty()) {
+        ++answered;
+        EXPECT_EQ(r.header("Authorization"), expected);
+      }
+    EXPECT_EQ(answered, QByteArray(redirected) == "DESCRIBE" ? 1 : 0);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << elsewhere.requests().value(0).head.toStdString();
+    EXPECT_TRUE(output.contains("Failed to get a SDP description from URL \"" + camera.url().toStdString() +
+                                "\": redirected to another address; not followed with the camera's credentials\n"))
+        << output.text();
+    for (const char* secret : {"p@ss", "p%40ss", "ZnJvbnQgZG9vcjpwQHNz"}) EXPECT_FALSE(output.contains(secret)) << output.text();
+  }
 }
 
 TEST(TrackHeaders, AdtsFieldsFromTheAudioSpecificConfig) {

@@ -34,7 +34,7 @@ TEST(CameraChange, AMendedPasswordConnectsTheSlotAgainAndAnUnchangedSaveDoesNot)
   QTPlayerViewSubclass* tile = wall.descriptor(1)->camera();
   const std::shared_ptr<Movie> refused = wall.descriptor(1)->movie();
   ASSERT_TRUE(refused);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return refused->credentialsRefused(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refused->openError().kind() == OpenError::Kind::RefusedCredentials; }, 20000));
 
   CameraStore::save(1, CameraStore::load(1));  // saved as it was: the connection stays
   EXPECT_EQ(wall.descriptor(1)->movie(), refused);

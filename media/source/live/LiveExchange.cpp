@@ -2,12 +2,10 @@
 
 namespace gw::live {
 
-void LiveExchange::fail(std::string why, bool credentialsRefused, bool noAnswer) {
+void LiveExchange::fail(OpenError why) {
   std::lock_guard lock(mutex);
-  if (!failed) failure = std::move(why);
+  if (!failed) error = std::move(why);
   failed = true;
-  refused = refused || credentialsRefused;
-  unanswered = unanswered || noAnswer;
   wake.notify_all();
 }
 

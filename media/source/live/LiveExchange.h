@@ -6,9 +6,9 @@
 // changed after, so the worker may use what they point to without the mutex once it saw
 // `opened`.
 #include <cstddef>
-#include <string>
 
 #include "media/FfmpegHandles.h"
+#include "media/source/OpenError.h"
 #include "media/source/PacketQueue.h"
 #include "media/source/StreamSource.h"
 
@@ -22,16 +22,12 @@ struct LiveExchange : PacketQueue {
 
   ff::CodecParametersPtr video;
   ff::CodecParametersPtr audio;
-  // The queue's `failed` (then `failure` says why) and `ended` tell how the session ended.
-  bool opened = false;       // PLAY was answered; packets may follow
-  bool refused = false;      // the camera turned the credentials down
-  bool unanswered = false;   // nothing answered at the camera's address
-  bool descriptionTooLong = false;  // the camera's SDP did not fit LIVE555's answer buffer (LongAnswers.h)
-  bool unsupported = false;  // no picture stream this receiver can depacketize
-  std::string failure;
+  // The queue's `failed` (then `error` says why) and `ended` tell how the session ended.
+  bool opened = false;  // PLAY was answered; packets may follow
+  OpenError error;
 
-  // Takes the mutex: ends the session with `why`.
-  void fail(std::string why, bool credentialsRefused = false, bool noAnswer = false);
+  // Takes the mutex: ends the session with `why`; the first failure is the one told.
+  void fail(OpenError why);
 };
 
 }  // namespace gw::live

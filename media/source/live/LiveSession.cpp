@@ -2,15 +2,13 @@
 
 #include <GroupsockHelper.hh>
 
-#include <QString>
-#include <QUrl>
-
 #include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/LiveOpenError.h"
 #include "media/source/live/LongAnswers.h"
 #include "media/source/live/PacketPieces.h"
 #include "media/source/live/PacketSink.h"
@@ -37,9 +35,16 @@ struct ResultText {
   ~ResultText() { delete[] text; }
 };
 
-QString authority(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(554)); }
-
 bool refusal(int code) { return code == 401 || code == 403; }
+
+TransportOrder transportOrder(StreamAccess::Transport transport) {
+  switch (transport) {
+    case StreamAccess::Transport::Tcp: return TransportOrder::TcpOnly;
+    case StreamAccess::Transport::Udp: return TransportOrder::UdpOnly;
+    case StreamAccess::Transport::PreferTcp: break;
+  }
+  return TransportOrder::TcpThenUdp;
+}
 
 // A connection address in the SDP that is a name, not an address: LIVE555 would look it up
 // inside the event loop every camera shares (where a slow name server holds up every camera).
@@ -87,49 +92,13 @@ void limitRtcpSenders(void* subsession, unsigned char* packet, unsigned& size) {
 
 }  // namespace
 
-// LIVE555's client, which follows an RTSP redirect by itself. While the slot's credentials are
-// in play, a request to another host or port is not sent at all (LIVE555 connects to the new
-// address inside sendRequest): the session ends with the redirect, and the redirect's target
-// never sees the camera's password.
-class LiveSession::Client final : public RTSPClient {
- public:
-  static Client* createNew(UsageEnvironment& env, const std::string& url, LiveSession* owner) {
-    return new Client(env, url, owner);
-  }
-  LiveSession* const owner;
-
- protected:
-  Client(UsageEnvironment& env, const std::string& url, LiveSession* o)
-      : RTSPClient(env, url.c_str(), 0, kApplicationName, 0, -1),
-        owner(o),
-        authority_(authority(QUrl(QString::fromStdString(url)))) {}
-
-  unsigned sendRequest(RequestRecord* request) override {
-    if (owner->access_.hasCredentials() && authority(QUrl(QString::fromUtf8(url()))) != authority_) {
-      owner->fail("redirected to another address; not followed with the camera's credentials", 0, nullptr);
-      // As LIVE555 does with a request it cannot send: answered with an error, then freed.
-      responseHandler* handler = request->handler();
-      delete request;
-      if (handler) handler(this, -1, nullptr);
-      return 0;
-    }
-    return RTSPClient::sendRequest(request);
-  }
-
- private:
-  const QString authority_;
-};
-
 LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess access,
                          std::shared_ptr<LiveExchange> exchange)
     : env_(env),
       url_(std::move(url)),
       access_(std::move(access)),
       exchange_(std::move(exchange)),
-      tcp_(access_.transport != StreamAccess::Transport::Udp) {
-  if (!access_.userName.empty())
-    authenticator_ = std::make_unique<Authenticator>(access_.userName.c_str(), access_.password.c_str());
-}
+      transport_(transportOrder(access_.transport)) {}
 
 LiveSession::~LiveSession() {
   env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
@@ -147,16 +116,17 @@ LiveSession::~LiveSession() {
   client_.reset();
 }
 
-Authenticator* LiveSession::authenticator() { return authenticator_.get(); }
+Authenticator* LiveSession::authenticator() { return client_->authenticator(); }
 
 void LiveSession::start() {
   readLongAnswers();
-  client_.reset(Client::createNew(env_, url_, this));
+  client_.reset(LiveRtspClient::createNew(env_, url_, access_.userName, access_.password, *this,
+                                          {.verbosity = 0, .applicationName = kApplicationName}));
   if (!client_) return fail("RTSP client", 0, env_.getResultMsg());
   client_->sendOptionsCommand(&LiveSession::afterOptions, authenticator());
 }
 
-void LiveSession::fail(const char* step, int code, const char* text) {
+void LiveSession::fail(const char* step, int code, const char* text, OpenError::Kind kind) {
   if (done_) return;
   done_ = true;
   // LIVE555's text for an answer is the camera's status line ("401 Unauthorized").
@@ -169,14 +139,16 @@ void LiveSession::fail(const char* step, int code, const char* text) {
   } else if (code > 0) {
     why += ": " + std::to_string(code);
   }
-  // LIVE555 reports a connection that failed or closed as a negative code (its errno is not the
-  // socket's); before any answer that means nothing answers at the camera's address.
-  exchange_->fail(std::move(why), refusal(code), code < 0 && !answered_);
+  if (kind == OpenError::Kind::Other) kind = openErrorKind(code, answered_);
+  exchange_->fail({kind, std::move(why)});
 }
+
+// The session ends with the redirect; the request's own answer that follows finds it done.
+void LiveSession::redirectRefused() { fail(LiveRtspClient::kRedirectRefused, 0, nullptr); }
 
 void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  LiveSession* self = static_cast<Client*>(client)->owner;
+  LiveSession* self = &LiveRtspClient::ownerOf<LiveSession>(client);
   self->answered_ = self->answered_ || code >= 0;
   // Whatever OPTIONS got (some cameras refuse it, or want credentials only later), DESCRIBE
   // tells.
@@ -185,17 +157,13 @@ void LiveSession::afterOptions(RTSPClient* client, int code, char* text) {
 
 void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->described(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).described(code, text);
 }
 
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
   if (code != 0) {
-    if (answerWasCut(sdp)) {
-      std::lock_guard lock(exchange_->mutex);
-      exchange_->descriptionTooLong = true;
-    }
-    return fail("DESCRIBE", code, sdp);
+    return fail("DESCRIBE", code, sdp, answerWasCut(sdp) ? OpenError::Kind::DescriptionTooLong : OpenError::Kind::Other);
   }
   session_.reset(packetByPacketSession(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
@@ -219,21 +187,12 @@ void LiveSession::described(int code, const char* sdp) {
     (isPicture ? video : audio) = std::move(parameters);
   }
   if (!picture) {
-    if (sawPicture) {
-      std::lock_guard lock(exchange_->mutex);
-      exchange_->unsupported = true;
-    }
-    return fail("no picture stream to receive", 0, nullptr);
+    return fail("no picture stream to receive", 0, nullptr,
+                sawPicture ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
   }
   // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
   // the camera with its sound, a frame interval later, rather than this route without it.
-  if (sawSound && !sound) {
-    {
-      std::lock_guard lock(exchange_->mutex);
-      exchange_->unsupported = true;
-    }
-    return fail("no sound stream to receive", 0, nullptr);
-  }
+  if (sawSound && !sound) return fail("no sound stream to receive", 0, nullptr, OpenError::Kind::Unsupported);
   if (RTPSource* rtp = picture->rtpSource()) {
     const int socket = rtp->RTPgs()->socketNum();
     if (getReceiveBufferSize(env_, socket) < kUdpReceiveBuffer) setReceiveBufferTo(env_, socket, kUdpReceiveBuffer);
@@ -250,13 +209,13 @@ void LiveSession::described(int code, const char* sdp) {
 
 void LiveSession::setupNext() {
   if (setupIndex_ >= streams_.size()) return play();
-  client_->sendSetupCommand(*streams_[setupIndex_], &LiveSession::afterSetup, False, tcp_ ? True : False, False,
-                            authenticator());
+  client_->sendSetupCommand(*streams_[setupIndex_], &LiveSession::afterSetup, False, transport_.overTcp() ? True : False,
+                            False, authenticator());
 }
 
 void LiveSession::afterSetup(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->setupAnswered(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).setupAnswered(code, text);
 }
 
 void LiveSession::setupAnswered(int code, const char* text) {
@@ -267,12 +226,10 @@ void LiveSession::setupAnswered(int code, const char* text) {
     return setupNext();
   }
   if (refusal(code)) return fail("SETUP", code, text);
-  // TCP preferred: a camera that will not send RTP on the RTSP connection (461 Unsupported
-  // Transport, or 400 from some relays) is asked for RTP over UDP in the same session.
-  if (tcp_ && access_.transport == StreamAccess::Transport::PreferTcp && setUp_ == 0) {
-    tcp_ = false;
-    return setupNext();
-  }
+  // TCP preferred: a camera that will not send RTP on the RTSP connection is asked for RTP over
+  // UDP in the same session. Only while nothing is set up: a session here is never set up again
+  // from the start.
+  if (setUp_ == 0 && transport_.moveAfterSetup(code, false)) return setupNext();
   if (setupIndex_ == 0) return fail("SETUP", code, text);
   // The sound could not be set up: the picture plays without it.
   {
@@ -301,7 +258,7 @@ void LiveSession::play() {
 
 void LiveSession::afterPlay(RTSPClient* client, int code, char* text) {
   ResultText result{text};
-  static_cast<Client*>(client)->owner->playAnswered(code, text);
+  LiveRtspClient::ownerOf<LiveSession>(client).playAnswered(code, text);
 }
 
 void LiveSession::playAnswered(int code, const char* text) {
@@ -313,7 +270,8 @@ void LiveSession::playAnswered(int code, const char* text) {
     exchange_->wake.notify_all();
   }
   scheduleKeepAlive();
-  if (tcp_) connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+  if (transport_.overTcp())
+    connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
 }
 
 // The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its
@@ -344,7 +302,7 @@ void LiveSession::keepAliveTask(void* p) {
 
 void LiveSession::afterKeepAlive(RTSPClient* client, int, char* text) {
   ResultText result{text};
-  LiveSession* self = static_cast<Client*>(client)->owner;
+  LiveSession* self = &LiveRtspClient::ownerOf<LiveSession>(client);
   if (!self->done_) self->scheduleKeepAlive();
 }
 

@@ -15,10 +15,12 @@
 #include "media/source/StreamOpener.h"
 #include "media/source/live/LiveExchange.h"
 #include "media/source/live/Live555Handles.h"
+#include "media/source/live/LiveRtspClient.h"
+#include "media/source/live/TransportChoice.h"
 
 namespace gw::live {
 
-class LiveSession {
+class LiveSession final : public LiveRtspClient::Owner {
  public:
   LiveSession(UsageEnvironment& env, std::string url, StreamAccess access, std::shared_ptr<LiveExchange> exchange);
   ~LiveSession();
@@ -28,7 +30,7 @@ class LiveSession {
   void start();
 
  private:
-  class Client;
+  void redirectRefused() override;
 
   static void afterOptions(RTSPClient* client, int code, char* text);
   static void afterDescribe(RTSPClient* client, int code, char* text);
@@ -46,20 +48,20 @@ class LiveSession {
   void playAnswered(int code, const char* text);
   void scheduleKeepAlive();
   // Ends the session with a failure the worker reports; `code` is the camera's answer, if any.
-  void fail(const char* step, int code, const char* text);
+  // A kind other than Other is the step's own word; else the code tells.
+  void fail(const char* step, int code, const char* text, OpenError::Kind kind = OpenError::Kind::Other);
   Authenticator* authenticator();
 
   UsageEnvironment& env_;
   const std::string url_;
   const StreamAccess access_;
   const std::shared_ptr<LiveExchange> exchange_;
-  std::unique_ptr<Authenticator> authenticator_;
-  MediumPtr<RTSPClient> client_;
+  MediumPtr<LiveRtspClient> client_;
   MediumPtr<MediaSession> session_;
   std::vector<MediaSubsession*> streams_;  // those to set up, the picture's first
   std::size_t setupIndex_ = 0;
   std::size_t setUp_ = 0;
-  bool tcp_ = true;
+  TransportChoice transport_;
   bool playing_ = false;
   bool done_ = false;  // failed or ended: nothing more is sent but the TEARDOWN
   bool answered_ = false;  // the camera answered a request (whatever it said)

@@ -27,20 +27,24 @@ using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
 // LIVE555 looks a camera's host name up inside its event loop, which every camera shares: one
 // slow or unreachable name server would hold up every camera's pictures for its timeout. The
 // movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
-// IPv4 address. A name with only IPv6 addresses is left to LIVE555. Null when the name has no
-// address (`failure` says why; `notFound` when the name is unknown).
-std::optional<std::string> withAddressForName(const std::string& url, std::string& failure, bool& notFound) {
+// IPv4 address. A name with only IPv6 addresses is left to LIVE555.
+struct Resolved {
+  std::optional<std::string> url;  // none when the name has no address
+  OpenError error;                 // then why
+};
+
+Resolved withAddressForName(const std::string& url) {
   const std::size_t from = url.find("://");
-  if (from == std::string::npos) return url;
+  if (from == std::string::npos) return {url, {}};
   const std::size_t authority = from + 3;
   const std::size_t end = std::min(url.find_first_of("/?#", authority), url.size());
   const std::size_t at = url.rfind('@', end);
   const std::size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
-  if (host < end && url[host] == '[') return url;  // an IPv6 address already
+  if (host < end && url[host] == '[') return {url, {}};  // an IPv6 address already
   const std::size_t hostEnd = std::min(url.find(':', host), end);
   const std::string name = url.substr(host, hostEnd - host);
   in_addr numeric{};
-  if (name.empty() || ::inet_pton(AF_INET, name.c_str(), &numeric) == 1) return url;
+  if (name.empty() || ::inet_pton(AF_INET, name.c_str(), &numeric) == 1) return {url, {}};
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -48,9 +52,10 @@ std::optional<std::string> withAddressForName(const std::string& url, std::strin
   hints.ai_flags = AI_ADDRCONFIG;
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(name.c_str(), nullptr, &hints, &found); error != 0) {
-    failure = std::string("cannot find the camera's address: ") + ::gai_strerror(error);
-    notFound = error == EAI_NONAME || error == EAI_NODATA || error == EAI_FAIL;
-    return std::nullopt;
+    const bool unknown = error == EAI_NONAME || error == EAI_NODATA || error == EAI_FAIL;
+    return {std::nullopt,
+            {unknown ? OpenError::Kind::HostNotFound : OpenError::Kind::Other,
+             std::string("cannot find the camera's address: ") + ::gai_strerror(error)}};
   }
   std::string replaced = url;
   for (const addrinfo* a = found; a; a = a->ai_next) {
@@ -62,7 +67,7 @@ std::optional<std::string> withAddressForName(const std::string& url, std::strin
     break;
   }
   ::freeaddrinfo(found);
-  return replaced;
+  return {replaced, {}};
 }
 
 class LiveSource final : public StreamSource {
@@ -123,14 +128,14 @@ class LiveSource final : public StreamSource {
 
 }  // namespace
 
-LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
-  LiveOpen result;
-  std::optional<std::string> address = withAddressForName(url, result.failure, result.notFound);
+Opened openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
+  Resolved address = withAddressForName(url);
+  Opened result{nullptr, std::move(address.error)};
   int opened = AVERROR(EIO);
-  if (address) {
+  if (address.url) {
     auto exchange = std::make_shared<LiveExchange>();
     auto session = std::make_shared<std::unique_ptr<LiveSession>>();
-    LiveLoop::shared().post([session, exchange, address = *address, access](UsageEnvironment& env) {
+    LiveLoop::shared().post([session, exchange, address = *address.url, access](UsageEnvironment& env) {
       *session = std::make_unique<LiveSession>(env, address, access, exchange);
       (*session)->start();
     });
@@ -141,20 +146,15 @@ LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, cons
       return result;
     }
     std::lock_guard lock(exchange->mutex);
-    result.refused = exchange->refused;
-    result.unanswered = exchange->unanswered;
-    result.descriptionTooLong = exchange->descriptionTooLong;
-    result.unsupported = exchange->unsupported;
-    result.failure = exchange->failure;
+    result.error = exchange->failed ? exchange->error : OpenError{OpenError::Kind::Other, "the stream ended"};
   }
+  if (opened == AVERROR_EXIT) result.error = {OpenError::Kind::Other, "interrupted"};
   // One line per attempt; an interrupted one (stop, pause, deadline) is the worker's to report.
-  if (opened != AVERROR_EXIT && !result.unsupported) {
+  if (opened != AVERROR_EXIT && result.error.kind() != OpenError::Kind::Unsupported) {
     const QString shown = redactUrl(QUrl(QString::fromStdString(url)).adjusted(QUrl::RemoveUserInfo).toString());
-    logf("movie: cannot open %s: %s", qUtf8Printable(shown),
-         result.failure.empty() ? "the stream ended" : result.failure.c_str());
+    logf("movie: cannot open %s: %s", qUtf8Printable(shown), result.error.detail().c_str());
   }
   return result;
 }
-
 
 }  // namespace gw::live

@@ -13,23 +13,12 @@
 
 namespace gw::live {
 
-struct LiveOpen {
-  std::unique_ptr<StreamSource> source;  // null when it did not open
-  // The stream needs libavformat instead: its picture codec has no depacketizer here (those
-  // that have one: MPEG-4 Part 2, H.264, H.265, JPEG).
-  bool unsupported = false;
-  bool refused = false;  // the camera turned the credentials down (or asked for some and had none)
-  bool unanswered = false;  // nothing answered at the camera's address
-  bool notFound = false;    // the camera's host name has no address
-  bool descriptionTooLong = false;  // the camera's SDP is longer than the route reads (LongAnswers.h)
-  std::string failure;   // why it did not open (bounded, no credentials)
-};
-
 // Connects to `url` (no user information) with the access's transport (TCP preferred, RTP over
 // UDP when the camera refuses it) and credentials (Basic and Digest, answered only after a
 // challenge, never sent to another address a redirect names), and returns once PLAY was
-// answered. Waits poll `interrupt`; a stop ends the wait at once. Worker thread.
-LiveOpen openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt);
-
+// answered. Waits poll `interrupt`; a stop ends the wait at once. A stream whose picture codec
+// (or sound) has no depacketizer here (those that have one: MPEG-4 Part 2, H.264, H.265, JPEG)
+// is an Unsupported error: it needs libavformat instead. Worker thread.
+Opened openLiveSource(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt);
 
 }  // namespace gw::live

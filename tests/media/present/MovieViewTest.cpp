@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Fakes.h"
 #include "LoopbackPeers.h"
 #include "MediaClips.h"
 #include "media/present/MovieView.h"
@@ -78,6 +79,38 @@ TEST(MovieView, SaysReconnectingOverTheLastPictureOfALostStream) {
   EXPECT_GT(dark, band.width() * band.height() / 2);
   EXPECT_GT(brightPixels(shot, band), 20);
   EXPECT_FALSE(allBlack(shot, QRect(0, 0, 320, 60)));
+}
+
+// Every kind of failed open reaches the view from the first failed attempt, while the movie
+// keeps trying: those the user can mend in the error's sentence, the others as what the movie
+// is doing.
+TEST(MovieView, SaysWhyTheCameraDidNotOpenInTheSentenceOfItsKind) {
+  using Kind = OpenError::Kind;
+  using Step = test::ScriptedOpener::Step;
+  struct Case {
+    Kind kind;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {Kind::RefusedCredentials, "Wrong user name or password"},
+      {Kind::NoAnswer, "Camera does not answer"},
+      {Kind::HostNotFound, "Camera not found"},
+      {Kind::DescriptionTooLong, "The camera's description is too long"},
+      {Kind::Unsupported, "Connecting…"},
+      {Kind::Other, "Connecting…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    auto opener = std::make_shared<test::ScriptedOpener>(std::vector<Step>{{Step::Refuse, {}, c.kind}});
+    MovieOptions options;
+    options.clock = std::make_shared<test::FakeClock>();  // the pause before the next attempt passes at once
+    options.opener = opener;
+    MovieView view;
+    view.setMovie(Movie::movieWithURL(QUrl(QStringLiteral("rtsp://camera.test/live")), options));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.movie()->openError().kind() == c.kind; }, 5000));
+    EXPECT_EQ(view.stateText(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(MovieView::connectionText(*view.movie()), QString::fromUtf8(c.shown));
+  }
 }
 
 // What the tile does: draw the movie, then its own marks over it.

@@ -17,16 +17,9 @@
 namespace gw {
 namespace {
 
-// What a receiver's open gave.
-struct Received {
-  std::unique_ptr<StreamSource> source;
-  bool refused = false;
-  bool unsupported = false;
-};
-
 struct Receiver {
   const char* name;
-  Received (*open)(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt);
+  Opened (*open)(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt);
   // The program's opener with this receiver for rtsp:// (libavformat for the rest).
   std::shared_ptr<StreamOpener> (*opener)();
 };
@@ -34,28 +27,15 @@ struct Receiver {
 void PrintTo(const Receiver& receiver, std::ostream* out) { *out << receiver.name; }
 
 const Receiver kReceivers[] = {
-    {"Live555",
-     [](const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) {
-       live::LiveOpen r = live::openLiveSource(url, access, interrupt);
-       return Received{std::move(r.source), r.refused, r.unsupported};
-     },
-     &StreamOpener::route},
+    {"Live555", &live::openLiveSource, &StreamOpener::route},
 };
 
 // The receiver alone, without libavformat to fall back on.
 class ReceiverOnly final : public StreamOpener {
  public:
   explicit ReceiverOnly(const Receiver& receiver) : receiver_(receiver) {}
-  ff::FormatContextPtr open(const std::string&, const StreamAccess&, const AVIOInterruptCB&,
-                            OpenFailure&) override {
-    return nullptr;
-  }
-  std::unique_ptr<StreamSource> openSource(const std::string& url, const StreamAccess& access,
-                                           const AVIOInterruptCB& interrupt,
-                                           OpenFailure& failure) override {
-    Received received = receiver_.open(url, access, interrupt);
-    failure = received.refused ? OpenFailure::Refused : OpenFailure::Other;
-    return std::move(received.source);
+  Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
+    return receiver_.open(url, access, interrupt);
   }
 
  private:
@@ -116,11 +96,10 @@ TEST_P(RtspReceiver, WrongCredentialsAreReportedAsRefused) {
                                             .digestAuth = true});
   ASSERT_TRUE(camera.ready()) << camera.error();
   const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
-  const Received received =
+  const Opened received =
       GetParam().open(camera.rtspUrl(1), {"joe", "wrong", StreamAccess::Transport::PreferTcp}, never);
   EXPECT_EQ(received.source, nullptr);
-  EXPECT_TRUE(received.refused);
-  EXPECT_FALSE(received.unsupported);
+  EXPECT_EQ(received.error.kind(), OpenError::Kind::RefusedCredentials) << received.error.detail();
 }
 
 TEST_P(RtspReceiver, EachPictureIsShownWithItsLastPacketBeforeTheNextOneIsSent) {
@@ -151,7 +130,7 @@ TEST_P(RtspReceiver, AmrFramesCarryTheirHeader) {
   test::CamsimProcess camera({.audio = "amr"});
   ASSERT_TRUE(camera.ready()) << camera.error();
   const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
-  const Received received = GetParam().open(camera.rtspUrl(1), {}, never);
+  const Opened received = GetParam().open(camera.rtspUrl(1), {}, never);
   ASSERT_NE(received.source, nullptr);
   // Bytes of a frame with its header, by frame type (12.2 kbit/s is 7, 8 comfort noise).
   constexpr int kFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
@@ -195,11 +174,10 @@ TEST_P(RtspReceiver, AStreamWithoutDepacketizerIsLeftToLibavformat) {
       return {"RTSP/1.0 200 OK\r\n" + seq + "\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"};
     });
     const AVIOInterruptCB never{[](void*) { return 0; }, nullptr};
-    const Received received =
+    const Opened received =
         GetParam().open("rtsp://127.0.0.1:" + std::to_string(camera.port()) + "/cam", {}, never);
     EXPECT_EQ(received.source, nullptr);
-    EXPECT_TRUE(received.unsupported);
-    EXPECT_FALSE(received.refused);
+    EXPECT_EQ(received.error.kind(), OpenError::Kind::Unsupported) << received.error.detail();
     for (const QByteArray& request : camera.requests()) EXPECT_FALSE(request.startsWith("SETUP"));
   }
 }

@@ -1,5 +1,6 @@
 // The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
 // packets of one H.264 picture with other traffic between them, read straight off the source.
+// And the transport rule the wall and the command-line receiver share.
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "media/present/MovieView.h"
 #include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSource.h"
+#include "media/source/live/TransportChoice.h"
 
 namespace gw {
 namespace {
@@ -93,11 +95,56 @@ void readFirstPacket(const QByteArray& afterPlay, ff::PacketPtr& packet) {
   port = camera.port();
 
   Deadline deadline;
-  live::LiveOpen opened =
+  Opened opened =
       live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
   packet = ff::makePacket();
   ASSERT_EQ(opened.source->read(*packet), 0);
+}
+
+// A SETUP's answer moves a session to the other transport once at most, never for a refusal
+// of the credentials (the tile would blame the transport for a wrong password), and after
+// something is set up only when the camera said 461.
+TEST(TransportChoice, AnAnswerMovesToTheOtherTransportOnceAndNeverForTheCredentials) {
+  using live::TransportChoice;
+  using live::TransportOrder;
+  const struct {
+    TransportOrder order;
+    int code;
+    bool anythingSetUp;
+    bool moves;
+    bool tcpAfter;
+  } cases[] = {
+      {TransportOrder::TcpThenUdp, 461, false, true, false},
+      {TransportOrder::TcpThenUdp, 400, false, true, false},  // a relay's word for "no interleaving"
+      {TransportOrder::TcpThenUdp, -1, false, true, false},   // the camera dropped the connection
+      {TransportOrder::TcpThenUdp, 401, false, false, true},
+      {TransportOrder::TcpThenUdp, 403, false, false, true},
+      {TransportOrder::TcpThenUdp, 0, false, false, true},
+      {TransportOrder::UdpThenTcp, 461, true, true, true},  // set up again from the start
+      {TransportOrder::UdpThenTcp, 404, true, false, false},
+      {TransportOrder::UdpThenTcp, 500, false, true, true},
+      {TransportOrder::TcpOnly, 461, false, false, true},
+      {TransportOrder::UdpOnly, 461, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << int(c.order) << ", code " << c.code << ", set up " << c.anythingSetUp);
+    TransportChoice choice(c.order);
+    EXPECT_EQ(choice.moveAfterSetup(c.code, c.anythingSetUp), c.moves);
+    EXPECT_EQ(choice.overTcp(), c.tcpAfter);
+    // Whatever comes next, there is no second move.
+    const bool before = choice.overTcp();
+    if (c.moves) {
+      EXPECT_FALSE(choice.moveAfterSetup(461, false));
+      EXPECT_FALSE(choice.move());
+      EXPECT_EQ(choice.overTcp(), before);
+    }
+  }
+  TransportChoice receiver(TransportOrder::UdpThenTcp);
+  EXPECT_FALSE(receiver.overTcp());
+  EXPECT_TRUE(receiver.move());  // nothing came over UDP
+  EXPECT_TRUE(receiver.overTcp());
+  EXPECT_FALSE(receiver.canMove());
 }
 
 TEST(LiveRoute, APictureWhoseSlicesASenderReportSeparatesGoesOnWhole) {
@@ -153,20 +200,20 @@ TEST(LiveRoute, ALongDescriptionIsReadWholeOrRefusedWithItsReason) {
     });
     port = camera.port();
     Deadline deadline;
-    live::LiveOpen opened =
+    Opened opened =
         live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
     if (kib < 64) {
-      ASSERT_NE(opened.source, nullptr) << opened.failure;
+      ASSERT_NE(opened.source, nullptr) << opened.error.detail();
       ff::PacketPtr packet = ff::makePacket();
       ASSERT_EQ(opened.source->read(*packet), 0);
       EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + key);
     } else {
       EXPECT_EQ(opened.source, nullptr);
-      EXPECT_TRUE(opened.descriptionTooLong) << opened.failure;
+      EXPECT_EQ(opened.error.kind(), OpenError::Kind::DescriptionTooLong) << opened.error.detail();
       EXPECT_LT(Clock::now(), deadline.until) << "refused at once, not after the open time-out";
       // The tile says why instead of "Connecting…".
       const auto movie = Movie::movieWithURL(QUrl("rtsp://127.0.0.1:" + QString::number(port) + "/cam"), {});
-      ASSERT_TRUE(QTest::qWaitFor([&] { return movie->trouble() == MovieTrouble::DescriptionTooLong; }, 10000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return movie->openError().kind() == OpenError::Kind::DescriptionTooLong; }, 10000));
       EXPECT_EQ(MovieView::connectionText(*movie), QStringLiteral("The camera's description is too long"));
     }
   }
@@ -212,7 +259,7 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     ScriptedRtspServer near([&](const QByteArray& request) { return h264Camera(port, rtp(1, 9000, true, key))(request); });
     port = near.port();
     Deadline deadline(std::chrono::milliseconds(1500));
-    live::LiveOpen opened =
+    Opened opened =
         live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
     EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
     opened.source.reset();
@@ -251,9 +298,9 @@ TEST(LiveRoute, PacketsUnderEverNewSendersTakeNoMemoryAndTheCamerasPicturesGoOn)
 
   const std::size_t before = allocatedBytes();
   Deadline deadline;
-  live::LiveOpen opened =
+  Opened opened =
       live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.failure;
+  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
   // The few senders let in may make a picture of their own; the camera's come through.
   const QByteArray startCode("\0\0\0\1", 4);
   QByteArrayList read;

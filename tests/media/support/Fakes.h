@@ -47,26 +47,25 @@ class ScriptedOpener final : public StreamOpener {
   struct Step {
     enum Kind { Refuse, Hang, Open } kind;
     std::string file;  // for Open
+    OpenError::Kind refusal = OpenError::Kind::Other;  // for Refuse: why
   };
   // After the script, every attempt hangs.
   explicit ScriptedOpener(std::vector<Step> script) : script_(std::move(script)) {}
 
-  ff::FormatContextPtr open(const std::string&, const StreamAccess& access,
-                            const AVIOInterruptCB& interrupt, OpenFailure& failure) override {
-    failure = OpenFailure::Other;
+  Opened open(const std::string&, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
     const std::size_t index = calls_++;
     const Step step = index < script_.size() ? script_[index] : Step{Step::Hang, {}};
     switch (step.kind) {
-      case Step::Refuse: return nullptr;
-      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, access, interrupt, failure);
+      case Step::Refuse: return {nullptr, {step.refusal, "scripted"}};
+      case Step::Open: return StreamOpener::ffmpeg()->open("file:" + step.file, access, interrupt);
       case Step::Hang:
         hanging_ = true;
         while (!interrupt.callback(interrupt.opaque))
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         hanging_ = false;
-        return nullptr;
+        return {nullptr, {OpenError::Kind::Other, "interrupted"}};
     }
-    return nullptr;
+    return {};
   }
 
   std::size_t calls() const { return calls_; }

@@ -1,0 +1,184 @@
+#include "wall/WallRecording.h"
+
+#include "platform/DiagnosticLog.h"
+#include "settings/Common.h"
+#include "settings/Utils.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+namespace gw {
+
+WallRecording::WallRecording(SlotTiles tiles, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
+    : tiles_(std::move(tiles)), launcher_(launcher), freeSpace_(freeSpace) {}
+
+WallRecording::~WallRecording() = default;
+
+void WallRecording::makeRecorder(int n, CameraDescriptor* d) {
+  auto recorder = std::make_unique<Recorder>(n, *scheduler_, launcher_, freeSpace_);
+  connect(recorder.get(), &Recorder::recordingStarted, this, [this, n] {
+    showRecordingState(n);
+    emit recordingStarted(n);
+  });
+  connect(recorder.get(), &Recorder::recordingStopped, this, [this, n] {
+    showRecordingState(n);
+    emit recordingStopped(n);
+  });
+  connect(recorder.get(), &Recorder::failureChanged, this, [this, n] { showRecordingState(n); });
+  d->setRecorder(std::move(recorder));
+}
+
+void WallRecording::showRecordingState(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera() || !d->recorder()) return;
+  const Recorder& r = *d->recorder();
+  QTPlayerViewSubclass* view = d->camera();
+  const QString failure = r.failure() != Recorder::Failure::None ? r.failureReason() : QString();
+  view->setIsRecordingCam(r.isRecording());
+  view->setRecordingFailure(failure);
+  showTileToolTip(n, *d);
+  d->refreshHolder();
+  emit recordingStateShown(n);
+  tellRecordingFailure(n);
+}
+
+// One message per kind of failure, not one per camera or per retry: nine cameras on a full
+// disk say it once. A kind is told again only after every recorder has got over it.
+void WallRecording::tellRecordingFailure(int n) {
+  std::set<int> active;
+  for (int slot = 1; slot <= 9; ++slot)
+    if (CameraDescriptor* d = tiles_(slot); d && d->recorder() && d->recorder()->failure() != Recorder::Failure::None)
+      active.insert(int(d->recorder()->failure()));
+  std::erase_if(toldFailures_, [&](int kind) { return !active.count(kind); });
+  CameraDescriptor* d = tiles_(n);
+  const Recorder::Failure kind = d->recorder()->failure();
+  if (kind == Recorder::Failure::None || toldFailures_.count(int(kind))) return;
+  toldFailures_.insert(int(kind));
+  QString text;
+  switch (kind) {
+    case Recorder::Failure::Folder: text = tr("Recordings cannot be written into the recording folder."); break;
+    case Recorder::Failure::DiskFull: text = tr("The disk of the recording folder is full: recording has stopped."); break;
+    case Recorder::Failure::Program: text = tr("The recorder program (ffmpeg) cannot be started."); break;
+    case Recorder::Failure::LowSpace:
+      text = tr("Recording has paused: the disk of the recording folder has less free space than the reserved space.");
+      break;
+    default: text = tr("Camera %1 (%2) cannot be recorded.").arg(n).arg(d->cameraName()); break;
+  }
+  ++alertsShown_;
+  if (alert_) alert_->close();
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Recording failed"), text, QMessageBox::Ok, dialogParent_.data());
+  box->setInformativeText(d->recorder()->failureReason() + QLatin1Char('\n') +
+                          tr("Gridwatch keeps trying and says when it records again on the camera's tile."));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->setAccessibleName(tr("Recording failed"));
+  alert_ = box;
+  box->show();  // not modal: the wall goes on
+  emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
+}
+
+RecordingFileObserver* WallRecording::observer(int n) const {
+  CameraDescriptor* d = tiles_(n);
+  return d && d->recorder() ? d->recorder()->observer() : nullptr;
+}
+
+void WallRecording::startRecording(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
+  d->recorder()->start();
+}
+
+void WallRecording::stopRecording(int n) {
+  if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->stop();
+}
+
+void WallRecording::startAlarmRecording(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
+  d->recorder()->startAlarm();  // already recording: it goes on
+  emit alarmRecordingStarted(n);
+}
+
+// At the program's end the recorders are asked to end and given a moment to write the rest of
+// their files: a process killed outright would lose the last seconds of every recording.
+void WallRecording::finishAll() {
+  for (int n = 1; n <= 9; ++n) stopRecording(n);
+  for (int n = 1; n <= 9; ++n)
+    if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->finish(3000);
+}
+
+bool WallRecording::enableAlarm(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return false;
+  d->camera()->setIsAlarmCam(true);
+  if (!d->mdClient()) {
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
+  }
+  std::shared_ptr<MotionDetectionClient> client = d->mdClient();
+  client->setIndex(n);
+  client->setController(this);
+  alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
+  emit recordingStateShown(n);
+  if (Common::getURLForCamIndex(n).trimmed().isEmpty() || Common::getPortForCamIndex(n).trimmed().isEmpty()) {
+    alarmTroubleChanged(n, tr("No HTTP port is set for this camera, so its motion events cannot be received. "
+                              "Set it in the camera manager's Stored Cameras page."));
+    return true;
+  }
+  // The address carries the password: the stream opens once the keyring has answered for it.
+  Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
+    if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
+    raw->setHostName(Utils::getHttpFormat(Common::getURLForCamIndex(n), Common::getPortForCamIndex(n),
+                                          Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
+    raw->ConnectToServer();
+  });
+  return true;
+}
+
+bool WallRecording::disableAlarm(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d) return false;
+  if (d->camera()) d->camera()->setIsAlarmCam(false);
+  if (d->mdClient()) d->mdClient()->close();
+  alarmTroubleChanged(n, {});
+  emit recordingStateShown(n);
+  return true;
+}
+
+void WallRecording::alarmTroubleChanged(int n, const QString& sentence) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  QTPlayerViewSubclass* view = d->camera();
+  if (view->alarmTrouble() == sentence) return;
+  view->setAlarmTrouble(sentence);
+  showTileToolTip(n, *d);
+  view->update();
+  emit recordingStateShown(n);
+}
+
+// The client says so once per loss (until a stream stays up again): a camera that reboots
+// every minute does not bury the user in messages.
+void WallRecording::alarmStreamLost(int n) {
+  const QString product = Common::getProductName().value_or(QString());
+  auto* box = new QMessageBox(QMessageBox::Warning, product, tr("Motion alarm of camera %1 interrupted").arg(n),
+                              QMessageBox::Ok, dialogParent_.data());
+  box->setTextFormat(Qt::PlainText);  // the camera's name is the user's text, not markup
+  box->setInformativeText(tr("The camera \u201c%1\u201d stopped sending its motion events. %2 reconnects by "
+                             "itself; until then, motion on this camera starts no recording.")
+                              .arg(Common::getNameCamForIndex(n), product));
+  box->setAccessibleName(tr("Motion alarm interrupted"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+void WallRecording::openRecordingFolder() {
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(Common::getDirectoryPath())))
+    logLine(QStringLiteral("Opened successfully."));
+  else
+    logLine(QStringLiteral("Failed to open URL."));
+}
+
+}  // namespace gw
