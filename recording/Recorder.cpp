@@ -1,6 +1,7 @@
 #include "recording/Recorder.h"
 
 #include "platform/DiagnosticLog.h"
+#include "recording/AlarmMarks.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -76,6 +77,7 @@ bool Recorder::start() {
 }
 
 bool Recorder::startAlarm() {
+  if (!wanted_) alarm_ = true;  // a recording already running stays what it was
   if (!start()) return false;
   const int seconds = Common::getAlarmRecordTime() + 20;
   scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
@@ -85,6 +87,7 @@ bool Recorder::startAlarm() {
 void Recorder::stop() {
   const bool was = wanted_;
   wanted_ = false;  // before the end request: no roll-over
+  alarm_ = false;
   pending_ = false;  // a waiting restart is called off
   waitingForSpace_ = false;
   restartPauses_.reset();
@@ -183,6 +186,7 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  if (alarm_) AlarmMarks::mark(file.path);
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   // The process it replaces (a full file's, or one asked to end by a stop) is no longer this

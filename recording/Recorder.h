@@ -110,6 +110,7 @@ class Recorder : public QObject {
   FreeSpaceSource& freeSpace_;
   bool waitingForSpace_ = false;           // ended or held back until there is room
   bool wanted_ = false;                    // between start and stop
+  bool alarm_ = false;                     // ... of an alarm recording: its files are marked so
   std::shared_ptr<ChildProcess> task_;     // current or last recorder
   QMetaObject::Connection taskEnd_;        // task_'s end to taskEnded, until task_ is replaced
   bool taskRunning_ = false;               // task_ has not reported its end yet
