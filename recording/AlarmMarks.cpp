@@ -5,16 +5,11 @@
 #include <QFileInfo>
 
 #include "platform/DiagnosticLog.h"
-#include "settings/Common.h"
 
 namespace gw {
 
 namespace {
 constexpr qsizetype kMaxLine = 16384;
-}
-
-QString AlarmMarks::defaultPath() {
-  return QFileInfo(Common::preferencesFilePath()).dir().filePath(QStringLiteral("alarm-recordings.txt"));
 }
 
 void AlarmMarks::mark(const QString& recordingPath, const QString& listPath) {

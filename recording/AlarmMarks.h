@@ -14,14 +14,13 @@ class AlarmMarks {
  public:
   AlarmMarks() = delete;
 
-  static QString defaultPath();
-
+  // `listPath` is normally alarmMarksPath() (recording/SettingsFolderFiles.h).
   // Main thread (the recorder). A failure only costs the mark: it is logged, nothing else.
-  static void mark(const QString& recordingPath, const QString& listPath = defaultPath());
+  static void mark(const QString& recordingPath, const QString& listPath);
 
   // Any thread. The paths in the list; at most its last kMaxBytes are read, and lines that
   // are no absolute path are dropped.
-  static QSet<QString> read(const QString& listPath = defaultPath());
+  static QSet<QString> read(const QString& listPath);
   static QSet<QString> parse(QByteArrayView bytes);
 
   static constexpr qint64 kMaxBytes = qint64(8) << 20;

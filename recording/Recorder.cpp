@@ -2,6 +2,7 @@
 
 #include "platform/DiagnosticLog.h"
 #include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -186,7 +187,7 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
-  if (alarm_) AlarmMarks::mark(file.path);
+  if (alarm_) AlarmMarks::mark(file.path, alarmMarksPath());
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   // The process it replaces (a full file's, or one asked to end by a stop) is no longer this

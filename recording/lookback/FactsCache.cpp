@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "settings/Common.h"
 
 namespace gw {
 namespace {
@@ -105,10 +104,6 @@ QByteArray formatFactsCache(const std::vector<CachedFacts>& entries) {
            (f.readable ? "1" : "0") + '\t' + (f.hasVideo ? "1" : "0") + '\n';
   }
   return out;
-}
-
-QString FactsCache::defaultPath() {
-  return QFileInfo(Common::preferencesFilePath()).dir().filePath(QStringLiteral("recording-facts.txt"));
 }
 
 FactsCache::FactsCache(QString path) : path_(std::move(path)) {}

@@ -36,9 +36,7 @@ QByteArray formatFactsCache(const std::vector<CachedFacts>& entries);
 
 class FactsCache {
  public:
-  // The cache file of the settings in use: "recording-facts.txt" in the settings' folder.
-  static QString defaultPath();
-
+  // `path` is normally factsCachePath() (recording/SettingsFolderFiles.h).
   explicit FactsCache(QString path);
 
   void load();

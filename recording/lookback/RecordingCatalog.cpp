@@ -15,6 +15,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/HandOff.h"
 #include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
 #include "recording/lookback/FactsCache.h"
 
 namespace gw {
@@ -69,7 +70,7 @@ class RecordingCatalog::Reader {
   Reader(RecordingCatalog* owner, const Options& options)
       : owner_(owner),
         options_(options),
-        cache_(options.factsCachePath.isEmpty() ? FactsCache::defaultPath() : options.factsCachePath),
+        cache_(options.factsCachePath.isEmpty() ? factsCachePath() : options.factsCachePath),
         thread_([this] { run(); }) {}
 
   ~Reader() {
@@ -138,7 +139,7 @@ class RecordingCatalog::Reader {
       return;
     }
     const QSet<QString> alarms =
-        AlarmMarks::read(options_.alarmMarksPath.isEmpty() ? AlarmMarks::defaultPath() : options_.alarmMarksPath);
+        AlarmMarks::read(options_.alarmMarksPath.isEmpty() ? alarmMarksPath() : options_.alarmMarksPath);
     const qint64 at = now();
     std::vector<Recording> list;
     std::vector<std::size_t> unread;

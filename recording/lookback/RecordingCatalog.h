@@ -56,8 +56,8 @@ class RecordingCatalog : public QObject {
   };
 
   struct Options {
-    QString factsCachePath;   // empty: FactsCache::defaultPath()
-    QString alarmMarksPath;   // empty: AlarmMarks::defaultPath()
+    QString factsCachePath;   // empty: factsCachePath() beside the settings
+    QString alarmMarksPath;   // empty: alarmMarksPath() beside the settings
     std::function<qint64()> wallClockMs;  // empty: the system's
     // A file written to within this time counts as still being written.
     qint64 growingMs = 10000;
