@@ -2,6 +2,8 @@
 // wall's jobs report, and the commands that pair a job with the controls' states.
 #include "wall/CamsViewController.h"
 
+#include "recording/lookback/RecordingsWindow.h"
+
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/Common.h"

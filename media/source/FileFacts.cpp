@@ -1,6 +1,7 @@
 #include "media/source/FileFacts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "media/FfmpegHandles.h"
@@ -39,6 +40,27 @@ std::int64_t scannedDurationMs(AVFormatContext& input, int video) {
                                                                   : av_rescale_q(first, stream.time_base, AV_TIME_BASE_Q);
   const std::int64_t endUs = av_rescale_q(end, stream.time_base, AV_TIME_BASE_Q);
   return std::max<std::int64_t>(0, (endUs - startUs) / 1000);
+}
+
+// Matroska written by ffmpeg names each track's end in a tag: "DURATION" = "HH:MM:SS.nnnnnnnnn".
+std::int64_t taggedEndMs(const AVStream& stream) {
+  const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "DURATION", nullptr, 0);
+  if (!tag) return -1;
+  unsigned hours = 0, minutes = 0;
+  double seconds = 0;
+  if (std::sscanf(tag->value, "%u:%u:%lf", &hours, &minutes, &seconds) != 3 || minutes > 59 || seconds < 0 ||
+      seconds >= 60 || hours > 100000)
+    return -1;
+  return (std::int64_t(hours) * 3600 + minutes * 60) * 1000 + std::int64_t(seconds * 1000.0 + 0.5);
+}
+
+std::int64_t pictureEndMs(const AVFormatContext& input, const AVStream& video) {
+  const std::int64_t startMs = input.start_time == AV_NOPTS_VALUE ? 0 : input.start_time / 1000;
+  const std::int64_t tagged = taggedEndMs(video);
+  if (tagged >= 0) return std::max<std::int64_t>(0, tagged - startMs);
+  if (video.duration != AV_NOPTS_VALUE && video.start_time != AV_NOPTS_VALUE)
+    return std::max<std::int64_t>(0, av_rescale_q(video.start_time + video.duration, video.time_base, {1, 1000}) - startMs);
+  return -1;
 }
 
 }  // namespace
@@ -87,7 +109,13 @@ FileFacts readFileFacts(const std::string& path) {
   // it did not, libavformat would guess from the bit rate, which is no use on a timeline.
   const bool stated = input->duration != AV_NOPTS_VALUE && input->duration > 0 &&
                       input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
-  facts.durationMs = stated ? input->duration / 1000 : scannedDurationMs(*input, video);
+  if (stated) {
+    facts.durationMs = input->duration / 1000;
+    facts.pictureEndMs = pictureEndMs(*input, *input->streams[video]);
+  } else {
+    facts.durationMs = facts.pictureEndMs = scannedDurationMs(*input, video);
+  }
+  if (facts.pictureEndMs < 0 || facts.pictureEndMs > facts.durationMs) facts.pictureEndMs = facts.durationMs;
   return facts;
 }
 

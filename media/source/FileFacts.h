@@ -12,7 +12,10 @@ namespace gw {
 struct FileFacts {
   bool readable = false;         // libavformat could read it as a movie
   bool hasVideo = false;         // ... with a picture stream (a recording without one is damaged)
-  std::int64_t durationMs = -1;  // -1: unknown
+  std::int64_t durationMs = -1;  // -1: unknown; the longest stream's (the sound may end later)
+  // Where the last picture ends (ms from the file's start, as positions are counted); -1:
+  // unknown. The next file of a roll-over goes on from here.
+  std::int64_t pictureEndMs = -1;
   int width = 0;
   int height = 0;
   std::string videoCodec;  // libavcodec's names: "h264", "mpeg1video", "hevc"; empty: none

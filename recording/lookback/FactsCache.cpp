@@ -142,11 +142,23 @@ void FactsCache::put(CachedFacts facts) {
   dirty_ = true;
 }
 
-void FactsCache::keepOnly(const QString& folder, const QHash<QString, bool>& present) {
+namespace {
+bool directlyIn(const QString& path, const QString& folder) {
   const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+  return path.startsWith(prefix) && path.indexOf(u'/', prefix.size()) < 0;
+}
+}  // namespace
+
+std::vector<CachedFacts> FactsCache::absentFrom(const QString& folder, const QHash<QString, bool>& present) const {
+  std::vector<CachedFacts> out;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
+    if (directlyIn(it.key(), folder) && !present.contains(it.key())) out.push_back(*it);
+  return out;
+}
+
+void FactsCache::keepOnly(const QString& folder, const QHash<QString, bool>& present) {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    const bool inFolder = it.key().startsWith(prefix) && it.key().indexOf(u'/', prefix.size()) < 0;
-    if (inFolder && !present.contains(it.key())) {
+    if (directlyIn(it.key(), folder) && !present.contains(it.key())) {
       it = entries_.erase(it);
       dirty_ = true;
     } else {

@@ -46,6 +46,9 @@ class FactsCache {
   // The entry of `path`, whatever its size and time (null when there is none).
   const CachedFacts* find(const QString& path) const;
   void put(CachedFacts facts);
+  // The entries of the files directly in `folder` whose paths are not in `present` (files
+  // gone, or renamed).
+  std::vector<CachedFacts> absentFrom(const QString& folder, const QHash<QString, bool>& present) const;
   // Forgets the entries under `folder` whose paths are not in `present`.
   void keepOnly(const QString& folder, const QHash<QString, bool>& present);
   bool dirty() const { return dirty_; }

@@ -44,9 +44,10 @@ CachedFacts cachedFrom(const Recording& r, const FileFacts& f) {
   c.path = r.path;
   c.size = r.size;
   c.modifiedMs = r.modifiedMs;
-  c.durationMs = f.durationMs;
-  // The file's last write is when its last picture came: it began that long before.
+  // The file's last write is when its last packet came: it began its length before. What it
+  // shows lasts until its last picture ends (the sound may go on a little).
   c.startMs = r.modifiedMs - std::max<std::int64_t>(f.durationMs, 0);
+  c.durationMs = f.pictureEndMs;
   c.width = f.width;
   c.height = f.height;
   c.videoCodec = QString::fromStdString(f.videoCodec);
@@ -167,6 +168,19 @@ class RecordingCatalog::Reader {
         r.durationMs = std::max<qint64>(0, r.modifiedMs - r.startMs);
       }
       list.push_back(std::move(r));
+    }
+    // A file renamed outside the program is the file it was: same size, same last write.
+    QHash<QPair<qint64, qint64>, CachedFacts> renamed;
+    for (CachedFacts& gone : cache_.absentFrom(dir.absolutePath(), present))
+      renamed.insert({gone.size, gone.modifiedMs}, std::move(gone));
+    for (Recording& r : list) {
+      if (r.read) continue;
+      const auto it = renamed.constFind({r.size, r.modifiedMs});
+      if (it == renamed.cend()) continue;
+      CachedFacts moved = *it;
+      moved.path = r.path;
+      fillFrom(r, moved);
+      cache_.put(std::move(moved));
     }
     cache_.keepOnly(dir.absolutePath(), present);
     std::sort(list.begin(), list.end(), earlier);

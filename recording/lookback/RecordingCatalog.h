@@ -29,7 +29,7 @@ struct Recording {
   qint64 size = 0;
   qint64 modifiedMs = 0;  // the last write (ms since the epoch): the end of a file being written
   qint64 startMs = -1;    // when its first picture was recorded; -1 until its facts are read
-  qint64 durationMs = -1;
+  qint64 durationMs = -1;  // until its last picture ends (ms from its start)
   int width = 0;
   int height = 0;
   QString videoCodec;
