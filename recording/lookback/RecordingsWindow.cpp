@@ -88,6 +88,13 @@ void RecordingsWindow::wire() {
       {u.fasterButton, u.actionFaster},       {u.muteButton, u.actionMute},
       {u.exportButton, u.actionExport},       {u.fullScreenButton, u.actionFullScreen},
       {u.cancelExportButton, u.actionCancelExport}};
+  // Short faces for the buttons; menus and screen readers keep the full names.
+  const std::pair<QAction*, const char*> faces[] = {
+      {u.actionFirst, "Start"},  {u.actionBack, "−5 s"}, {u.actionPreviousPicture, "◀|"}, {u.actionPlay, "▶"},
+      {u.actionNextPicture, "|▶"}, {u.actionForward, "+5 s"}, {u.actionLast, "End"}, {u.actionSlower, "−"},
+      {u.actionFaster, "+"}, {u.actionMute, "Mute"}, {u.actionExport, "Export…"}, {u.actionFullScreen, "Full Screen"},
+      {u.actionCancelExport, "Cancel"}};
+  for (const auto& [action, face] : faces) action->setIconText(QString::fromUtf8(face));
   for (const auto& [button, action] : buttons) {
     const QString name = button->accessibleName();
     button->setDefaultAction(action);
@@ -276,6 +283,7 @@ void RecordingsWindow::onPosition(qint64 wallMs) {
 void RecordingsWindow::onPlayerState() {
   Ui::RecordingsWindow& u = *ui_;
   u.actionPlay->setText(player_->playing() ? tr("&Pause") : tr("&Play"));
+  u.actionPlay->setIconText(player_->playing() ? QStringLiteral("❚❚") : QStringLiteral("▶"));
   u.playButton->setAccessibleName(player_->playing() ? tr("Pause") : tr("Play"));
   u.speedLabel->setText(speedText(player_->speed()));
   u.speedLabel->setAccessibleDescription(tr("%1 times the recorded speed").arg(player_->speed()));
