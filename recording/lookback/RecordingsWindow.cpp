@@ -237,7 +237,6 @@ void RecordingsWindow::showCamera() {
     recordedThatDay = recordedThatDay || QDateTime::fromMSecsSinceEpoch(r.startMs).date() == shown ||
                       QDateTime::fromMSecsSinceEpoch(r.endMs()).date() == shown;
   }
-  setWindowTitle(camera_.isNull() ? tr("Recordings") : tr("Recordings — %1").arg(cameraTitle(camera_)));
   if (!recordedThatDay && latest >= 0 && QDateTime::fromMSecsSinceEpoch(latest).date() != shown) {
     chooseDay(QDateTime::fromMSecsSinceEpoch(latest).date());  // shows the day
     return;

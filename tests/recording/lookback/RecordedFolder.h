@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "../Ffprobe.h"
+
 namespace gw::test {
 
 struct RecordedFolder {
@@ -31,12 +33,5 @@ std::vector<StampedPicture> picturesOf(const QString& path);
 
 // The send timestamp of a picture as the view shows it (32-bit pixels); -1 when none is read.
 qint64 stampOfPicture(const QImage& picture);
-
-// ffprobe's answer: codec names by stream ("video:mpeg4", "audio:amr_nb") and the duration.
-struct Probed {
-  QStringList codecs;
-  double seconds = 0;
-};
-Probed ffprobe(const QString& path);
 
 }  // namespace gw::test

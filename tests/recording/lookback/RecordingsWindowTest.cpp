@@ -82,7 +82,7 @@ TEST_F(Window, TheTimelineShowsTheCamerasRecordingsAndTheMotionEventsOfTheLog) {
   EXPECT_TRUE(window->ui().folderStatus->text().contains("1 line(s) of other cameras, 1 unreadable"))
       << window->ui().folderStatus->text().toStdString();
   EXPECT_EQ(window->timeline()->recordings().size(), recordings.size());
-  EXPECT_EQ(window->windowTitle(), "Recordings — Door");
+  EXPECT_EQ(window->windowTitle(), "Recordings");
 
   // For a screen reader: a slider over the day, its recordings as items with their times.
   QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(window->timeline());
