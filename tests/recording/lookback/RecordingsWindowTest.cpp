@@ -27,8 +27,6 @@ namespace {
 
 using test::recordedFolder;
 
-constexpr qint64 kFrameMs = 40;  // the simulator's 25 pictures a second
-
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,7 +139,12 @@ TEST_F(Window, PlayingFromAClickedMomentShowsThePictureTakenThen) {
   const qint64 held = shownStamp();
   QTest::keyClick(window.get(), Qt::Key_Comma);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownStamp() > 0 && shownStamp() < held; }, 10000));
-  EXPECT_NEAR(double(held - shownStamp()), double(kFrameMs), 10.0);
+  // The picture just before in the file (the camera's pictures are not always 40 ms apart).
+  const auto pictures = test::picturesOf(window->player().current()->path);
+  const auto at = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.stampMs == held; });
+  ASSERT_NE(at, pictures.end());
+  ASSERT_NE(at, pictures.begin());
+  EXPECT_EQ(shownStamp(), (at - 1)->stampMs);
   QTest::keyClick(window.get(), Qt::Key_Period);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownStamp() == held; }, 10000));
   // Left goes back five seconds.
@@ -184,10 +187,13 @@ TEST_F(Window, PlayGoesOnAcrossARollOverWithoutAGap) {
   for (std::size_t i = 1; i < stamps.size(); ++i)
     if (stamps[i].second != stamps[i - 1].second) boundary = i;
   ASSERT_GT(boundary, 0u);
-  // Across the roll-over, the picture that follows is the next one the camera took.
-  const qint64 step = stamps[boundary].first - stamps[boundary - 1].first;
-  EXPECT_GT(step, 0) << "a moment shown twice at the roll-over";
-  EXPECT_LE(step, kFrameMs + 10) << "a gap at the roll-over";
+  // Across the roll-over, the picture that follows is the next one the camera took: the first
+  // of the next file after the last one shown of the full file.
+  const qint64 last = stamps[boundary - 1].first;
+  qint64 following = -1;
+  for (const auto& p : test::picturesOf(next.path))
+    if (p.stampMs > last && (following < 0 || p.stampMs < following)) following = p.stampMs;
+  EXPECT_EQ(stamps[boundary].first, following) << "the last picture of the full file was taken at " << last;
 }
 
 TEST_F(Window, ExportsTheClipBetweenTwoMarksAsItWasRecorded) {
