@@ -98,6 +98,15 @@ TEST_F(Window, TheTimelineShowsTheCamerasRecordingsAndTheMotionEventsOfTheLog) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->timeline()->position() >= 0; }, 10000));
   EXPECT_EQ(a11y->text(QAccessible::Value), RecordingTimeline::timeText(window->timeline()->position()));
 
+  // Full screen shows the picture alone; Escape brings the rest back.
+  window->ui().actionFullScreen->trigger();
+  EXPECT_TRUE(window->isFullScreen());
+  EXPECT_FALSE(window->ui().sidePanel->isVisible());
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isFullScreen());
+  EXPECT_TRUE(window->ui().sidePanel->isVisible());
+  EXPECT_TRUE(window->timeline()->isVisible());
+
   // Every command: a menu item with its key, a tooltip, and no "&" in what is read out.
   for (QAction* action : window->findChildren<QAction*>()) {
     if (action->isSeparator() || action->menu()) continue;
@@ -234,6 +243,12 @@ TEST_F(Window, ExportsTheClipBetweenTwoMarksAsItWasRecorded) {
     EXPECT_GE(pictures.front().stampMs, c.from - 1100);
     EXPECT_EQ(QDir(cache.path()).entryList(QDir::Hidden | QDir::Files).filter("partial").size(), 0);
   }
+  // Cancelled, it leaves nothing behind.
+  const std::atomic<bool> cancelled{true};
+  const ClipResult stopped = copyClip(piecesBetween(recordings, clips[0].from, clips[0].to),
+                                      cache.filePath("never.mkv"), true, [](double) {}, cancelled);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_FALSE(stopped.ok);
   // A file of that name is never replaced without the user's word.
   const QByteArray before = [&] {
     QFile f(clips[1].target);
