@@ -1,6 +1,6 @@
-// The files the recordings window reads that any program could have written: the motion log
-// (its lines), the recordings' facts cache and the list of alarm recordings. The first byte
-// picks the reader. Whatever the bytes, nothing may crash or read out of bounds, and what comes
+// What the recordings window reads that any program could have written: the motion log (its
+// lines), the recordings' facts cache, the list of alarm recordings, and the names of the files
+// in the recording folder. The first byte picks the reader. Whatever the bytes, nothing may crash or read out of bounds, and what comes
 // out must keep the readers' promises: events of the asked positions within the asked time,
 // cache entries with absolute paths and sane sizes that read back as they were written.
 #include <cstdint>
@@ -9,11 +9,12 @@
 #include "recording/AlarmMarks.h"
 #include "recording/lookback/FactsCache.h"
 #include "recording/lookback/MotionLogLines.h"
+#include "recording/lookback/RecordingName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       gw::MotionLogQuery query;
       query.positions = {1, 3};
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       int again = 0;
       if (gw::parseFactsCache(gw::formatFactsCache(entries), &again).size() != entries.size() || again != 0)
         std::abort();
+      break;
+    }
+    case 2: {
+      // A name in the pattern is exactly the name the recorder gives: camera "-" number extension.
+      const QString name = QString::fromUtf8(bytes);
+      if (const auto parsed = gw::parseRecordingName(name)) {
+        const QString again = parsed->camera + '-' + QString::number(parsed->number) + (parsed->matroska ? ".mkv" : ".mpg");
+        if (parsed->number < 1 || again != name) std::abort();
+      }
       break;
     }
     default: {

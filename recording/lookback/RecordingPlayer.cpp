@@ -47,22 +47,29 @@ RecordingPlayer::~RecordingPlayer() {
 
 void RecordingPlayer::setRecordings(const std::vector<Recording>& recordings) {
   const QString playingPath = current() ? current()->path : QString();
+  const QString nextPath =
+      nextIndex_ >= 0 && nextIndex_ < int(recordings_.size()) ? recordings_[std::size_t(nextIndex_)].path : QString();
   recordings_.clear();
   for (const Recording& r : recordings)
     if (r.playable() && r.durationMs > 0) recordings_.push_back(r);
   std::sort(recordings_.begin(), recordings_.end(),
             [](const Recording& a, const Recording& b) { return a.startMs < b.startMs; });
   // The file that plays keeps playing when it is still listed (it grew, another appeared).
-  index_ = -1;
-  for (std::size_t i = 0; i < recordings_.size(); ++i)
+  index_ = nextIndex_ = -1;
+  for (std::size_t i = 0; i < recordings_.size(); ++i) {
     if (recordings_[i].path == playingPath) index_ = int(i);
+    if (recordings_[i].path == nextPath) nextIndex_ = int(i);
+  }
   if (index_ < 0 && movie_) {
     if (view_) view_->setMovie(nullptr);
     movie_.reset();
     playing_ = false;
   }
-  next_.reset();
-  nextIndex_ = -1;
+  // The file made ready to follow stays ready while it still follows (the list grew around it).
+  if (nextIndex_ < 0 || nextIndex_ != nextAfter(index_)) {
+    next_.reset();
+    nextIndex_ = -1;
+  }
   emit stateChanged();
 }
 
