@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
@@ -56,6 +57,10 @@ class Movie : public QObject {
   std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
 
   MovieStats stats() const;
+  // The stream's own picture size as shown (its pixels, corrected for non-square ones), known
+  // from its first picture on; empty before. Whether the stream has sound, known once it opened.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   // Playing a file made with MovieOptions::fileControls (a stream ignores these). Positions are milliseconds from the
   // file's start. The worker takes each call at once, also while it waits for a picture's time.
@@ -92,6 +97,9 @@ class Movie : public QObject {
   // A file ran out: its last picture is shown, and it holds there until a seek or a step back.
   // `damaged`: its reading ended on damaged data, or it does not open or has no picture.
   void reachedEnd(bool damaged);
+  // An attempt to connect ended before a picture of it was shown (the movie tries again after
+  // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
+  void attemptFailed(const QString& why);
 
  private:
   Movie(const QUrl& url, MovieOptions options);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,8 @@ class MovieWorker {
     std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
     // A file ran out (its last picture is shown); `damaged`: on an error, not at its end.
     std::function<void(bool damaged, std::uint64_t epoch)> fileEnded;
+    // An attempt ended before any picture of it was shown; `why` in the words of the tile.
+    std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
@@ -51,6 +54,10 @@ class MovieWorker {
   void changeFileCommand(const std::function<void(FileCommand&)>& change);
 
   MovieStats stats() const;
+  // The stream's own picture size, as shown (empty before the first picture), and whether it has
+  // sound (nullopt before it opened); from the last connection that got that far.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;

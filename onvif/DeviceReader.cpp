@@ -1,11 +1,9 @@
 #include "onvif/DeviceReader.h"
 
-#include <QAuthenticator>
+#include "onvif/HttpExchange.h"
+#include "platform/HttpLogin.h"
+
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QTimer>
 
 namespace gw::onvif {
 
@@ -24,25 +22,14 @@ QString shortText(QString text) {
 }  // namespace
 
 DeviceReader::DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), deviceService_(deviceService),
-      mediaService_(deviceService), credentials_(credentials) {
-  // Cameras are on the local network: never send their credentials through a proxy.
-  manager_->setProxy(QNetworkProxy::NoProxy);
+    : QObject(parent), deviceService_(deviceService), mediaService_(deviceService), credentials_(credentials),
+      login_(std::make_unique<HttpLogin>(credentials.userName, credentials.password)) {
   reading_.deviceService = deviceService;
-  connect(manager_, &QNetworkAccessManager::authenticationRequired, this,
-          [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-            // HTTP Digest (or Basic) where the camera demands it; a second challenge for the same
-            // request means the credentials were refused, and is left unanswered.
-            if (reply->property("gwAuthenticated").toBool() || credentials_.userName.isEmpty()) return;
-            reply->setProperty("gwAuthenticated", true);
-            authenticator->setUser(credentials_.userName);
-            authenticator->setPassword(credentials_.password);
-          });
 }
 
 DeviceReader::~DeviceReader() {
   done_ = true;
-  if (current_) current_->abort();
+  delete current_.data();
 }
 
 void DeviceReader::start() {
@@ -110,40 +97,32 @@ void DeviceReader::readStreamUri(int index) {
 void DeviceReader::call(const QUrl& service, const QString& action, const QString& body, bool authenticated,
                         const QString& what, Handler handler) {
   if (done_) return;
-  QNetworkRequest request(service);
-  request.setHeader(QNetworkRequest::ContentTypeHeader,
-                    QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(kTimeoutMs);
+  const QByteArray contentType =
+      QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action).toUtf8();
   const QDateTime cameraNow = QDateTime::currentDateTimeUtc().addMSecs(reading_.clockOffsetMs);
   const QByteArray envelope = soapEnvelope(body, authenticated ? credentials_ : Credentials{}, cameraNow);
-  QNetworkReply* reply = manager_->post(request, envelope);
-  current_ = reply;
-  // Qt's network thread stops reading just past the cap instead of buffering whatever the peer
-  // sends while the main thread is busy; a reply that grows past the cap, or drips on past the
-  // deadline, is cut off.
-  reply->setReadBufferSize(kMaxReplyBytes + 1);
-  connect(reply, &QNetworkReply::readyRead, this, [reply] {
-    if (reply->bytesAvailable() > kMaxReplyBytes) reply->abort();
-  });
-  QTimer::singleShot(kTimeoutMs * 2, reply, [reply] { reply->abort(); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, what, handler] {
-    reply->deleteLater();
+  // A reply that grows past the cap is cut off the moment it passes it; one that drips on is
+  // cut off by the deadlines. No redirect is followed.
+  HttpExchange::Limits limits;
+  limits.maxBody = std::size_t(kMaxReplyBytes);
+  limits.idleMs = kTimeoutMs;
+  limits.totalMs = kTimeoutMs * 2;
+  if (current_) current_->deleteLater();
+  auto* exchange = new HttpExchange(service, contentType, envelope, login_.get(), limits, this);
+  current_ = exchange;
+  connect(exchange, &HttpExchange::finished, this, [this, exchange, what, handler](const HttpExchange::Outcome& o) {
+    exchange->deleteLater();
     if (done_) return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray data =
-        reply->isOpen() && reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
-    const std::optional<SoapReply> parsed = parseSoapReply(data);
-    const bool answered = status != 0 || !data.isEmpty();
+    lastBytesRead_ = o.bytesRead;
+    const std::optional<SoapReply> parsed = parseSoapReply(o.body);
+    const bool answered = o.status != 0;
     // The clock is read without credentials; a camera that wants them even for that is read
     // on with our own clock (the digest then needs the clocks to agree within minutes).
     if (what == QLatin1String("GetSystemDateAndTime") && answered && !(parsed && parsed->systemTimeUtc)) {
       handler(SoapReply{});
       return;
     }
-    if (error == QNetworkReply::AuthenticationRequiredError || status == 401 ||
-        (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
+    if (o.status == 401 || (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
       fail(tr("The camera refused the user name or password."));
       return;
     }
@@ -157,9 +136,9 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
       return;
     }
     if (!parsed) {
-      if (data.isEmpty() && error != QNetworkReply::NoError && status == 0) {
+      if (!answered) {
         fail(tr("The camera at %1 did not answer its ONVIF service (%2).")
-                 .arg(deviceService_.host(), shortText(reply->errorString())));
+                 .arg(deviceService_.host(), shortText(o.errorText)));
         return;
       }
       if (what == QLatin1String("GetCapabilities")) {
@@ -171,6 +150,7 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     }
     handler(*parsed);
   });
+  exchange->start();
 }
 
 void DeviceReader::fail(const QString& message) {

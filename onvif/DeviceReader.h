@@ -1,11 +1,11 @@
 #pragma once
 // Reads a camera through its ONVIF device service: its clock (to date the password digest by
 // the camera's time), its maker and model, its media profiles and the RTSP address of each.
-// Asynchronous on the thread that owns it (the main thread in the program): every call goes
-// through QNetworkAccessManager, which does the network work without blocking that thread.
+// Asynchronous on the thread that owns it (the main thread in the program): every call is an
+// HttpExchange, driven by its socket's signals on that thread, which never waits.
 // A camera that demands HTTP Digest on top of (or instead of) the UsernameToken gets it, once
-// per request. Each reply is bounded in size and time; a failure is reported once, as a
-// sentence the user can act on, and never carries the password.
+// per request. Each reply is bounded in size and time, on the wire (HttpExchange); a failure is
+// reported once, as a sentence the user can act on, and never carries the password.
 #include "onvif/SoapMessages.h"
 
 #include <QObject>
@@ -13,11 +13,15 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace gw {
+class HttpLogin;
+}
 
 namespace gw::onvif {
+
+class HttpExchange;
 
 struct CameraReading {
   QUrl deviceService;
@@ -37,6 +41,8 @@ class DeviceReader : public QObject {
 
   // Starts the calls; finished or failed follows, once.
   void start();
+  // Bytes taken from the connection(s) of the last call that ended.
+  qint64 lastBytesRead() const { return lastBytesRead_; }
 
  signals:
   void finished(const gw::onvif::CameraReading& reading);
@@ -52,12 +58,13 @@ class DeviceReader : public QObject {
   void readStreamUri(int index);
   void fail(const QString& message);
 
-  QNetworkAccessManager* manager_;
   QUrl deviceService_;
   QUrl mediaService_;
   Credentials credentials_;
+  std::unique_ptr<HttpLogin> login_;  // answers a camera's HTTP 401
   CameraReading reading_;
-  QPointer<QNetworkReply> current_;
+  QPointer<HttpExchange> current_;
+  qint64 lastBytesRead_ = 0;
   bool done_ = false;
 };
 

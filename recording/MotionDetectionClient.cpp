@@ -27,6 +27,32 @@ QString headerText(const QNetworkReply* reply) {
 }
 }  // namespace
 
+QString motionTroubleForStatus(int httpStatus) {
+  if (httpStatus == 401 || httpStatus == 403)
+    return MotionDetectionClient::tr("The camera refuses the user name or password for its motion events.");
+  return MotionDetectionClient::tr("The camera has no motion event stream on its HTTP port.");
+}
+
+QString motionTroubleForFailure(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      return MotionDetectionClient::tr("The camera does not answer on its HTTP port, so no motion events come.");
+    default:
+      // It answered, but not as a camera's event stream does (an RTSP server, a web server).
+      return motionTroubleForStatus(0);
+  }
+}
+
+QString motionTroubleStreamLost() {
+  return MotionDetectionClient::tr("The camera stopped sending motion events; %1 is reconnecting.")
+      .arg(Common::getProductName().value_or(QString()));
+}
+
 MotionDetectionClient::MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler)
     : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()),
       retryPauses_(kFirstRetryPause, kLongestRetryPause) {}
@@ -108,12 +134,14 @@ void MotionDetectionClient::onFinished(QNetworkReply* reply) {
   readAvailable(reply);
   if (reply != con_ || !connectionOpen_) return;  // closed while the rest was read
   connectionOpen_ = false;
-  if (!responseSeen_)
+  if (!responseSeen_) {
+    tellTrouble(motionTroubleForFailure(reply->error()));
     didFailWithError(reply->errorString());
-  else if (streaming_)
+  } else if (streaming_) {
     streamLost();
-  else
+  } else {
     connectionDidFinishLoading();
+  }
 }
 
 // A camera that reboots, or a network that drops, ends a stream that was answered with 200: the
@@ -121,6 +149,7 @@ void MotionDetectionClient::onFinished(QNetworkReply* reply) {
 void MotionDetectionClient::streamLost() {
   connectionDidFinishLoading();
   isRecord_ = false;
+  tellTrouble(motionTroubleStreamLost());
   if (scheduler_->now() - streamSince_ >= kHealthyStream) {
     retryPauses_.reset();
     lossTold_ = false;
@@ -153,8 +182,10 @@ void MotionDetectionClient::didReceiveResponse() {
     MLogger::writeLogFile(QStringLiteral("Motion detection failed for camera position:%1. Error: %2 ")
                               .arg(index_)
                               .arg(con_ ? headerText(con_) : QString()));
+    tellTrouble(motionTroubleForStatus(status));
     return;
   }
+  tellTrouble({});
   streaming_ = true;
   streamSince_ = scheduler_->now();
   MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index_));
@@ -197,6 +228,10 @@ void MotionDetectionClient::retryAfterPause() {
     self->retryPending_ = false;
     self->ConnectToServer();
   });
+}
+
+void MotionDetectionClient::tellTrouble(const QString& sentence) {
+  if (controller_) controller_->alarmTroubleChanged(index_, sentence);
 }
 
 void MotionDetectionClient::connectionDidFinishLoading() { logLine(QStringLiteral("Connection finish loading")); }

@@ -34,7 +34,15 @@ class IMotionAlarmTarget {
   virtual void startAlarmRecording(int slot) = 0;
   // The slot's status-200 event stream ended or broke; the client reconnects by itself.
   virtual void alarmStreamLost(int /*slot*/) {}
+  // Why the slot's motion events do not come, in a sentence for the user (motionTrouble…);
+  // empty once a status-200 stream is up. Told at each attempt that ends so.
+  virtual void alarmTroubleChanged(int /*slot*/, const QString& /*sentence*/) {}
 };
+
+// The sentences of alarmTroubleChanged.
+QString motionTroubleForStatus(int httpStatus);                     // an answer other than 200
+QString motionTroubleForFailure(QNetworkReply::NetworkError error);  // no answer at all
+QString motionTroubleStreamLost();
 
 class MotionDetectionClient : public QObject {
   Q_OBJECT
@@ -78,6 +86,7 @@ class MotionDetectionClient : public QObject {
   void readAvailable(QNetworkReply* reply);
   void streamLost();
   void retryAfterPause();
+  void tellTrouble(const QString& sentence);
 
   QString hostName_;
   int index_ = 0;

@@ -33,6 +33,10 @@ const TextField kFields[] = {
      &DataObject::setImageName},
     {&Common::getStreamURLForCamIndex, &Common::setStreamURLForCamIndex, &DataObject::streamURL,
      &DataObject::setStreamURL},
+    {&Common::getSubStreamURLForCamIndex, &Common::setSubStreamURLForCamIndex, &DataObject::subStreamURL,
+     &DataObject::setSubStreamURL},
+    {&Common::getWallStreamForCamIndex, &Common::setWallStreamForCamIndex, &DataObject::wallStream,
+     &DataObject::setWallStream},
 };
 
 }  // namespace

@@ -38,8 +38,7 @@ void WallRecording::showRecordingState(int n) {
   const QString failure = r.failure() != Recorder::Failure::None ? r.failureReason() : QString();
   view->setIsRecordingCam(r.isRecording());
   view->setRecordingFailure(failure);
-  const QString tip = tileToolTip(n, d->cameraName());
-  view->setToolTip(failure.isEmpty() ? tip : tip + QLatin1Char('\n') + tr("Recording failed: %1").arg(failure));
+  showTileToolTip(n, *d);
   d->refreshHolder();
   emit recordingStateShown(n);
   tellRecordingFailure(n);
@@ -77,6 +76,7 @@ void WallRecording::tellRecordingFailure(int n) {
   box->setAccessibleName(tr("Recording failed"));
   alert_ = box;
   box->show();  // not modal: the wall goes on
+  emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
 RecordingFileObserver* WallRecording::observer(int n) const {
@@ -98,6 +98,7 @@ void WallRecording::startAlarmRecording(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
   d->recorder()->startAlarm();  // already recording: it goes on
+  emit alarmRecordingStarted(n);
 }
 
 // At the program's end the recorders are asked to end and given a moment to write the rest of
@@ -119,6 +120,13 @@ bool WallRecording::enableAlarm(int n) {
   std::shared_ptr<MotionDetectionClient> client = d->mdClient();
   client->setIndex(n);
   client->setController(this);
+  alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
+  emit recordingStateShown(n);
+  if (Common::getURLForCamIndex(n).trimmed().isEmpty() || Common::getPortForCamIndex(n).trimmed().isEmpty()) {
+    alarmTroubleChanged(n, tr("No HTTP port is set for this camera, so its motion events cannot be received. "
+                              "Set it in the camera manager's Stored Cameras page."));
+    return true;
+  }
   // The address carries the password: the stream opens once the keyring has answered for it.
   Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
     if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
@@ -134,7 +142,20 @@ bool WallRecording::disableAlarm(int n) {
   if (!d) return false;
   if (d->camera()) d->camera()->setIsAlarmCam(false);
   if (d->mdClient()) d->mdClient()->close();
+  alarmTroubleChanged(n, {});
+  emit recordingStateShown(n);
   return true;
+}
+
+void WallRecording::alarmTroubleChanged(int n, const QString& sentence) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  QTPlayerViewSubclass* view = d->camera();
+  if (view->alarmTrouble() == sentence) return;
+  view->setAlarmTrouble(sentence);
+  showTileToolTip(n, *d);
+  view->update();
+  emit recordingStateShown(n);
 }
 
 // The client says so once per loss (until a stream stays up again): a camera that reboots

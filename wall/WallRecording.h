@@ -60,11 +60,16 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   RecordingFileObserver* observer(int n) const;
 
   // Switches slot n's motion watch on (false: the slot has no tile) or off (false: no such
-  // slot). On, the client connects once the keyring has answered for the slot's password.
+  // slot). On, the client connects once the keyring has answered for the slot's password; a
+  // camera without an HTTP port (one added by its stream address alone) has no event stream
+  // to connect to, and its tile says so.
   bool enableAlarm(int n);
   bool disableAlarm(int n);
   // The slot's motion event stream was lost; the client says so once per loss and reconnects.
   void alarmStreamLost(int n) override;
+  // Why slot n's armed alarm gets no events (empty: they come): on its tile, and through
+  // recordingStateShown on the control panel.
+  void alarmTroubleChanged(int n, const QString& sentence) override;
 
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* alert() const { return alert_; }
@@ -76,8 +81,12 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
  signals:
   void recordingStarted(int n);  // slot n began recording (from idle)
   void recordingStopped(int n);  // and ended (back to idle)
-  // Slot n's tile shows its recording state anew (started, stopped, failed or mended).
+  // Slot n's tile shows its recording or alarm state anew (started, stopped, failed or mended).
   void recordingStateShown(int n);
+  // A motion event started (or prolonged) slot n's alarm recording.
+  void alarmRecordingStarted(int n);
+  // The user was told that slot n's recording fails, and why (once per kind of failure).
+  void recordingFailureTold(int n, const QString& why);
 
  private:
   void showRecordingState(int n);

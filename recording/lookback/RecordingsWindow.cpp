@@ -90,11 +90,14 @@ void RecordingsWindow::wire() {
       {u.cancelExportButton, u.actionCancelExport}};
   // Short faces for the buttons; menus and screen readers keep the full names.
   const std::pair<QAction*, const char*> faces[] = {
-      {u.actionFirst, "Start"},  {u.actionBack, "−5 s"}, {u.actionPreviousPicture, "◀|"}, {u.actionPlay, "▶"},
-      {u.actionNextPicture, "|▶"}, {u.actionForward, "+5 s"}, {u.actionLast, "End"}, {u.actionSlower, "−"},
-      {u.actionFaster, "+"}, {u.actionMute, "Mute"}, {u.actionExport, "Export…"}, {u.actionFullScreen, "Full Screen"},
-      {u.actionCancelExport, "Cancel"}};
-  for (const auto& [action, face] : faces) action->setIconText(QString::fromUtf8(face));
+      {u.actionFirst, QT_TR_NOOP("Start")},       {u.actionBack, QT_TR_NOOP("−5 s")},
+      {u.actionPreviousPicture, "◀|"},            {u.actionPlay, "▶"},
+      {u.actionNextPicture, "|▶"},                {u.actionForward, QT_TR_NOOP("+5 s")},
+      {u.actionLast, QT_TR_NOOP("End")},          {u.actionSlower, "−"},
+      {u.actionFaster, "+"},                      {u.actionMute, QT_TR_NOOP("Mute")},
+      {u.actionExport, QT_TR_NOOP("Export…")},    {u.actionFullScreen, QT_TR_NOOP("Full Screen")},
+      {u.actionCancelExport, QT_TR_NOOP("Cancel")}};
+  for (const auto& [action, face] : faces) action->setIconText(tr(face));
   for (const auto& [button, action] : buttons) {
     const QString name = button->accessibleName();
     button->setDefaultAction(action);
