@@ -167,6 +167,7 @@ bool Recorder::spaceIsShort() {
 }
 
 bool Recorder::launchNext() {
+  markIfAlarm();  // the file it rolls over from
   // Before every start and roll-over: no new file below the reserved space.
   waitingForSpace_ = spaceIsShort();
   if (waitingForSpace_) {
@@ -187,7 +188,9 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
-  if (alarm_) AlarmMarks::mark(file.path, alarmMarksPath());
+  // Marked once it holds something: a file that never does goes with its number, and the
+  // number's next file may be no alarm recording.
+  markPending_ = alarm_;
   currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
@@ -234,6 +237,7 @@ void Recorder::checkNow() {
   if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
+    markIfAlarm();
     endOutgoing();
     restartPauses_.reset();
     setFailure(Failure::None, {});  // it really writes again
@@ -261,6 +265,7 @@ void Recorder::watchEnd(ChildProcess* process) {
 
 void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
+  markIfAlarm();
   if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
     giveBackUnwrittenFile();
     return;
@@ -311,6 +316,13 @@ void Recorder::giveBackUnwrittenFile(bool headerOnly) {
   if (!QFile::remove(currentFile_)) return;
   if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
   currentNumber_ = 0;
+}
+
+// An alarm recording's file is marked once it holds something (see launchNext).
+void Recorder::markIfAlarm() {
+  if (!markPending_ || currentFile_.isEmpty() || QFileInfo(currentFile_).size() <= 0) return;
+  markPending_ = false;
+  AlarmMarks::mark(currentFile_, alarmMarksPath());
 }
 
 // The recorder gave up (camera unreachable, program missing, nothing it could write): its
