@@ -62,6 +62,26 @@ class Movie : public QObject {
   QSize pictureSize() const;
   std::optional<bool> hasSound() const;
 
+  // Playing a file made with MovieOptions::fileControls (a stream ignores these). Positions are milliseconds from the
+  // file's start. The worker takes each call at once, also while it waits for a picture's time.
+  //
+  // The picture at `positionMs` next: the first at or after it, decoded from the key picture
+  // before it (the last picture when the position lies beyond the end). A held movie shows it
+  // and stays held.
+  void seek(std::int64_t positionMs);
+  // Held, the file keeps its place and its picture and reads nothing; played again, it goes on
+  // from there. A movie held from the start still shows its first picture (or the one sought):
+  // ready to follow another without a gap.
+  void setHeld(bool held);
+  bool held() const { return held_; }
+  // One picture on (+1) or back (-1, the picture before, not the key picture before); held.
+  void step(int direction);
+  // The pace against the file's timestamps, 1/4 to 16; sound plays at 1 only.
+  void setSpeed(double speed);
+  double speed() const { return speed_; }
+  // The position of the newest picture handed over; -1 before the first.
+  std::int64_t position() const { return slot_.newestPosition(); }
+
   // Why the last attempts failed to open, from the first of them that failed so (kind None
   // again once an attempt gets past its open, and before any failed). Where the user can mend
   // it (the camera turned the user name and password down, or asked for credentials the movie
@@ -74,6 +94,9 @@ class Movie : public QObject {
   // A new picture is waiting. At most one of these is pending at any time however fast the
   // worker decodes.
   void frameAvailable();
+  // A file ran out: its last picture is shown, and it holds there until a seek or a step back.
+  // `damaged`: its reading ended on damaged data, or it does not open or has no picture.
+  void reachedEnd(bool damaged);
   // An attempt to connect ended before a picture of it was shown (the movie tries again after
   // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
   void attemptFailed(const QString& why);
@@ -90,6 +113,8 @@ class Movie : public QObject {
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause
+  bool held_ = false;                // main thread
+  double speed_ = 1.0;               // main thread
   std::atomic<bool> wakePending_{false};  // worker sets, main clears
   FrameSlot slot_;
   std::unique_ptr<MovieWorker> worker_;  // last: destroyed first

@@ -71,6 +71,15 @@ void MovieWorker::setRunning(bool running, std::uint64_t epoch) {
   wake_.notify_all();
 }
 
+void MovieWorker::changeFileCommand(const std::function<void(FileCommand&)>& change) {
+  {
+    std::lock_guard lock(mutex_);
+    change(fileCommand_);
+    fileCommandPending_ = true;
+  }
+  wake_.notify_all();
+}
+
 void MovieWorker::setSound(bool muted, float volume) {
   muted_ = muted;
   volume_ = volume;
@@ -106,7 +115,7 @@ void MovieWorker::report(MovieState state) { callbacks_.stateChanged(state, epoc
 
 void MovieWorker::sleep(Clock::Duration d) {
   std::unique_lock lock(mutex_);
-  options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested(); });
+  options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested() || fileCommandPending_; });
 }
 
 void MovieWorker::run() {
@@ -128,9 +137,24 @@ void MovieWorker::run() {
         callbacks_.framePublished();
       },
       counters_,
+      [this] {
+        std::lock_guard lock(mutex_);
+        FileCommand taken = fileCommand_;
+        fileCommand_.seekMs = -1;  // served once
+        fileCommand_.step = 0;
+        fileCommandPending_ = false;
+        return taken;
+      },
+      [this] {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return quitRequested() || fileCommandPending_; });
+      },
+      [this](bool damaged) { callbacks_.fileEnded(damaged, epoch_); },
   };
 
   bool hadVideo = false;
+  const bool isFile = options_.fileControls && url_.rfind("file:", 0) == 0;
+  bool fileFailureTold = false;
   OpenError::Kind errorReported = OpenError::Kind::None;
   while (!stop_) {
     if (!running_) {
@@ -162,6 +186,17 @@ void MovieWorker::run() {
       callbacks_.attemptFailed(shownReason(end, error), epoch_);
     }
     if (hadVideo) report(MovieState::Reconnecting);
+    // A file that does not open, or holds no picture, is told once: it is no stream that
+    // comes back by itself (it is still tried again, as it may be there later).
+    if (isFile && !fileFailureTold && end != StreamSession::End::Lost) {
+      fileFailureTold = true;
+      callbacks_.fileEnded(true, epoch_);
+    }
+    {
+      // A file's command that waits for the next session is no reason to end the pause.
+      std::lock_guard lock(mutex_);
+      fileCommandPending_ = false;
+    }
     const auto pause = pauses.nextPause();
     logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end, error),
          static_cast<long long>(pause.count()));

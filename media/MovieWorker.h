@@ -5,7 +5,8 @@
 // Fields by owner:
 //  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_
 //    (atomics), and stop_ (atomic, set once by the destructor). Changes of stop_ and running_
-//    are announced on wake_ under mutex_, so pauses and waits end at once.
+//    are announced on wake_ under mutex_, so pauses and waits end at once; so are a file's
+//    commands (fileCommand_, fileCommandPending_: under mutex_).
 //  - the worker thread alone: everything inside run() and the StreamSession it creates.
 //  - both, thread-safe by themselves: the FrameSlot (its own mutex) and counters_ (atomics).
 #include <QSize>
@@ -32,6 +33,8 @@ class MovieWorker {
     // The kind of failure of the attempts changed: the error of the first attempt that failed
     // so (kind None: the last one opened, or ended for a reason other than its open).
     std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
+    // A file ran out (its last picture is shown); `damaged`: on an error, not at its end.
+    std::function<void(bool damaged, std::uint64_t epoch)> fileEnded;
     // An attempt ended before any picture of it was shown; `why` in the words of the tile.
     std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
   };
@@ -46,6 +49,9 @@ class MovieWorker {
   void setRunning(bool running, std::uint64_t epoch);
   void setSound(bool muted, float volume);
   void setTargetSize(QSize size);
+  // Main thread, files: changes what is asked of the playback (FileCommand); the worker takes
+  // it at once, even from the middle of a wait for a picture's time.
+  void changeFileCommand(const std::function<void(FileCommand&)>& change);
 
   MovieStats stats() const;
   // The stream's own picture size, as shown (empty before the first picture), and whether it has
@@ -75,6 +81,8 @@ class MovieWorker {
   std::atomic<std::uint64_t> size_{0};  // width << 32 | height
   std::mutex mutex_;
   std::condition_variable wake_;
+  FileCommand fileCommand_;          // under mutex_
+  bool fileCommandPending_ = false;  // under mutex_: changed since the worker took it
 
   SessionHost::Counters counters_;
   std::atomic<std::uint64_t> attempts_{0};

@@ -69,6 +69,7 @@ StreamSession::End StreamSession::run() {
     return End::NoVideo;
 
   opened_ = clock.now();
+  if (paced_ && host_.options.fileControls) return playFile();
   Clock::TimePoint lastPicture = opened_;
   std::uint64_t pictures = 0;
   // Until the first picture is shown, packets that keep arriving keep the connection: the
@@ -165,14 +166,20 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
       }
       showPicture(*frame_);
     }
-    const QSize full(frame_->width << lowres_, frame_->height << lowres_);
+    trackViewSize(*frame_);
     av_frame_unref(frame_.get());
-    const QSize box = host_.targetSize();
-    wantedLowres_ = lowresFor(box, full);
-    smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
-                 full.height() >= kNoLoopFilterRatio * box.height();
-    if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
   }
+}
+
+// What the view's size asks of the decoder from the next key picture on: its reduced size,
+// and whether the loop filter can go.
+void StreamSession::trackViewSize(const AVFrame& frame) {
+  const QSize full(frame.width << lowres_, frame.height << lowres_);
+  const QSize box = host_.targetSize();
+  wantedLowres_ = lowresFor(box, full);
+  smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
+               full.height() >= kNoLoopFilterRatio * box.height();
+  if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
 }
 
 // The sound track is made for the first sound packet: a receiver may learn the sound's
@@ -192,7 +199,8 @@ void StreamSession::pace(const AVFrame& frame) {
   const Clock& clock = *host_.options.clock;
   const Clock::TimePoint now = clock.now();
   const AVRational timeBase = source_->videoTimeBase();
-  const auto offset = std::chrono::microseconds(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000}));
+  const auto offset = std::chrono::microseconds(
+      std::int64_t(double(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000})) / speed_));
   const Clock::TimePoint due = paceOrigin_ + offset;
   if (!paceStarted_ || pts < firstPts_ || now - due > kPaceSlack) {
     paceStarted_ = true;
@@ -203,7 +211,7 @@ void StreamSession::pace(const AVFrame& frame) {
   if (due > now) host_.sleep(due - now);
 }
 
-void StreamSession::showPicture(const AVFrame& frame) {
+void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
   const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
@@ -250,7 +258,7 @@ void StreamSession::showPicture(const AVFrame& frame) {
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
   sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
-  host_.slot.publish();
+  host_.slot.publish(position);
   const bool first = !videoFlowed_;
   videoFlowed_ = true;
   host_.published(first);

@@ -4,6 +4,7 @@
 // audio track. Runs on the movie's worker thread and lives only as long as the connection.
 #include <QSize>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,11 @@ struct SessionHost {
     std::atomic<std::uint64_t> pictureSize{0};
     std::atomic<int> sound{-1};
   }& counters;
+  // Files: the command asked for (its seek and step taken, so they are served once), a wait
+  // until the next one comes (or quit), and the report that the file ran out.
+  std::function<FileCommand()> takeFileCommand;
+  std::function<void()> waitForFileCommand;
+  std::function<void(bool damaged)> fileEnded;
 };
 
 class StreamSession {
@@ -54,12 +60,25 @@ class StreamSession {
   StreamSession& operator=(const StreamSession&) = delete;
 
  private:
+  // After a seek, the picture to show first: the first at or after a position, or the last
+  // one before it (a step back).
+  enum class Goal { None, AtOrAfter, Before };
+
   static int interrupted(void* self);
   bool openVideoDecoder(int lowres);
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);
-  void showPicture(const AVFrame& frame);
+  void trackViewSize(const AVFrame& frame);
+  void showPicture(const AVFrame& frame, std::int64_t position = -1);
   void pace(const AVFrame& frame);
+  // A file (media/StreamSessionFile.cpp): read, shown at its pace, held, sought, stepped.
+  End playFile();
+  void applyFileCommand(const FileCommand& command);
+  bool seekFile(std::int64_t positionMs, Goal goal, std::int64_t goalMs);
+  void decodeFilePacket(const AVPacket* packet);
+  void offerFilePicture(ff::FramePtr frame);
+  void endOfFile(bool damaged);
+  std::int64_t positionOf(const AVFrame& frame) const;
   AudioTrack* audioTrack();
 
   std::string url_;
@@ -91,6 +110,27 @@ class StreamSession {
   bool paceStarted_ = false;
   Clock::TimePoint paceOrigin_{};
   std::int64_t firstPts_ = 0;
+
+  // A file's playback (worker only).
+  Goal goal_ = Goal::None;      // after a seek: which picture to show first
+  std::int64_t goalMs_ = 0;
+  std::int64_t soughtMs_ = 0;   // where the last seek went
+  int seekRetries_ = 0;         // a seek that landed after its goal is made again, earlier
+  bool firstAfterSeek_ = false;
+  ff::FramePtr candidate_;      // the latest picture before the goal
+  ff::FramePtr held_;           // the picture after one stepped back to, shown next
+  std::deque<ff::FramePtr> ready_;  // decoded, not shown yet
+  bool heldCommand_ = false;
+  int picturesDue_ = 0;         // pictures still to show while held (the first, a step, a seek)
+  double speed_ = 1.0;
+  bool keyFramesOnly_ = false;  // fast: only key pictures are decoded
+  bool awaitKey_ = false;       // back from key pictures only: wait for the next one
+  bool atEnd_ = false;
+  bool damaged_ = false;        // a read or decode failed on the way
+  std::int64_t shownMs_ = -1;   // the position of the picture shown last
+  std::int64_t fileStartMs_ = 0;
+  std::uint64_t seeks_ = 0;     // counts seeks: a picture decoded before one is not shown
+  bool endReported_ = false;
 };
 
 }  // namespace gw

@@ -1,6 +1,8 @@
 #include "recording/Recorder.h"
 
 #include "platform/DiagnosticLog.h"
+#include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -76,6 +78,7 @@ bool Recorder::start() {
 }
 
 bool Recorder::startAlarm() {
+  if (!wanted_) alarm_ = true;  // a recording already running stays what it was
   if (!start()) return false;
   const int seconds = Common::getAlarmRecordTime() + 20;
   scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
@@ -85,6 +88,7 @@ bool Recorder::startAlarm() {
 void Recorder::stop() {
   const bool was = wanted_;
   wanted_ = false;  // before the end request: no roll-over
+  alarm_ = false;
   pending_ = false;  // a waiting restart is called off
   waitingForSpace_ = false;
   restartPauses_.reset();
@@ -163,6 +167,7 @@ bool Recorder::spaceIsShort() {
 }
 
 bool Recorder::launchNext() {
+  markIfAlarm();  // the file it rolls over from
   // Before every start and roll-over: no new file below the reserved space.
   waitingForSpace_ = spaceIsShort();
   if (waitingForSpace_) {
@@ -183,6 +188,9 @@ bool Recorder::launchNext() {
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  // Marked once it holds something: a file that never does goes with its number, and the
+  // number's next file may be no alarm recording.
+  markPending_ = alarm_;
   currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
@@ -229,6 +237,7 @@ void Recorder::checkNow() {
   if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
+    markIfAlarm();
     endOutgoing();
     restartPauses_.reset();
     setFailure(Failure::None, {});  // it really writes again
@@ -256,6 +265,7 @@ void Recorder::watchEnd(ChildProcess* process) {
 
 void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
+  markIfAlarm();
   if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
     giveBackUnwrittenFile();
     return;
@@ -306,6 +316,13 @@ void Recorder::giveBackUnwrittenFile(bool headerOnly) {
   if (!QFile::remove(currentFile_)) return;
   if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
   currentNumber_ = 0;
+}
+
+// An alarm recording's file is marked once it holds something (see launchNext).
+void Recorder::markIfAlarm() {
+  if (!markPending_ || currentFile_.isEmpty() || QFileInfo(currentFile_).size() <= 0) return;
+  markPending_ = false;
+  AlarmMarks::mark(currentFile_, alarmMarksPath());
 }
 
 // The recorder gave up (camera unreachable, program missing, nothing it could write): its

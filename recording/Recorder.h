@@ -100,6 +100,7 @@ class Recorder : public QObject {
   void taskEnded(ChildProcess* process, int status, const QStringList& lastWords);
   void restartAfterPause();
   void giveBackUnwrittenFile(bool headerOnly = false);
+  void markIfAlarm();
   void dropObserver();
   void setFailure(Failure failure, const QString& reason);
   Failure failureFromOutput(const QString& line) const;
@@ -111,6 +112,8 @@ class Recorder : public QObject {
   FreeSpaceSource& freeSpace_;
   bool waitingForSpace_ = false;           // ended or held back until there is room
   bool wanted_ = false;                    // between start and stop
+  bool alarm_ = false;                     // ... of an alarm recording: its files are marked so
+  bool markPending_ = false;               // currentFile_ is an alarm's, not marked until it holds something
   std::shared_ptr<ChildProcess> task_;     // current or last recorder
   QMetaObject::Connection taskEnd_;        // task_'s end to taskEnded, until task_ is replaced
   bool taskRunning_ = false;               // task_ has not reported its end yet

@@ -5,6 +5,7 @@
 #include "media/Movie.h"
 #include "platform/DisplayText.h"
 #include "platform/DiagnosticLog.h"
+#include "recording/lookback/RecordingsWindow.h"
 #include "settings/Common.h"
 #include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"

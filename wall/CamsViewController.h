@@ -48,6 +48,7 @@ namespace gw {
 class ControlPanelController;
 class RecordConfig;
 class RecordingFileObserver;
+class RecordingsWindow;
 class SnapShotViewController;
 
 class CamsViewController : public QObject,
@@ -181,6 +182,9 @@ class CamsViewController : public QObject,
   void startAlarmRecording(int n) { recording_.startAlarmRecording(n); }
   void alarmStreamLost(int n) { recording_.alarmStreamLost(n); }  // tells the user, without stopping anything
   void openPathInFinder() { WallRecording::openRecordingFolder(); }
+  // The recordings window (made on first use, kept), on the selected slot's camera.
+  void showRecordings();
+  RecordingsWindow* recordingsWindow() const { return recordingsWindow_.get(); }
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
@@ -274,6 +278,7 @@ class CamsViewController : public QObject,
   std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
   std::array<QRectF, 9> placeholderFrames_;
   std::unique_ptr<ControlPanelController> controlPanel_;
+  std::unique_ptr<RecordingsWindow> recordingsWindow_;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
   TileConnections connections_;

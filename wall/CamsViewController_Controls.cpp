@@ -2,6 +2,8 @@
 // groups, and the control panel beside the window.
 #include "wall/CamsViewController.h"
 
+#include "recording/lookback/RecordingsWindow.h"
+#include "settings/Common.h"
 #include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
@@ -67,8 +69,14 @@ void CamsViewController::wireRecordingActions() {
   connect(u.stopRecordMenu, &QAction::triggered, this, &CamsViewController::stopRecord);
   connect(u.recordAllMenu, &QAction::triggered, this, &CamsViewController::startRecordAll);
   connect(u.stopRecordAllMenu, &QAction::triggered, this, &CamsViewController::stopRecordAll);
-  connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::openPathInFinder);
+  connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::showRecordings);
+  connect(u.recordingsMenu, &QAction::triggered, this, &CamsViewController::showRecordings);
   connect(u.openFinderMenu, &QAction::triggered, this, &CamsViewController::openPathInFinder);
+}
+
+void CamsViewController::showRecordings() {
+  if (!recordingsWindow_) recordingsWindow_ = std::make_unique<RecordingsWindow>();
+  recordingsWindow_->showFor(Common::getNameCamForIndex(selectedCamIndex_));
 }
 
 void CamsViewController::wireAlarmActions() {

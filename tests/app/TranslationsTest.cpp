@@ -46,6 +46,7 @@ TEST(Translations, TheTemplateHoldsTheTextsOfEveryKindOfSource) {
       {"gw::CommandLine", "unknown option"},                                      // before the application
       {"gw::Accessibility", "Close this message"},
       {"gw::CamsViewController", "Motion alarms are on again"},
+      {"gw::RecordingsWindow", "Export…"},                                         // marked for a later tr()
   };
   for (const auto& [context, source] : expected)
     EXPECT_TRUE(found.count({QString::fromLatin1(context), QString::fromUtf8(source)})) << context << ": " << source;

@@ -2,6 +2,9 @@
 // file numbers, restart pauses, roll-over and the alarm's end, without waiting for ffmpeg.
 #include "recording/Recorder.h"
 
+#include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
+
 #include "settings/Common.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LateCredentialStore.h"
@@ -197,6 +200,32 @@ TEST_F(RecorderRules, FailedStartsGiveTheirNumberBackSoFilesFollowEachOther) {
   EXPECT_TRUE(QFileInfo::exists(file("Door-4.mpg")));
   other.stop();
   recorder.stop();
+}
+
+// An alarm recording's file is marked once it holds something: one that gave up before
+// writing gives its number back unmarked, so the manual recording that takes the number next
+// is not listed as an alarm's.
+TEST_F(RecorderRules, OnlyAnAlarmFileThatWasWrittenIsMarked) {
+  QFile::remove(alarmMarksPath());
+  ASSERT_TRUE(recorder.startAlarm());
+  launcher.end(0, 1);  // gave up before writing
+  EXPECT_FALSE(QFileInfo::exists(file("Door-2.mpg")));
+  recorder.stop();
+  ASSERT_TRUE(recorder.start());
+  ASSERT_EQ(recorder.currentFile(), file("Door-2.mpg"));
+  writeTo(recorder.currentFile());
+  recorder.checkNow();
+  recorder.stop();
+  launcher.end(launcher.launched.size() - 1, 0);
+
+  ASSERT_TRUE(recorder.startAlarm());
+  ASSERT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+  writeTo(recorder.currentFile());
+  recorder.stop();  // ended before the watch looked: marked at its end
+  launcher.end(launcher.launched.size() - 1, 0);
+  QStringList marked = AlarmMarks::read(alarmMarksPath()).values();
+  marked.sort();
+  EXPECT_EQ(marked.join(' ').toStdString(), file("Door-3.mpg").toStdString());
 }
 
 // Two programs on one settings folder read the same counter; the folder decides.
