@@ -26,6 +26,12 @@ class DataObject {
   // A full stream address without credentials ("rtsp://relay:8554/frontdoor"); empty: the
   // camera's default path on its host and port.
   GW_FIELD(QString, streamURL, setStreamURL)
+  // The camera's ONVIF device service address, without credentials; empty: none known.
+  GW_FIELD(QString, onvifURL, setOnvifURL)
+  // The motion alarm's settings as stored (settings/MotionSettings.h reads them).
+  GW_FIELD(QString, motionSource, setMotionSource)
+  GW_FIELD(QString, motionSensitivity, setMotionSensitivity)
+  GW_FIELD(QString, motionMask, setMotionMask)
 #undef GW_FIELD
 
   bool operator==(const DataObject&) const = default;
@@ -34,6 +40,7 @@ class DataObject {
   QString camName_, camhost_, camPort_, camUserName_, camPassword_;
   int32_t displayPosition_ = 0;
   QString macaddr_, modelName_, locationName_, imageName_, streamURL_;
+  QString onvifURL_, motionSource_, motionSensitivity_, motionMask_;
 };
 
 }  // namespace gw
