@@ -92,6 +92,11 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       if (shownChanged) emit stateChanged(state_);  // the view shows the sentence with the state
     });
   };
+  callbacks.motionFound = [this] {
+    invokeHandedOver(this, [this] {
+      if (watchingMotion_) emit motionFound();
+    });
+  };
   std::string address = workerAddress(url, options.access);
   worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
                                           std::move(callbacks));
@@ -140,6 +145,11 @@ void Movie::setVolume(float volume) {
 }
 
 void Movie::setTargetSize(QSize size) { worker_->setTargetSize(size); }
+
+void Movie::watchForMotion(std::optional<PictureMotionSettings> settings) {
+  watchingMotion_ = settings.has_value();
+  worker_->watchForMotion(std::move(settings));
+}
 
 const QImage& Movie::currentFrame() {
   if (state_ != State::Stopped) slot_.takeNewest();

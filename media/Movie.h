@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+#include "media/decode/PictureMotion.h"
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
 
@@ -50,6 +51,12 @@ class Movie : public QObject {
   // An empty size keeps the stream's own size.
   void setTargetSize(QSize size);
 
+  // Looks for motion in the picture itself on the worker (media/decode/PictureMotion.h), with
+  // these settings; nothing: stops looking (the default). motionFound follows each find, at
+  // most once a second.
+  void watchForMotion(std::optional<PictureMotionSettings> settings);
+  bool watchesForMotion() const { return watchingMotion_; }
+
   // The newest picture: takes it from the worker if one came since the last call. Null before
   // the first picture and after pause().
   const QImage& currentFrame();
@@ -69,6 +76,8 @@ class Movie : public QObject {
   // A new picture is waiting. At most one of these is pending at any time however fast the
   // worker decodes.
   void frameAvailable();
+  // Motion was found in the picture (watchForMotion).
+  void motionFound();
 
  private:
   Movie(const QUrl& url, MovieOptions options);
@@ -81,6 +90,7 @@ class Movie : public QObject {
   OpenError openError_;              // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
+  bool watchingMotion_ = false;      // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause
   std::atomic<bool> wakePending_{false};  // worker sets, main clears
   FrameSlot slot_;

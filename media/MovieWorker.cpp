@@ -99,6 +99,10 @@ void MovieWorker::run() {
         if (first) report(MovieState::Playing);
         callbacks_.framePublished();
       },
+      motion_,
+      [this] {
+        if (callbacks_.motionFound) callbacks_.motionFound();
+      },
       counters_,
   };
 

@@ -31,6 +31,8 @@ class MovieWorker {
     // The kind of failure of the attempts changed: the error of the first attempt that failed
     // so (kind None: the last one opened, or ended for a reason other than its open).
     std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
+    // Motion was found in the picture (at most once a second).
+    std::function<void()> motionFound;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
@@ -43,6 +45,8 @@ class MovieWorker {
   void setRunning(bool running, std::uint64_t epoch);
   void setSound(bool muted, float volume);
   void setTargetSize(QSize size);
+  // Main thread: look for motion in the pictures with these settings; nothing: stop looking.
+  void watchForMotion(std::optional<PictureMotionSettings> settings) { motion_.set(std::move(settings)); }
 
   MovieStats stats() const;
 
@@ -69,6 +73,7 @@ class MovieWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
 
+  PictureMotionRequest motion_;  // thread-safe by itself
   SessionHost::Counters counters_;
   std::atomic<std::uint64_t> attempts_{0};
 
