@@ -6,8 +6,10 @@
 
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glib_handles.h"
 #include "http_endpoint.h"
@@ -45,8 +47,11 @@ class Camera {
   std::string mountPath() const { return config_.streamPath.substr(0, config_.streamPath.find('?')); }
   int port() const { return listener_->port(); }
 
-  // Sends a motion event now; returns the number of event streams that got it.
-  std::size_t triggerMotion() { return http_.sendMotion(); }
+  // Motion now: a motion event on every event stream (their number is returned), the object
+  // crosses the picture, and whoever watches (the ONVIF events) is told.
+  std::size_t triggerMotion();
+  void addMotionObserver(std::function<void()> observer) { motionObservers_.push_back(std::move(observer)); }
+  SceneControl& scene() { return *config_.media.scene.control; }
   // Sends a motion event every periodMs milliseconds; 0 stops.
   void setMotionPeriod(int periodMs);
   // Ends every RTSP session and answers new RTSP requests with 404 until startStream.
@@ -72,6 +77,7 @@ class Camera {
   HttpEndpoint http_;
   std::unique_ptr<PortListener> listener_;
   SourceHandle motionTimer_;
+  std::vector<std::function<void()>> motionObservers_;
   bool streaming_ = false;
 };
 

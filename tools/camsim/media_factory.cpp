@@ -72,8 +72,11 @@ std::string launchDescription(const MediaSettings& s) {
 
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
 
-// Draws the send timestamp into each raw frame as the source pushes it.
-GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+SceneDrawer& sceneDrawer(gpointer data);
+
+// Draws the scene (the still picture, noise, the crossing object, the light) and the send
+// timestamp into each raw frame as the source pushes it.
+GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
   GST_PAD_PROBE_INFO_DATA(info) = buffer;
   GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -84,6 +87,12 @@ GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
   GstVideoFrame frame;
   if (!known || !gst_video_frame_map(&frame, &videoInfo, buffer, GST_MAP_WRITE))
     return GST_PAD_PROBE_OK;
+  sceneDrawer(data).draw(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                         static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+                         static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
+                         GST_VIDEO_FRAME_HEIGHT(&frame));
   drawSendTimestamp(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
@@ -174,6 +183,18 @@ GstPadProbeReturn restoreEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer 
 
 void deleteSharedEncoderInput(gpointer data) { delete static_cast<SharedEncoderInput*>(data); }
 
+SceneDrawer* handedOver(SceneDrawer* drawer) {
+  handOffRelease(drawer);
+  return drawer;
+}
+
+SceneDrawer& sceneDrawer(gpointer data) {
+  handOffAcquire(data);
+  return *static_cast<SceneDrawer*>(data);
+}
+
+void deleteSceneDrawer(gpointer data) { delete static_cast<SceneDrawer*>(data); }
+
 void addPadProbe(GstBin* bin, const char* element, const char* pad, GstPadProbeType type,
                  GstPadProbeCallback callback, gpointer data = nullptr,
                  GDestroyNotify destroy = nullptr) {
@@ -197,7 +218,8 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
   }
   if (GObjectPtr<GstElement> tone{gst_bin_get_by_name(bin, "asrc")})
     g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
-  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);
+  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame, handedOver(new SceneDrawer(settings->scene)),
+              deleteSceneDrawer);
   addPadProbe(bin, "pay0", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
   if (settings->codec == VideoCodec::Mpeg4) {
     const auto input = std::make_shared<EncoderInput>();

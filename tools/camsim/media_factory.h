@@ -11,6 +11,7 @@
 #include <string>
 
 #include "glib_handles.h"
+#include "scene.h"
 
 namespace gw::camsim {
 
@@ -34,6 +35,7 @@ struct MediaSettings {
   std::string pattern = "solid-color";
   std::uint32_t background = 0xff204060;  // ARGB
   int toneHz = 440;
+  SceneSettings scene;  // a still scene, noise, and what the control port makes happen in it
 };
 
 // Whether `name` is a background pattern the video source knows.

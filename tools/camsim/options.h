@@ -29,6 +29,9 @@ struct Options {
   int gop = 0;                         // 0: a key frame every second
   std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
+  bool stillScene = false;  // --scene still
+  double noise = -1;        // --noise; -1: 3 for a still scene, none otherwise
+  int crossingMs = 2000;
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
 };
