@@ -6,6 +6,7 @@
 // A camera that demands HTTP Digest on top of (or instead of) the UsernameToken gets it, once
 // per request. Each reply is bounded in size and time; a failure is reported once, as a
 // sentence the user can act on, and never carries the password.
+#include "onvif/SoapCaller.h"
 #include "onvif/SoapMessages.h"
 
 #include <QObject>
@@ -14,8 +15,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace gw::onvif {
 
@@ -29,8 +28,8 @@ struct CameraReading {
 class DeviceReader : public QObject {
   Q_OBJECT
  public:
-  static constexpr qsizetype kMaxReplyBytes = 512 * 1024;
-  static constexpr int kTimeoutMs = 8000;
+  static constexpr qsizetype kMaxReplyBytes = SoapCaller::kMaxReplyBytes;
+  static constexpr int kTimeoutMs = SoapCaller::kTimeoutMs;
 
   DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent = nullptr);
   ~DeviceReader() override;
@@ -52,12 +51,10 @@ class DeviceReader : public QObject {
   void readStreamUri(int index);
   void fail(const QString& message);
 
-  QNetworkAccessManager* manager_;
+  SoapCaller* caller_;
   QUrl deviceService_;
   QUrl mediaService_;
-  Credentials credentials_;
   CameraReading reading_;
-  QPointer<QNetworkReply> current_;
   bool done_ = false;
 };
 

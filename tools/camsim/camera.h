@@ -52,6 +52,10 @@ class Camera {
   std::size_t triggerMotion();
   void addMotionObserver(std::function<void()> observer) { motionObservers_.push_back(std::move(observer)); }
   SceneControl& scene() { return *config_.media.scene.control; }
+  // More of the camera's state for the control port's clients answer: JSON members, each
+  // with its leading comma (the ONVIF events).
+  void setStatusExtra(std::function<std::string()> extra) { statusExtra_ = std::move(extra); }
+  std::string statusExtra() const { return statusExtra_ ? statusExtra_() : std::string(); }
   // Sends a motion event every periodMs milliseconds; 0 stops.
   void setMotionPeriod(int periodMs);
   // Ends every RTSP session and answers new RTSP requests with 404 until startStream.
@@ -78,6 +82,7 @@ class Camera {
   std::unique_ptr<PortListener> listener_;
   SourceHandle motionTimer_;
   std::vector<std::function<void()>> motionObservers_;
+  std::function<std::string()> statusExtra_;
   bool streaming_ = false;
 };
 

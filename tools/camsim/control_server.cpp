@@ -83,7 +83,7 @@ void ControlServer::handleCamera(HttpConnection& c, const HttpRequest& request, 
     answer(c, 200, cam + ",\"rtsp\":" + std::to_string(camera.rtspClientCount()) +
                        ",\"http\":" + std::to_string(camera.httpConnectionCount()) +
                        ",\"arm\":" + std::to_string(camera.armStreamCount()) +
-                       ",\"streaming\":" + (camera.streaming() ? "true" : "false") + "}");
+                       ",\"streaming\":" + (camera.streaming() ? "true" : "false") + camera.statusExtra() + "}");
     return;
   }
   if (request.method != "POST") return fail(c, 405, "use POST");

@@ -51,6 +51,9 @@ struct CamsimOptions {
   std::chrono::milliseconds readyTimeout{30000};
   // Empty: $GRIDWATCH_CAMSIM if set, else the simulator built with the tests.
   std::string program{};
+  // 0: a free block of ports picked at random; else these ports (a simulator started again
+  // where the last one was, to stand for a camera that rebooted).
+  int basePort = 0;
 };
 
 struct CamsimClients {
@@ -58,6 +61,11 @@ struct CamsimClients {
   int http = 0;  // open HTTP connections, event streams included
   int arm = 0;   // open /stream.arm event streams
   bool streaming = true;
+  // The ONVIF event service (with --onvif): pull-point subscriptions alive, made, renewed.
+  int onvifSubscriptions = 0;
+  int onvifCreated = 0;
+  int onvifRenewals = 0;
+  int onvifPulls = 0;
 };
 
 class CamsimProcess {

@@ -19,6 +19,8 @@ struct CamsimOnvifOptions {
   int clockOffset = 0;
   gchar* model = nullptr;
   gboolean twice = FALSE;
+  gboolean noEvents = FALSE;
+  int grantSeconds = 60;
   CamsimOnvifOptions() = default;
   CamsimOnvifOptions(const CamsimOnvifOptions&) = delete;
   CamsimOnvifOptions& operator=(const CamsimOnvifOptions&) = delete;
@@ -26,7 +28,8 @@ struct CamsimOnvifOptions {
 };
 
 // --onvif, --onvif-port, --onvif-sub-base-port, --onvif-auth, --onvif-clock-offset,
-// --onvif-model, --onvif-twice; `options` must outlive the parse. The parser takes the group.
+// --onvif-model, --onvif-twice, --onvif-no-events, --onvif-grant-seconds; `options` must
+// outlive the parse. The parser takes the group.
 GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options);
 
 // Camera i (0-based) of the simulator: device and media services on host:(port + i), main
