@@ -26,6 +26,9 @@ class IMotionAlarmTarget {
   // The slot's source of motion was lost (a stream that ended, a subscription the camera
   // dropped); it reconnects by itself. Told once per loss.
   virtual void alarmStreamLost(int /*slot*/) {}
+  // The camera answered its motion stream's request with another status than 200: it serves
+  // no motion stream (or not to these credentials). The stream is not asked again.
+  virtual void alarmStreamRefused(int /*slot*/, int /*status*/) {}
 };
 
 class MotionAlarm : public QObject {

@@ -148,6 +148,7 @@ void MotionDetectionClient::didReceiveResponse() {
     MLogger::writeLogFile(QStringLiteral("Motion detection failed for camera position:%1. Error: %2 ")
                               .arg(index())
                               .arg(con_ ? headerText(con_) : QString()));
+    if (controller()) controller()->alarmStreamRefused(index(), status);
     return;
   }
   streaming_ = true;

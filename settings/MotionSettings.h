@@ -31,6 +31,8 @@ class MotionMask {
   bool isEmpty() const;
   int ignoredCount() const;
   void clear() { rows_.fill(0); }
+  // Row r's cells as bits, the leftmost cell the highest.
+  quint32 row(int r) const { return r >= 0 && r < kRows ? rows_[size_t(r)] : 0; }
 
   QString text() const;
   static MotionMask fromText(const QString& stored);

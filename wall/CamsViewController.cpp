@@ -29,12 +29,14 @@ CamsViewController::~CamsViewController() {
 
 // What the jobs report and the wall shows: the controls for the slot, the control panel.
 void CamsViewController::followJobs() {
-  connect(&connections_, &TileConnections::tileConnected, this, [this] {
+  connect(&connections_, &TileConnections::tileConnected, this, [this](int n) {
     enableRecordButtons();
+    recording_.tileMovieChanged(n);  // motion in the picture follows the tile's movie
     refreshControlPanel();
   });
-  connect(&connections_, &TileConnections::tileDisconnected, this, [this] {
+  connect(&connections_, &TileConnections::tileDisconnected, this, [this](int n) {
     enableConnectButtons();
+    recording_.tileMovieChanged(n);
     refreshControlPanel();
   });
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {

@@ -166,8 +166,15 @@ void ControlPanelController::showRecordingFailure() {
   auto& u = *ui_;
   QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
   const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
+  // An alarm without a motion source records nothing on motion: the status says so, and why.
+  const bool noSource = view && view->isAlarmCam() && !view->noMotionSource().isEmpty();
+  if (noSource && !view->isRecordingCam()) u.recordStatusLablel->setText(QStringLiteral("Alarm: no motion source"));
   if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
-  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
+  QString tip = failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing");
+  if (noSource) tip += QStringLiteral("\nNo motion source: ") + view->noMotionSource();
+  else if (view && view->isAlarmCam() && !view->motionSource().isEmpty())
+    tip += QStringLiteral("\nMotion from: ") + view->motionSource();
+  u.recordStatusLablel->setToolTip(tip);
 }
 
 void ControlPanelController::onPlay() {
@@ -204,6 +211,7 @@ void ControlPanelController::onRecord() {
     } else {
       delegate_->onAlarm();
       u.recordStatusLablel->setText(view->isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+      showRecordingFailure();  // an alarm without a motion source says so at once
     }
   }
 }

@@ -42,6 +42,11 @@ class QTPlayerViewSubclass : public MovieView {
     recordingFailure_ = v;
     describeState();
   }
+  // Where the slot's motion alarm takes motion from while it is on ("ONVIF events", …), and
+  // why it has no motion source (empty when it has one): the tile says so.
+  const QString& motionSource() const { return motionSource_; }
+  const QString& noMotionSource() const { return noMotionSource_; }
+  void setMotionSource(const QString& source, const QString& noSource);
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v) { camIndex_ = v; }
 
@@ -58,6 +63,7 @@ class QTPlayerViewSubclass : public MovieView {
  private:
   // What a screen reader hears besides the tile's name: its states, then its tooltip.
   void describeState();
+  void paintNoMotionSource();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -67,6 +73,8 @@ class QTPlayerViewSubclass : public MovieView {
   bool isUndefined_ = false;
   int camIndex_ = -1;
   QString recordingFailure_;
+  QString motionSource_;
+  QString noMotionSource_;
 };
 
 }  // namespace gw

@@ -1,18 +1,24 @@
 #include "wall/WallRecording.h"
 
 #include "platform/DiagnosticLog.h"
+#include "settings/CameraStore.h"
 #include "settings/Common.h"
+#include "settings/MotionSettings.h"
 #include "settings/Utils.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace gw {
 
 WallRecording::WallRecording(SlotTiles tiles, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
-    : tiles_(std::move(tiles)), launcher_(launcher), freeSpace_(freeSpace) {}
+    : tiles_(std::move(tiles)), launcher_(launcher), freeSpace_(freeSpace), sources_(tiles_, *this) {
+  connect(&sources_, &MotionSources::sourceShown, this, &WallRecording::showMotionSource);
+  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, [this](int n) { sources_.cameraSettingsWritten(n); });
+}
 
 WallRecording::~WallRecording() = default;
 
@@ -108,10 +114,38 @@ void WallRecording::finishAll() {
     if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->finish(3000);
 }
 
+WallRecording::MotionChoice WallRecording::motionSourceFor(int n) {
+  switch (motionSourceChoiceForCamIndex(n)) {
+    case MotionSourceChoice::Stream: return {MotionSource::Stream, false};
+    case MotionSourceChoice::Onvif: return {MotionSource::Onvif, false};
+    case MotionSourceChoice::Picture: return {MotionSource::Picture, false};
+    case MotionSourceChoice::Automatic: break;
+  }
+  if (!Common::getOnvifURLForCamIndex(n).trimmed().isEmpty()) return {MotionSource::Onvif, true};
+  // The maker's cameras play their default stream and serve the motion stream beside it.
+  if (Common::getStreamURLForCamIndex(n).trimmed().isEmpty()) return {MotionSource::Stream, true};
+  return {MotionSource::Picture, true};
+}
+
+MotionSource WallRecording::motionSource(int n) const {
+  return n >= 1 && n <= 9 ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
+}
+
+QString WallRecording::noMotionSource(int n) const { return sources_.noSourceReason(n); }
+
 bool WallRecording::enableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->camera()) return false;
   d->camera()->setIsAlarmCam(true);
+  const MotionChoice choice = motionSourceFor(n);
+  alarmSource_[size_t(n - 1)] = choice;
+  if (choice.source != MotionSource::Stream) {
+    if (d->mdClient()) d->mdClient()->close();
+    sources_.start(n, choice.source, choice.automatic);
+    showMotionSource(n);
+    return true;
+  }
+  sources_.stop(n);
   if (!d->mdClient()) {
     if (!network_) network_ = new QNetworkAccessManager(this);
     d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
@@ -126,6 +160,7 @@ bool WallRecording::enableAlarm(int n) {
                                           Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
     raw->ConnectToServer();
   });
+  showMotionSource(n);
   return true;
 }
 
@@ -134,7 +169,38 @@ bool WallRecording::disableAlarm(int n) {
   if (!d) return false;
   if (d->camera()) d->camera()->setIsAlarmCam(false);
   if (d->mdClient()) d->mdClient()->close();
+  sources_.stop(n);
+  showMotionSource(n);
   return true;
+}
+
+void WallRecording::alarmStreamRefused(int n, int status) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera() || !d->camera()->isAlarmCam() || !alarmSource_[size_t(n - 1)].automatic ||
+      sources_.isOn(n))
+    return;
+  logf("camera position:%d serves no motion stream (status %d): motion is looked for in the picture.", n, status);
+  // Not from inside the client's own callback: it closes the connection it is reading.
+  QPointer<WallRecording> self(this);
+  QTimer::singleShot(0, this, [self, n] {
+    if (!self) return;
+    CameraDescriptor* d = self->tiles_(n);
+    if (!d || !d->camera() || !d->camera()->isAlarmCam() || self->sources_.isOn(n)) return;
+    if (d->mdClient()) d->mdClient()->close();
+    self->sources_.start(n, MotionSource::Picture, true);
+    self->showMotionSource(n);
+  });
+}
+
+// The tile and its accessible description say which source the alarm takes motion from, or
+// that it has none and why; the control panel reads them off the tile.
+void WallRecording::showMotionSource(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  const bool on = d->camera()->isAlarmCam();
+  d->camera()->setMotionSource(on ? MotionAlarm::sourceName(motionSource(n)) : QString(),
+                               on ? noMotionSource(n) : QString());
+  emit recordingStateShown(n);
 }
 
 // The client says so once per loss (until a stream stays up again): a camera that reboots
