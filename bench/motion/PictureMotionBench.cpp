@@ -3,7 +3,7 @@
 // movie's worker decodes it (one thread, low delay) and every picture goes to three detectors,
 // one per sensitivity.
 //
-//   picture_motion_bench WIDTHxHEIGHT SECONDS [CROSSINGS] [CODEC]
+//   picture_motion_bench WIDTHxHEIGHT SECONDS [CROSSINGS] [CODEC] [LOWRES]
 //
 // It prints the detectors' CPU time per camera-second (thread CPU time of their looks only),
 // how many times each sensitivity reported motion during SECONDS of the still scene (it must be
@@ -40,7 +40,7 @@ struct Decoder {
   gw::ff::FormatContextPtr input;
   gw::ff::CodecContextPtr codec;
   int stream = -1;
-  bool open(const std::string& url) {
+  bool open(const std::string& url, int lowres) {
     AVFormatContext* raw = nullptr;
     gw::ff::Dictionary options;
     options.set("rtsp_transport", "tcp");
@@ -55,6 +55,7 @@ struct Decoder {
     if (!codec || avcodec_parameters_to_context(codec.get(), p) < 0) return false;
     codec->thread_count = 1;
     codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    codec->lowres = std::min(lowres, int(c->max_lowres));  // as a movie decodes for a small tile
     return avcodec_open2(codec.get(), c, nullptr) == 0;
   }
 };
@@ -105,7 +106,7 @@ bool decodeUntil(Decoder& d, Watch& w, Clock::time_point until) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: picture_motion_bench WIDTHxHEIGHT SECONDS [CROSSINGS] [CODEC]\n");
+    std::fprintf(stderr, "usage: picture_motion_bench WIDTHxHEIGHT SECONDS [CROSSINGS] [CODEC] [LOWRES]\n");
     return 2;
   }
   int width = 0, height = 0;
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[2]);
   const int crossings = argc > 3 ? std::atoi(argv[3]) : 20;
   const std::string codec = argc > 4 ? argv[4] : (width > 1000 ? "h264" : "mpeg4");
+  const int lowres = argc > 5 ? std::atoi(argv[5]) : 0;
   gw::test::CamsimOptions o;
   o.width = width;
   o.height = height;
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
   }
   avformat_network_init();
   Decoder decoder;
-  if (!decoder.open(sim.rtspUrl(1))) {
+  if (!decoder.open(sim.rtspUrl(1), lowres)) {
     std::fprintf(stderr, "cannot open %s\n", sim.rtspUrl(1).c_str());
     return 1;
   }

@@ -11,6 +11,7 @@ namespace gw {
 namespace {
 
 constexpr int kColumns = PictureMotionSettings::kColumns;
+constexpr int kRows = PictureMotionSettings::kRows;
 // Pixels of a block (of 25) that must change for the block to count: a moving edge crosses
 // a block in a band, sensor noise leaves a stray pixel.
 constexpr int kPixelsPerBlock = 6;
@@ -116,6 +117,41 @@ void PictureMotion::sample(const std::uint8_t* luma, int width, int height, int 
   }
 }
 
+// The blocks of the largest thing that changed: changed blocks that touch (sides or corners),
+// counted only when they reach over two rows and two columns. Something that moves has an
+// extent; a row of counter cells or one digit of a clock that changed has not.
+int PictureMotion::largestThing(std::array<bool, kBlocks>& changed) {
+  int largest = 0;
+  std::array<std::int16_t, kBlocks> stack{};
+  for (int start = 0; start < kBlocks; ++start) {
+    if (!changed[std::size_t(start)]) continue;
+    changed[std::size_t(start)] = false;
+    int top = 0, size = 0;
+    int minRow = kRows, maxRow = -1, minColumn = kColumns, maxColumn = -1;
+    stack[std::size_t(top++)] = std::int16_t(start);
+    while (top > 0) {
+      const int b = stack[std::size_t(--top)];
+      const int row = b / kColumns, column = b % kColumns;
+      ++size;
+      minRow = std::min(minRow, row);
+      maxRow = std::max(maxRow, row);
+      minColumn = std::min(minColumn, column);
+      maxColumn = std::max(maxColumn, column);
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int r = row + dr, c = column + dc;
+          if (r < 0 || r >= kRows || c < 0 || c >= kColumns) continue;
+          const int n = r * kColumns + c;
+          if (!changed[std::size_t(n)]) continue;
+          changed[std::size_t(n)] = false;
+          stack[std::size_t(top++)] = std::int16_t(n);
+        }
+    }
+    if (maxRow > minRow && maxColumn > minColumn) largest = std::max(largest, size);
+  }
+  return largest;
+}
+
 bool PictureMotion::compare(TimePoint at) {
   // The change of the whole picture's brightness (light, the camera's exposure) is not motion.
   long sum = 0;
@@ -144,7 +180,7 @@ bool PictureMotion::compare(TimePoint at) {
 
   const bool learning = at - watchingSince_ < kWarmUp;
   const int shift = learning ? kLearningShift : kWatchingShift;
-  int changed = 0;
+  std::array<bool, kBlocks> counts{};
   for (int b = 0; b < kBlocks; ++b) {
     if (masked(b)) continue;
     const bool blockChanged = changedPixels[std::size_t(b)] >= kPixelsPerBlock;
@@ -154,8 +190,9 @@ bool PictureMotion::compare(TimePoint at) {
     bool& restless = restless_[std::size_t(b)];
     if (a > kRestless) restless = true;
     else if (a < kCalm) restless = false;
-    if (blockChanged && !restless) ++changed;
+    counts[std::size_t(b)] = blockChanged && !restless;
   }
+  const int changed = largestThing(counts);
   changedBlocks_ = changed;
 
   if (changed < minBlocks_) {

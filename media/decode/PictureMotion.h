@@ -4,8 +4,9 @@
 // from the luma plane), compared with the copy before it. A pixel changed when it differs by
 // more than the sensitivity's noise threshold once the whole picture's change of brightness is
 // taken out; a block of 5 × 5 pixels changed when enough of its pixels did; motion is enough
-// changed blocks, outside the mask and outside blocks that never keep still, held for
-// kHoldTime. It fires at most once per kReportGap.
+// changed blocks that touch, reaching over two rows and two columns, outside the mask and
+// outside blocks that never keep still, held for kHoldTime. It fires at most once per
+// kReportGap.
 //
 // What it must not take for motion: sensor noise (the threshold), a slow change of light (the
 // brightness offset), text that changes now and then such as a clock (a change that is over
@@ -64,7 +65,7 @@ class PictureMotion {
   bool look(const std::uint8_t* luma, int width, int height, int stride, TimePoint at, int step = 1);
 
   bool supported() const { return supported_; }
-  // What the last comparison saw (tests, the benchmark).
+  // What the last comparison saw: the blocks of the largest changed thing (tests, the benchmark).
   int changedBlocks() const { return changedBlocks_; }
   int restlessBlocks() const;
   int looks() const { return looks_; }
@@ -73,6 +74,7 @@ class PictureMotion {
   static constexpr int kBlocks = PictureMotionSettings::kColumns * PictureMotionSettings::kRows;
   void sample(const std::uint8_t* luma, int width, int height, int stride, int step);
   bool compare(TimePoint at);
+  static int largestThing(std::array<bool, PictureMotionSettings::kColumns * PictureMotionSettings::kRows>& changed);
   bool masked(int block) const;
 
   PictureMotionSettings settings_;

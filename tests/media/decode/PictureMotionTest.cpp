@@ -39,8 +39,7 @@ class Scene {
     rows_ = std::mt19937(11);
   }
   // The picture at time t, with a clock at the top left (eight digit cells whose pattern
-  // follows the second) and a strip of 32 cells along the bottom that change at random every
-  // picture, as the simulator's.
+  // follows the second) and a strip of 32 cells along the bottom, as the simulator's.
   const std::vector<std::uint8_t>& at(double t, const Happening& h, int frame) {
     std::vector<std::int16_t> scene = base_;
     const int second = int(t);
@@ -50,10 +49,14 @@ class Scene {
         const int shown = digit == 7 ? second % 10 : digit == 6 ? (second / 10) % 6 : 0;
         scene[std::size_t(y * kW + x)] = ((x % 12) < 2 + shown % 7 && (y % 10) < 2 + shown / 2) ? 220 : 30;
       }
+    // Half of the strip's cells are the bits of the time in milliseconds (each flips at its
+    // own pace, from every picture to once a minute), half change at random (a checksum).
+    const unsigned ms = unsigned(t * 1000);
     for (int y = kH - 8; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const unsigned cell = unsigned(x * 32 / kW);
-        scene[std::size_t(y * kW + x)] = ((unsigned(frame) * 2654435761u + cell * 40503u) >> 13 & 1) ? 235 : 16;
+        const unsigned bit = cell < 16 ? ms >> (15 - cell) & 1 : (unsigned(frame) * 2654435761u + cell * 40503u) >> 13 & 1;
+        scene[std::size_t(y * kW + x)] = bit ? 235 : 16;
       }
     if (h.objectFrom >= 0 && t >= h.objectFrom && t <= h.objectTo) {
       const int left = int((t - h.objectFrom) / (h.objectTo - h.objectFrom) * (kW + 40)) - 40;
