@@ -132,6 +132,8 @@ bool SearchCamera::applyOnvifChoice(DataObject& camera) {
   camera.setCamhost(stream.host());
   camera.setCamPort(QString::number(stream.port(554)));
   camera.setStreamURL(urlWithoutCredentials(p->streamUri));
+  // Kept for the camera's motion alarm, which subscribes to its ONVIF events.
+  camera.setOnvifURL(urlWithoutCredentials(camInfoObj_.onvifService));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "cameralist/panels/MotionSettingsBox.h"
 #include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
@@ -9,6 +10,7 @@
 #include "ui_SettingsController.h"
 
 #include <QDialog>
+#include <QGridLayout>
 
 #include <cmath>
 
@@ -32,6 +34,14 @@ void SettingsPanel::loadWindow() {
     c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
     c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
     auto* save = panel_->findChild<QPushButton*>(QStringLiteral("saveSettingsCam%1").arg(n));
+    // The motion alarm's settings below the page's other values, above its Save button.
+    if (auto* grid = panel_->findChild<QGridLayout*>(QStringLiteral("cam%1Layout").arg(n))) {
+      c.motion = new MotionSettingsBox(k, save->parentWidget());
+      grid->removeWidget(save);
+      const int row = grid->rowCount();
+      grid->addWidget(c.motion, row, 0, 1, grid->columnCount());
+      grid->addWidget(save, row + 1, 1, 1, grid->columnCount() - 1);
+    }
     connect(save, &QPushButton::clicked, this, [this, k] { saveSettingsCam(k); });
     connect(c.stepper, &QSpinBox::valueChanged, this, [this, k] { stepperActionCam(k); });
   }
@@ -55,6 +65,7 @@ QLineEdit* SettingsPanel::camStreamUrl(int k) { return controls(k).streamUrl; }
 QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
 QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
 QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
+MotionSettingsBox* SettingsPanel::camMotion(int k) { return controls(k).motion; }
 
 void SettingsPanel::doShowWindow() {
   loadWindow();
@@ -69,6 +80,8 @@ void SettingsPanel::loadSettings() {
     const DataObject camera = CameraStore::load(k);
     c.url->setText(camera.camhost());
     c.streamUrl->setText(camera.streamURL());
+    c.motion->load(camera);
+    c.motion->setPicture(pictureSource_ ? pictureSource_(k) : QImage());
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -89,6 +102,7 @@ void SettingsPanel::saveSettingsCam(int k) {
   }
   if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
   DataObject camera = CameraStore::load(k);
+  if (!c.motion->store(camera, panel_.get())) return;
   camera.setCamhost(c.url->text());
   camera.setStreamURL(c.streamUrl->text().trimmed());
   CameraStore::save(k, camera);
