@@ -27,6 +27,10 @@ bool onDeviceHost(const QUrl& address, const QUrl& device) {
          (address.scheme() == u"http" || address.scheme() == u"https");
 }
 
+bool refusedBy(const SoapCaller::Answer& a, const std::optional<EventReply>& r) {
+  return a.refused() || (r && r->fault && r->fault->isNotAuthorized());
+}
+
 QString noAnswer(const SoapCaller::Answer& a) {
   return QObject::tr("the camera did not answer (%1)").arg(shortText(a.errorString));
 }
@@ -49,11 +53,8 @@ void EventSubscription::start() {
   running_ = true;
   lossTold_ = false;
   retryPauses_.reset();
-  if (!onDeviceHost(deviceService_, deviceService_) || deviceService_.host().isEmpty()) {
-    running_ = false;
-    emit noEventService(tr("The camera's ONVIF address is not an http address."));
-    return;
-  }
+  if (!onDeviceHost(deviceService_, deviceService_) || deviceService_.host().isEmpty())
+    return giveUp(&EventSubscription::noEventService, tr("The camera's ONVIF address is not an http address."));
   readClock();
 }
 
@@ -93,23 +94,15 @@ void EventSubscription::readCapabilities() {
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;
         const std::optional<EventReply> r = parseEventReply(a.data);
-        if (a.refused() || (r && r->fault && r->fault->isNotAuthorized())) {
-          end();
-          running_ = false;
-          emit refused(tr("The camera refused the user name or password."));
-          return;
-        }
+        if (refusedBy(a, r)) return giveUp(&EventSubscription::refused, tr("The camera refused the user name or password."));
         if (!a.answered()) return trouble(noAnswer(a), a);
         if (!r) return trouble(tr("its answer to GetCapabilities could not be read"), a);
         const QUrl events(r->eventsXAddr);
-        if (r->fault || r->eventsXAddr.isEmpty() || !onDeviceHost(events, deviceService_)) {
-          end();
-          running_ = false;
-          emit noEventService(r->eventsXAddr.isEmpty() || r->fault
-                                  ? tr("The camera offers no ONVIF events.")
-                                  : tr("The camera's event service is on another host; it is not used."));
-          return;
-        }
+        if (r->fault || r->eventsXAddr.isEmpty() || !onDeviceHost(events, deviceService_))
+          return giveUp(&EventSubscription::noEventService,
+                        r->eventsXAddr.isEmpty() || r->fault
+                            ? tr("The camera offers no ONVIF events.")
+                            : tr("The camera's event service is on another host; it is not used."));
         eventService_ = events;
         create();
       });
@@ -122,30 +115,17 @@ void EventSubscription::create() {
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;
         const std::optional<EventReply> r = parseEventReply(a.data);
-        if (a.refused() || (r && r->fault && r->fault->isNotAuthorized())) {
-          end();
-          running_ = false;
-          emit refused(tr("The camera refused the user name or password."));
-          return;
-        }
+        if (refusedBy(a, r)) return giveUp(&EventSubscription::refused, tr("The camera refused the user name or password."));
         if (!a.answered()) return trouble(noAnswer(a), a);
-        if (r && r->fault && r->fault->subcode.contains(QLatin1String("NotSupported"))) {
-          end();
-          running_ = false;
-          emit noEventService(tr("The camera offers no pull-point subscription."));
-          return;
-        }
+        if (r && r->fault && r->fault->subcode.contains(QLatin1String("NotSupported")))
+          return giveUp(&EventSubscription::noEventService, tr("The camera offers no pull-point subscription."));
         if (!r || r->fault || r->subscriptionAddress.isEmpty())
           return trouble(r && r->fault ? tr("the camera answered with an error: %1").arg(shortText(r->fault->reason))
                                        : tr("its answer to CreatePullPointSubscription could not be read"),
                          a);
         const QUrl address(r->subscriptionAddress);
-        if (!onDeviceHost(address, deviceService_)) {
-          end();
-          running_ = false;
-          emit noEventService(tr("The camera's pull point is on another host; it is not used."));
-          return;
-        }
+        if (!onDeviceHost(address, deviceService_))
+          return giveUp(&EventSubscription::noEventService, tr("The camera's pull point is on another host; it is not used."));
         subscription_ = address;
         subscribed_ = true;
         subscribedSince_ = scheduler_->now();
@@ -231,6 +211,12 @@ void EventSubscription::unsubscribe() {
       [farewell](const SoapCaller::Answer&) { farewell->deleteLater(); }, 3000,
       addressingHeader(unsubscribeAction(), subscription_.toString()));
   QTimer::singleShot(7000, farewell, &QObject::deleteLater);
+}
+
+void EventSubscription::giveUp(void (EventSubscription::*signal)(const QString&), const QString& why) {
+  end();
+  running_ = false;
+  emit(this->*signal)(why);
 }
 
 void EventSubscription::trouble(const QString& why, const SoapCaller::Answer&) {

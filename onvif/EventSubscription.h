@@ -75,9 +75,11 @@ class EventSubscription : public QObject {
   void renew();
   void scheduleRenewal(const std::optional<QDateTime>& now, const std::optional<QDateTime>& termination);
   void unsubscribe();
-  // A step went wrong: `made` says whether a subscription had been made.
+  // A step went wrong: a made subscription is lost, an unmade one failed; tried again later.
   void trouble(const QString& why, const SoapCaller::Answer& answer);
   void retryAfterPause();
+  // The camera refused the credentials or offers no events: not asked again (`signal` says why).
+  void giveUp(void (EventSubscription::*signal)(const QString&), const QString& why);
   void end();  // calls off everything in flight and waiting
 
   SoapCaller* caller_;

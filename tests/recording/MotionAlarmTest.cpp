@@ -1,4 +1,5 @@
 // Motion alarms against the camera simulator's event streams.
+#include "MotionLogReading.h"
 #include "WallFixture.h"
 
 #include "recording/MLogger.h"
@@ -27,11 +28,6 @@ using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString motionLog() {
-  QFile f(MLogger::getPath("MotionDetectionLog.txt"));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 int logCount(const QString& text) { return int(motionLog().count(text)); }
 

@@ -3,6 +3,7 @@
 // simulator's motion command and write one log line per alarm period naming the source; a
 // picture that only changes (noise, light, a freeze, a flicker) or moves where it is masked
 // raises none; switching the alarm off stops each source.
+#include "MotionLogReading.h"
 #include "WallFixture.h"
 
 #include "media/Movie.h"
@@ -19,11 +20,6 @@ using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString motionLog() {
-  QFile f(MLogger::getPath("MotionDetectionLog.txt"));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // Entries (after their time stamp) that read exactly `message`.
 int entries(const QString& message) {
@@ -43,6 +39,15 @@ bool fireDelay(FakeScheduler& scheduler, std::chrono::milliseconds delay) {
       return true;
     }
   return false;
+}
+
+// Shows the wall and connects slot n; true once its tile plays.
+bool showAndPlay(CamsViewController& wall, FakeScheduler& scheduler, int n) {
+  wall.setScheduler(&scheduler);
+  wall.doShowCameraViewControllerWindow();
+  if (!wall.ConnectCamByIndex(n)) return false;
+  CameraDescriptor* d = wall.descriptor(n);
+  return QTest::qWaitFor([&] { return d->movie() && d->movie()->state() == MovieState::Playing; }, 20000);
 }
 
 struct SourceCase {
@@ -71,11 +76,8 @@ TEST_P(AlarmSources, ArmRecordLogOncePerAlarmPeriodAndStopWhenSwitchedOff) {
   QFile::remove(MLogger::getPath("MotionDetectionLog.txt"));
   FakeScheduler scheduler;
   CamsViewController wall;
-  wall.setScheduler(&scheduler);
-  wall.doShowCameraViewControllerWindow();
-  ASSERT_TRUE(wall.ConnectCamByIndex(2));
+  ASSERT_TRUE(showAndPlay(wall, scheduler, 2));
   CameraDescriptor* d = wall.descriptor(2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d->movie() && d->movie()->state() == MovieState::Playing; }, 20000));
   wall.enableAlarmCamByIndex(2);
   EXPECT_EQ(wall.recording().motionSource(2), c.source);
   EXPECT_EQ(d->camera()->motionSource(), MotionAlarm::sourceName(c.source));
@@ -216,11 +218,8 @@ TEST(MotionSourceChoice, WithoutEventsTheAutomaticChoiceTakesThePictureAndAnExpl
   Common::setMotionSourceForCamIndex(4, "");
   FakeScheduler scheduler;
   CamsViewController wall;
-  wall.setScheduler(&scheduler);
-  wall.doShowCameraViewControllerWindow();
-  ASSERT_TRUE(wall.ConnectCamByIndex(4));
+  ASSERT_TRUE(showAndPlay(wall, scheduler, 4));
   CameraDescriptor* d = wall.descriptor(4);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d->movie() && d->movie()->state() == MovieState::Playing; }, 20000));
   wall.enableAlarmCamByIndex(4);
   EXPECT_EQ(wall.recording().motionSource(4), MotionSource::Onvif);
   ASSERT_TRUE(QTest::qWaitFor([&] { return wall.recording().motionSource(4) == MotionSource::Picture; }, 10000));
