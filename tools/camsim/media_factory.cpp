@@ -73,6 +73,7 @@ std::string launchDescription(const MediaSettings& s) {
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
 
 SceneDrawer& sceneDrawer(gpointer data);
+void sceneDrawn(gpointer data);
 
 // Draws the scene (the still picture, noise, the crossing object, the light) and the send
 // timestamp into each raw frame as the source pushes it.
@@ -93,6 +94,7 @@ GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
                          static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
                          GST_VIDEO_FRAME_HEIGHT(&frame));
+  sceneDrawn(data);
   drawSendTimestamp(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
@@ -193,7 +195,14 @@ SceneDrawer& sceneDrawer(gpointer data) {
   return *static_cast<SceneDrawer*>(data);
 }
 
-void deleteSceneDrawer(gpointer data) { delete static_cast<SceneDrawer*>(data); }
+// The streaming thread that drew last hands the drawer (and the scene's controls it reads) on
+// to whichever thread removes the probe.
+void sceneDrawn(gpointer data) { handOffRelease(data); }
+
+void deleteSceneDrawer(gpointer data) {
+  handOffAcquire(data);
+  delete static_cast<SceneDrawer*>(data);
+}
 
 void addPadProbe(GstBin* bin, const char* element, const char* pad, GstPadProbeType type,
                  GstPadProbeCallback callback, gpointer data = nullptr,
