@@ -11,9 +11,12 @@
 #include "recording/MLogger.h"
 #include "settings/CameraStore.h"
 #include "settings/MotionSettings.h"
+#include "ui_ControlPanel.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QFile>
+#include <QLabel>
 
 using namespace gw;
 using namespace gw::test;
@@ -228,12 +231,15 @@ TEST(MotionSourceChoice, WithoutEventsTheAutomaticChoiceTakesThePictureAndAnExpl
   wall.disableAlarmCamByIndex(4);
 
   Common::setMotionSourceForCamIndex(4, "onvif");
-  wall.selectCameraByIndex(4);
+  wall.mousePressed(1, d->camera());  // selected: the control panel shows slot 4
   wall.enableAlarmCamByIndex(4);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !d->camera()->noMotionSource().isEmpty(); }, 10000));
   EXPECT_EQ(d->camera()->noMotionSource(), "The camera offers no ONVIF events.");
   EXPECT_TRUE(d->camera()->accessibleDescription().contains("no motion source")) << d->camera()->accessibleDescription().toStdString();
   EXPECT_FALSE(d->movie()->watchesForMotion());
+  const QLabel* status = wall.controlPanel()->ui().recordStatusLablel;
+  EXPECT_EQ(status->text(), "Alarm: no motion source");
+  EXPECT_TRUE(status->toolTip().contains("The camera offers no ONVIF events.")) << status->toolTip().toStdString();
   wall.disableAlarmCamByIndex(4);
   EXPECT_TRUE(d->camera()->noMotionSource().isEmpty()) << "off: nothing to say";
   Common::setMotionSourceForCamIndex(4, "");
