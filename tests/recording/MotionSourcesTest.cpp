@@ -242,6 +242,23 @@ TEST(MotionSourceChoice, WithoutEventsTheAutomaticChoiceTakesThePictureAndAnExpl
   EXPECT_TRUE(status->toolTip().contains("The camera offers no ONVIF events.")) << status->toolTip().toStdString();
   wall.disableAlarmCamByIndex(4);
   EXPECT_TRUE(d->camera()->noMotionSource().isEmpty()) << "off: nothing to say";
+
+  // A camera on the maker's default stream that serves no motion stream (404): chosen
+  // automatically, its picture is watched instead; named explicitly, the stream stays.
+  Common::setOnvifURLForCamIndex(4, "");
+  Common::setMotionSourceForCamIndex(4, "");
+  ASSERT_TRUE(sim.setArm(1, 404));
+  wall.enableAlarmCamByIndex(4);
+  EXPECT_EQ(wall.recording().motionSource(4), MotionSource::Stream);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wall.recording().motionSource(4) == MotionSource::Picture; }, 10000));
+  EXPECT_TRUE(d->movie()->watchesForMotion());
+  wall.disableAlarmCamByIndex(4);
+  Common::setMotionSourceForCamIndex(4, "stream");
+  wall.enableAlarmCamByIndex(4);
+  QTest::qWait(1500);
+  EXPECT_EQ(wall.recording().motionSource(4), MotionSource::Stream);
+  EXPECT_FALSE(d->movie()->watchesForMotion());
+  wall.disableAlarmCamByIndex(4);
   Common::setMotionSourceForCamIndex(4, "");
 }
 
