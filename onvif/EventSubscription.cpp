@@ -77,7 +77,7 @@ void EventSubscription::end() {
 // The UsernameToken is dated by the camera's clock; the clock is asked without credentials.
 void EventSubscription::readClock() {
   const int generation = generation_;
-  step_ = caller_->post(deviceService_, kDeviceNs + QStringLiteral("GetSystemDateAndTime"), getSystemDateAndTimeBody(),
+  caller_->post(deviceService_, kDeviceNs + QStringLiteral("GetSystemDateAndTime"), getSystemDateAndTimeBody(),
                         false, [this, generation](const SoapCaller::Answer& a) {
                           if (generation != generation_) return;
                           if (!a.answered()) return trouble(noAnswer(a), a);
@@ -89,7 +89,7 @@ void EventSubscription::readClock() {
 
 void EventSubscription::readCapabilities() {
   const int generation = generation_;
-  step_ = caller_->post(
+  caller_->post(
       deviceService_, kDeviceNs + QStringLiteral("GetCapabilities"), getEventCapabilitiesBody(), true,
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;
@@ -110,7 +110,7 @@ void EventSubscription::readCapabilities() {
 
 void EventSubscription::create() {
   const int generation = generation_;
-  step_ = caller_->post(
+  caller_->post(
       eventService_, createPullPointSubscriptionAction(), createPullPointSubscriptionBody(kTerminationSeconds), true,
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;
@@ -141,7 +141,7 @@ void EventSubscription::pull() {
   if (!subscribed_) return;
   const int generation = generation_;
   sinceLastPull_.start();
-  pull_ = caller_->post(
+  caller_->post(
       subscription_, pullMessagesAction(), pullMessagesBody(kPullSeconds, kMessageLimit), true,
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;
@@ -183,7 +183,7 @@ void EventSubscription::scheduleRenewal(const std::optional<QDateTime>& now, con
 
 void EventSubscription::renew() {
   const int generation = generation_;
-  step_ = caller_->post(
+  caller_->post(
       subscription_, renewAction(), renewBody(kTerminationSeconds), true,
       [this, generation](const SoapCaller::Answer& a) {
         if (generation != generation_) return;

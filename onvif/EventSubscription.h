@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -96,8 +95,6 @@ class EventSubscription : public QObject {
   int generation_ = 0;  // what belongs to an earlier subscription (or before a stop) is ignored
   Backoff retryPauses_;
   bool retryPending_ = false;
-  QPointer<QNetworkReply> pull_;
-  QPointer<QNetworkReply> step_;  // the create, renew or the reads before them
   QTimer pullTimer_;
   QElapsedTimer sinceLastPull_;
 };

@@ -42,6 +42,9 @@ void CamsViewController::followJobs() {
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
     if (n == selectedCamIndex_) refreshControlPanel();
   });
+  connect(&recording_, &WallRecording::motionSourceShown, this, [this](int n) {
+    if (n == selectedCamIndex_ && controlPanel_ && controlPanel_->isVisible()) controlPanel_->showAlarmSource();
+  });
   connect(&recording_, &WallRecording::recordingStarted, this, [this] { disableRecordMenu(); });
   connect(&recording_, &WallRecording::recordingStopped, this, [this] { enableRecordMenu(); });
   connect(&fullScreen_, &FullScreen::tileReturned, this, &CamsViewController::tileReturned);

@@ -177,6 +177,13 @@ void ControlPanelController::showRecordingFailure() {
   u.recordStatusLablel->setToolTip(tip);
 }
 
+void ControlPanelController::showAlarmSource() {
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  if (view && view->isAlarmCam() && !view->isRecordingCam())
+    ui_->recordStatusLablel->setText(QStringLiteral("Alarm"));
+  showRecordingFailure();
+}
+
 void ControlPanelController::onPlay() {
   if (!delegate_) return;
   if (delegate_->onPlay()) setConnectedControls(true);

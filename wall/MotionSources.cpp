@@ -45,13 +45,10 @@ struct MotionSources::Slot {
 
 MotionSources::MotionSources(SlotTiles tiles, IMotionAlarmTarget& target) : tiles_(std::move(tiles)), target_(target) {}
 
+// What stop() left to be deleted later goes with this object, its parent: no event loop may
+// run after the wall.
 MotionSources::~MotionSources() {
-  for (int n = 1; n <= 9; ++n) {
-    stop(n);
-    if (Slot* s = slot(n)) s->alarm.reset();
-  }
-  // What stop() left to be deleted later goes now: no event loop may run after the wall.
-  for (auto* events : findChildren<onvif::EventSubscription*>()) delete events;
+  for (int n = 1; n <= 9; ++n) stop(n);
 }
 
 MotionSources::Slot* MotionSources::slot(int n) const { return n >= 1 && n <= 9 ? slots_[size_t(n - 1)].get() : nullptr; }

@@ -200,7 +200,7 @@ void WallRecording::showMotionSource(int n) {
   const bool on = d->camera()->isAlarmCam();
   d->camera()->setMotionSource(on ? MotionAlarm::sourceName(motionSource(n)) : QString(),
                                on ? noMotionSource(n) : QString());
-  emit recordingStateShown(n);
+  emit motionSourceShown(n);
 }
 
 // The client says so once per loss (until a stream stays up again): a camera that reboots

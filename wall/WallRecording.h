@@ -101,6 +101,8 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   void recordingStopped(int n);  // and ended (back to idle)
   // Slot n's tile shows its recording state anew (started, stopped, failed or mended).
   void recordingStateShown(int n);
+  // Slot n's tile shows anew where its alarm takes motion from, or that it has no source.
+  void motionSourceShown(int n);
 
  private:
   void showRecordingState(int n);
