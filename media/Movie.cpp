@@ -97,6 +97,11 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       if (watchingMotion_) emit motionFound();
     });
   };
+  callbacks.attemptFailed = [this](const std::string& why, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, why, epoch] {
+      if (epoch == epoch_ && state_ != State::Stopped) emit attemptFailed(QString::fromStdString(why));
+    });
+  };
   std::string address = workerAddress(url, options.access);
   worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
                                           std::move(callbacks));
@@ -157,5 +162,7 @@ const QImage& Movie::currentFrame() {
 }
 
 MovieStats Movie::stats() const { return worker_->stats(); }
+QSize Movie::pictureSize() const { return worker_->pictureSize(); }
+std::optional<bool> Movie::hasSound() const { return worker_->hasSound(); }
 
 }  // namespace gw

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "media/decode/PictureMotion.h"
 #include "media/present/FrameSlot.h"
@@ -63,6 +64,10 @@ class Movie : public QObject {
   std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
 
   MovieStats stats() const;
+  // The stream's own picture size as shown (its pixels, corrected for non-square ones), known
+  // from its first picture on; empty before. Whether the stream has sound, known once it opened.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   // Why the last attempts failed to open, from the first of them that failed so (kind None
   // again once an attempt gets past its open, and before any failed). Where the user can mend
@@ -76,6 +81,9 @@ class Movie : public QObject {
   // A new picture is waiting. At most one of these is pending at any time however fast the
   // worker decodes.
   void frameAvailable();
+  // An attempt to connect ended before a picture of it was shown (the movie tries again after
+  // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
+  void attemptFailed(const QString& why);
   // Motion was found in the picture (watchForMotion).
   void motionFound();
 

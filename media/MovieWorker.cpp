@@ -26,6 +26,23 @@ const char* describe(StreamSession::End end, const OpenError& error) {
   return "?";
 }
 
+// Why an attempt gave no picture, as the tile says it: the sentence where the user can act on
+// it, else what happened.
+std::string shownReason(StreamSession::End end, const OpenError& error) {
+  const std::string_view sentence = error.sentence();
+  if (!sentence.empty()) return std::string(sentence);
+  switch (end) {
+    case StreamSession::End::OpenFailed:
+      return error.kind() == OpenError::Kind::Unsupported ? "the stream cannot be played" : "the stream cannot be opened";
+    case StreamSession::End::OpenTimedOut: return "Camera does not answer";
+    case StreamSession::End::NoVideo: return "the stream has no picture";
+    case StreamSession::End::Stalled: return "no picture came";
+    case StreamSession::End::Lost: return "the stream ended";
+    case StreamSession::End::Quit: break;
+  }
+  return "the stream cannot be opened";
+}
+
 }  // namespace
 
 MovieWorker::MovieWorker(std::string url, MovieOptions options, FrameSlot& slot,
@@ -61,6 +78,17 @@ void MovieWorker::setSound(bool muted, float volume) {
 
 void MovieWorker::setTargetSize(QSize size) {
   size_ = std::uint64_t(std::max(0, size.width())) << 32 | std::uint32_t(std::max(0, size.height()));
+}
+
+QSize MovieWorker::pictureSize() const {
+  const std::uint64_t packed = counters_.pictureSize;
+  return QSize(int(packed >> 32), int(packed & 0xffffffffu));
+}
+
+std::optional<bool> MovieWorker::hasSound() const {
+  const int sound = counters_.sound;
+  if (sound < 0) return std::nullopt;
+  return sound == 1;
 }
 
 MovieStats MovieWorker::stats() const {
@@ -134,6 +162,8 @@ void MovieWorker::run() {
     if (flowed) {
       pauses.reset();
       hadVideo = true;
+    } else if (callbacks_.attemptFailed) {
+      callbacks_.attemptFailed(shownReason(end, error), epoch_);
     }
     if (hadVideo) report(MovieState::Reconnecting);
     const auto pause = pauses.nextPause();

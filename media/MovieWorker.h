@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,8 @@ class MovieWorker {
     // The kind of failure of the attempts changed: the error of the first attempt that failed
     // so (kind None: the last one opened, or ended for a reason other than its open).
     std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
+    // An attempt ended before any picture of it was shown; `why` in the words of the tile.
+    std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
     // Motion was found in the picture (at most once a second).
     std::function<void()> motionFound;
   };
@@ -49,6 +52,10 @@ class MovieWorker {
   void watchForMotion(std::optional<PictureMotionSettings> settings) { motion_.set(std::move(settings)); }
 
   MovieStats stats() const;
+  // The stream's own picture size, as shown (empty before the first picture), and whether it has
+  // sound (nullopt before it opened); from the last connection that got that far.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;

@@ -61,6 +61,7 @@ StreamSession::End StreamSession::run() {
     return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
   }
 
+  host_.counters.sound = source_->audioParameters() ? 1 : 0;
   const AVCodecParameters* parameters = source_->videoParameters();
   if (!parameters) return End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
@@ -214,6 +215,10 @@ void StreamSession::showPicture(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
   const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+  // The stream's own size, whatever the decoder's scale: what the tile says it shows.
+  const std::uint64_t own = std::uint64_t(std::uint32_t(display.width() << lowres_)) << 32 |
+                            std::uint32_t(frame.height << lowres_);
+  if (host_.counters.pictureSize.load(std::memory_order_relaxed) != own) host_.counters.pictureSize = own;
   const QSize box = host_.targetSize();
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 

@@ -33,6 +33,10 @@ struct SessionHost {
     std::atomic<std::uint64_t> videoFramesDecoded{0};
     std::atomic<std::uint64_t> audioPacketsDecoded{0};
     std::atomic<std::uint64_t> audioPacketsSkipped{0};
+    // What the last session that opened found: its picture's own size as shown (width << 32 |
+    // height; 0 before a picture), and whether it has sound (-1 before any opened).
+    std::atomic<std::uint64_t> pictureSize{0};
+    std::atomic<int> sound{-1};
   }& counters;
 };
 

@@ -98,9 +98,8 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
   if (done_) return;
   caller_->post(service, action, body, authenticated, [this, what, handler](const SoapCaller::Answer& answer) {
     if (done_) return;
-    const int status = answer.status;
-    const QByteArray& data = answer.data;
-    const std::optional<SoapReply> parsed = parseSoapReply(data);
+    lastBytesRead_ = answer.bytesRead;
+    const std::optional<SoapReply> parsed = parseSoapReply(answer.data);
     const bool answered = answer.answered();
     // The clock is read without credentials; a camera that wants them even for that is read
     // on with our own clock (the digest then needs the clocks to agree within minutes).
@@ -122,7 +121,7 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
       return;
     }
     if (!parsed) {
-      if (data.isEmpty() && answer.error != QNetworkReply::NoError && status == 0) {
+      if (!answered) {
         fail(tr("The camera at %1 did not answer its ONVIF service (%2).")
                  .arg(deviceService_.host(), shortText(answer.errorString)));
         return;

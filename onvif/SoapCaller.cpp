@@ -1,66 +1,52 @@
 #include "onvif/SoapCaller.h"
 
-#include <QAuthenticator>
+#include "platform/HttpLogin.h"
+
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QTimer>
 
 namespace gw::onvif {
 
 SoapCaller::SoapCaller(const Credentials& credentials, QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), credentials_(credentials) {
-  // Cameras are on the local network: never send their credentials through a proxy.
-  manager_->setProxy(QNetworkProxy::NoProxy);
-  connect(manager_, &QNetworkAccessManager::authenticationRequired, this,
-          [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-            // HTTP Digest (or Basic) where the camera demands it; a second challenge for the same
-            // request means the credentials were refused, and is left unanswered.
-            if (reply->property("gwAuthenticated").toBool() || credentials_.userName.isEmpty()) return;
-            reply->setProperty("gwAuthenticated", true);
-            authenticator->setUser(credentials_.userName);
-            authenticator->setPassword(credentials_.password);
-          });
-}
+    : QObject(parent), credentials_(credentials),
+      login_(std::make_unique<HttpLogin>(credentials.userName, credentials.password)) {}
 
 SoapCaller::~SoapCaller() { abortAll(); }
 
+// The exchanges in flight are the caller's children; one whose answer is being handed over is
+// not (it is deleted once the answer is through), so a `done` that aborts the rest is safe.
 void SoapCaller::abortAll() {
-  for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+  for (HttpExchange* exchange : findChildren<HttpExchange*>(Qt::FindDirectChildrenOnly)) {
+    disconnect(exchange, nullptr, this, nullptr);
+    delete exchange;  // closes its connection at once
   }
 }
 
-QNetworkReply* SoapCaller::post(const QUrl& service, const QString& action, const QString& body, bool authenticated,
-                                Done done, int timeoutMs, const QString& header) {
-  QNetworkRequest request(service);
-  request.setHeader(QNetworkRequest::ContentTypeHeader,
-                    QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(timeoutMs);
+void SoapCaller::post(const QUrl& service, const QString& action, const QString& body, bool authenticated, Done done,
+                      int timeoutMs, const QString& header) {
+  const QByteArray contentType =
+      QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action).toUtf8();
   const QDateTime cameraNow = QDateTime::currentDateTimeUtc().addMSecs(clockOffsetMs_);
   const QByteArray envelope = soapEnvelope(body, authenticated ? credentials_ : Credentials{}, cameraNow, {}, header);
-  QNetworkReply* reply = manager_->post(request, envelope);
-  // Qt's network thread stops reading just past the cap instead of buffering whatever the peer
-  // sends while this thread is busy; a reply that grows past the cap, or drips on past the
-  // deadline, is cut off.
-  reply->setReadBufferSize(kMaxReplyBytes + 1);
-  connect(reply, &QNetworkReply::readyRead, this, [reply] {
-    if (reply->bytesAvailable() > kMaxReplyBytes) reply->abort();
-  });
-  QTimer::singleShot(timeoutMs * 2, reply, [reply] { reply->abort(); });
-  connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-    reply->deleteLater();
-    Answer a;
-    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    a.error = reply->error();
-    a.errorString = reply->errorString();
-    a.data = reply->isOpen() && reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
-    done(a);
-  });
-  return reply;
+  // A reply that grows past the cap is cut off the moment it passes it; one that drips on is
+  // cut off by the deadlines.
+  HttpExchange::Limits limits;
+  limits.maxBody = std::size_t(kMaxReplyBytes);
+  limits.idleMs = timeoutMs;
+  limits.totalMs = timeoutMs * 2;
+  auto* exchange = new HttpExchange(service, contentType, envelope, login_.get(), limits, this);
+  connect(exchange, &HttpExchange::finished, this,
+          [exchange, done = std::move(done)](const HttpExchange::Outcome& o) {
+            exchange->setParent(nullptr);  // no longer in flight: abortAll leaves it alone
+            exchange->deleteLater();
+            Answer a;
+            a.status = o.status;
+            a.error = o.error;
+            a.errorString = o.errorText;
+            a.data = o.body;
+            a.bytesRead = o.bytesRead;
+            done(a);
+          });
+  exchange->start();
 }
 
 }  // namespace gw::onvif

@@ -1,19 +1,23 @@
 #pragma once
 // One camera's SOAP requests over HTTP, as every ONVIF call here makes them: a POST of the
 // envelope (with a UsernameToken dated by the camera's clock when asked), HTTP Digest or Basic
-// answered once per request where the camera demands it, no proxy, no redirect followed, a
-// reply cut off past kMaxReplyBytes, and a request ended after its time without progress or
-// twice that in all. Qt's network thread does the network work; the answer comes on the thread
-// that owns the caller. The password is never logged.
+// answered once per request where the camera demands it, no proxy, no redirect followed, and
+// each on a bounded HTTP exchange (HttpExchange): a reply cut off the moment it passes
+// kMaxReplyBytes, on the wire, and a request ended after its time without progress or twice
+// that in all. Every step follows a socket signal on the thread that owns the caller, which
+// never waits. The password is never logged.
+#include "onvif/HttpExchange.h"
 #include "onvif/SoapMessages.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
+namespace gw {
+class HttpLogin;
+}
 
 namespace gw::onvif {
 
@@ -25,13 +29,14 @@ class SoapCaller : public QObject {
 
   struct Answer {
     int status = 0;  // HTTP status; 0 when none came
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorString;
-    QByteArray data;  // empty when the reply was cut off
-    // Something came back from the camera (a status or a body).
-    bool answered() const { return status != 0 || !data.isEmpty(); }
+    HttpExchange::Error error = HttpExchange::Error::None;
+    QString errorString;  // the system's words when no answer came
+    QByteArray data;      // the whole body; empty when the reply was cut off or broken
+    qint64 bytesRead = 0;  // taken from the connection(s), heads included
+    // The camera answered with a status (whatever became of the body).
+    bool answered() const { return status != 0; }
     // The camera turned the credentials down (HTTP), whatever the body.
-    bool refused() const { return error == QNetworkReply::AuthenticationRequiredError || status == 401; }
+    bool refused() const { return status == 401; }
   };
   using Done = std::function<void(const Answer&)>;
 
@@ -43,17 +48,16 @@ class SoapCaller : public QObject {
   void setClockOffsetMs(qint64 v) { clockOffsetMs_ = v; }
   const Credentials& credentials() const { return credentials_; }
 
-  // Posts `body` to `service` as `action`; `done` follows once unless the request is aborted.
-  // `header` is further XML for the envelope's header (WS-Addressing). The request may be
-  // aborted through the returned reply (then `done` is not called).
-  QNetworkReply* post(const QUrl& service, const QString& action, const QString& body, bool authenticated, Done done,
-                      int timeoutMs = kTimeoutMs, const QString& header = {});
+  // Posts `body` to `service` as `action`; `done` follows once (never from inside post) unless
+  // the request is aborted. `header` is further XML for the envelope's header (WS-Addressing).
+  void post(const QUrl& service, const QString& action, const QString& body, bool authenticated, Done done,
+            int timeoutMs = kTimeoutMs, const QString& header = {});
   // Ends every request in flight without calling their `done`.
   void abortAll();
 
  private:
-  QNetworkAccessManager* manager_;
   Credentials credentials_;
+  std::unique_ptr<HttpLogin> login_;  // answers a camera's HTTP 401
   qint64 clockOffsetMs_ = 0;
 };
 

@@ -29,6 +29,10 @@ class IMotionAlarmTarget {
   // The camera answered its motion stream's request with another status than 200: it serves
   // no motion stream (or not to these credentials). The stream is not asked again.
   virtual void alarmStreamRefused(int /*slot*/, int /*status*/) {}
+  // Why the slot's motion stream's events do not come, in a sentence for the user
+  // (motionTrouble… in MotionDetectionClient.h); empty once a status-200 stream is up. Told at
+  // each attempt that ends so.
+  virtual void alarmTroubleChanged(int /*slot*/, const QString& /*sentence*/) {}
 };
 
 class MotionAlarm : public QObject {

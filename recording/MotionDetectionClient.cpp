@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "recording/MLogger.h"
 #include "recording/MotionChunk.h"
+#include "settings/Common.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,32 @@ QString headerText(const QNetworkReply* reply) {
   return QStringLiteral("{ %1 }").arg(pairs.join(QStringLiteral("; ")));
 }
 }  // namespace
+
+QString motionTroubleForStatus(int httpStatus) {
+  if (httpStatus == 401 || httpStatus == 403)
+    return MotionDetectionClient::tr("The camera refuses the user name or password for its motion events.");
+  return MotionDetectionClient::tr("The camera has no motion event stream on its HTTP port.");
+}
+
+QString motionTroubleForFailure(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      return MotionDetectionClient::tr("The camera does not answer on its HTTP port, so no motion events come.");
+    default:
+      // It answered, but not as a camera's event stream does (an RTSP server, a web server).
+      return motionTroubleForStatus(0);
+  }
+}
+
+QString motionTroubleStreamLost() {
+  return MotionDetectionClient::tr("The camera stopped sending motion events; %1 is reconnecting.")
+      .arg(Common::getProductName().value_or(QString()));
+}
 
 MotionDetectionClient::MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler)
     : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()),
@@ -106,12 +133,14 @@ void MotionDetectionClient::onFinished(QNetworkReply* reply) {
   readAvailable(reply);
   if (reply != con_ || !connectionOpen_) return;  // closed while the rest was read
   connectionOpen_ = false;
-  if (!responseSeen_)
+  if (!responseSeen_) {
+    tellTrouble(motionTroubleForFailure(reply->error()));
     didFailWithError(reply->errorString());
-  else if (streaming_)
+  } else if (streaming_) {
     streamLost();
-  else
+  } else {
     connectionDidFinishLoading();
+  }
 }
 
 // A camera that reboots, or a network that drops, ends a stream that was answered with 200: the
@@ -119,6 +148,7 @@ void MotionDetectionClient::onFinished(QNetworkReply* reply) {
 void MotionDetectionClient::streamLost() {
   connectionDidFinishLoading();
   alarm_.setArmed(false);
+  tellTrouble(motionTroubleStreamLost());
   if (scheduler_->now() - streamSince_ >= kHealthyStream) {
     retryPauses_.reset();
     lossTold_ = false;
@@ -149,8 +179,10 @@ void MotionDetectionClient::didReceiveResponse() {
                               .arg(index())
                               .arg(con_ ? headerText(con_) : QString()));
     if (controller()) controller()->alarmStreamRefused(index(), status);
+    tellTrouble(motionTroubleForStatus(status));
     return;
   }
+  tellTrouble({});
   streaming_ = true;
   streamSince_ = scheduler_->now();
   MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index()));
@@ -181,6 +213,10 @@ void MotionDetectionClient::retryAfterPause() {
     self->retryPending_ = false;
     self->ConnectToServer();
   });
+}
+
+void MotionDetectionClient::tellTrouble(const QString& sentence) {
+  if (controller()) controller()->alarmTroubleChanged(index(), sentence);
 }
 
 void MotionDetectionClient::connectionDidFinishLoading() { logLine(QStringLiteral("Connection finish loading")); }

@@ -28,6 +28,11 @@ namespace gw {
 
 class Scheduler;
 
+// The sentences of IMotionAlarmTarget::alarmTroubleChanged.
+QString motionTroubleForStatus(int httpStatus);                     // an answer other than 200
+QString motionTroubleForFailure(QNetworkReply::NetworkError error);  // no answer at all
+QString motionTroubleStreamLost();
+
 class MotionDetectionClient : public QObject {
   Q_OBJECT
  public:
@@ -70,6 +75,7 @@ class MotionDetectionClient : public QObject {
   void readAvailable(QNetworkReply* reply);
   void streamLost();
   void retryAfterPause();
+  void tellTrouble(const QString& sentence);
 
   QString hostName_;
   QPointer<QNetworkReply> con_;

@@ -99,6 +99,7 @@ class Recorder : public QObject {
   void watchEnd(ChildProcess* process);
   void taskEnded(ChildProcess* process, int status, const QStringList& lastWords);
   void restartAfterPause();
+  void giveBackUnwrittenFile(bool headerOnly = false);
   void dropObserver();
   void setFailure(Failure failure, const QString& reason);
   Failure failureFromOutput(const QString& line) const;
@@ -122,6 +123,7 @@ class Recorder : public QObject {
   std::shared_ptr<ChildProcess> outgoing_;  // the full file's recorder, until the next one writes
   Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
+  int currentNumber_ = 0;                  // currentFile_'s number, while it may be given back
   Scheduler::Clock::time_point startedAt_{};
   Backoff restartPauses_;                  // grows with recorders in a row that ended early
   bool pending_ = false;                   // a restart waits for its pause

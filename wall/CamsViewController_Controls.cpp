@@ -2,6 +2,7 @@
 // groups, and the control panel beside the window.
 #include "wall/CamsViewController.h"
 
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
 #include "wall/ControlPanelController.h"
@@ -38,6 +39,8 @@ void CamsViewController::wireActions() {
   connect(u.muteMenu, &QAction::triggered, this, &CamsViewController::mute);
   connect(u.toolBoxMenu, &QAction::triggered, this, &CamsViewController::visibleToolbox);
   connect(u.controlPanelMenu, &QAction::triggered, this, &CamsViewController::visibleControlPanel);
+  connect(u.cameraNamesMenu, &QAction::toggled, this, &CamsViewController::showCameraNames);
+  connect(u.notificationsMenu, &QAction::toggled, this, [](bool on) { WallSession::setDesktopNotifications(on); });
   wireRecordingActions();
   wireAlarmActions();
   bindControls();
@@ -110,6 +113,13 @@ void CamsViewController::bindControls() {
       {C::DisableAlarmAllMenu, u.disableAlarmAllMenu},
   };
   for (const auto& [control, widget] : bindings) controls_.bind(control, widget);
+}
+
+void CamsViewController::showCameraNames(bool shown) {
+  WallSession::setCameraNamesShown(shown);
+  if (ui_ && ui_->cameraNamesMenu->isChecked() != shown) ui_->cameraNamesMenu->setChecked(shown);
+  for (auto& d : cameras_)
+    if (d && d->camera()) d->camera()->setNameShown(shown);
 }
 
 void CamsViewController::syncCheckMark(QAction* a) {

@@ -44,8 +44,7 @@ void WallRecording::showRecordingState(int n) {
   const QString failure = r.failure() != Recorder::Failure::None ? r.failureReason() : QString();
   view->setIsRecordingCam(r.isRecording());
   view->setRecordingFailure(failure);
-  const QString tip = tileToolTip(n, d->cameraName());
-  view->setToolTip(failure.isEmpty() ? tip : tip + QLatin1Char('\n') + tr("Recording failed: %1").arg(failure));
+  showTileToolTip(n, *d);
   d->refreshHolder();
   emit recordingStateShown(n);
   tellRecordingFailure(n);
@@ -83,6 +82,7 @@ void WallRecording::tellRecordingFailure(int n) {
   box->setAccessibleName(tr("Recording failed"));
   alert_ = box;
   box->show();  // not modal: the wall goes on
+  emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
 RecordingFileObserver* WallRecording::observer(int n) const {
@@ -104,6 +104,7 @@ void WallRecording::startAlarmRecording(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
   d->recorder()->startAlarm();  // already recording: it goes on
+  emit alarmRecordingStarted(n);
 }
 
 // At the program's end the recorders are asked to end and given a moment to write the rest of
@@ -137,6 +138,8 @@ bool WallRecording::enableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->camera()) return false;
   d->camera()->setIsAlarmCam(true);
+  alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
+  emit recordingStateShown(n);
   const MotionChoice choice = motionSourceFor(n);
   alarmSource_[size_t(n - 1)] = choice;
   if (choice.source != MotionSource::Stream) {
@@ -153,6 +156,12 @@ bool WallRecording::enableAlarm(int n) {
   std::shared_ptr<MotionDetectionClient> client = d->mdClient();
   client->setIndex(n);
   client->setController(this);
+  if (Common::getURLForCamIndex(n).trimmed().isEmpty() || Common::getPortForCamIndex(n).trimmed().isEmpty()) {
+    alarmTroubleChanged(n, tr("No HTTP port is set for this camera, so its motion events cannot be received. "
+                              "Set it in the camera manager's Stored Cameras page."));
+    showMotionSource(n);
+    return true;
+  }
   // The address carries the password: the stream opens once the keyring has answered for it.
   Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
     if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
@@ -170,6 +179,8 @@ bool WallRecording::disableAlarm(int n) {
   if (d->camera()) d->camera()->setIsAlarmCam(false);
   if (d->mdClient()) d->mdClient()->close();
   sources_.stop(n);
+  alarmTroubleChanged(n, {});
+  emit recordingStateShown(n);
   showMotionSource(n);
   return true;
 }
@@ -188,6 +199,7 @@ void WallRecording::alarmStreamRefused(int n, int status) {
     if (!d || !d->camera() || !d->camera()->isAlarmCam() || self->sources_.isOn(n)) return;
     if (d->mdClient()) d->mdClient()->close();
     self->sources_.start(n, MotionSource::Picture, true);
+    self->alarmTroubleChanged(n, {});  // the stream's refusal is no trouble of the picture's
     self->showMotionSource(n);
   });
 }
@@ -200,7 +212,21 @@ void WallRecording::showMotionSource(int n) {
   const bool on = d->camera()->isAlarmCam();
   d->camera()->setMotionSource(on ? MotionAlarm::sourceName(motionSource(n)) : QString(),
                                on ? noMotionSource(n) : QString());
+  showTileToolTip(n, *d);
   emit motionSourceShown(n);
+}
+
+void WallRecording::alarmTroubleChanged(int n, const QString& sentence) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  QTPlayerViewSubclass* view = d->camera();
+  // Only the motion stream's client tells trouble; a slot on another source has none of it.
+  if (!sentence.isEmpty() && sources_.isOn(n)) return;
+  if (view->alarmTrouble() == sentence) return;
+  view->setAlarmTrouble(sentence);
+  showTileToolTip(n, *d);
+  view->update();
+  emit recordingStateShown(n);
 }
 
 // The client says so once per loss (until a stream stays up again): a camera that reboots

@@ -67,7 +67,9 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   // slot). On, it takes motion from the source the camera's settings name ("MotionSourceCam"),
   // or, left open, from its ONVIF events when it has an ONVIF address, from its motion stream
   // when it plays the maker's default stream, and otherwise from the picture. A source that
-  // needs the password starts once the keyring has answered for it.
+  // needs the password starts once the keyring has answered for it; a camera without an HTTP
+  // port (one added by its stream address alone) has no motion stream to connect to, and its
+  // tile says so.
   bool enableAlarm(int n);
   bool disableAlarm(int n);
   // The slot's source of motion was lost; it says so once per loss and reconnects.
@@ -88,6 +90,9 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   MotionSource motionSource(int n) const;
   QString noMotionSource(int n) const;
   MotionSources& motionSources() { return sources_; }
+  // Why slot n's armed alarm gets no events (empty: they come): on its tile, and through
+  // recordingStateShown on the control panel.
+  void alarmTroubleChanged(int n, const QString& sentence) override;
 
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* alert() const { return alert_; }
@@ -99,10 +104,14 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
  signals:
   void recordingStarted(int n);  // slot n began recording (from idle)
   void recordingStopped(int n);  // and ended (back to idle)
-  // Slot n's tile shows its recording state anew (started, stopped, failed or mended).
+  // Slot n's tile shows its recording or alarm state anew (started, stopped, failed or mended).
   void recordingStateShown(int n);
   // Slot n's tile shows anew where its alarm takes motion from, or that it has no source.
   void motionSourceShown(int n);
+  // A motion event started (or prolonged) slot n's alarm recording.
+  void alarmRecordingStarted(int n);
+  // The user was told that slot n's recording fails, and why (once per kind of failure).
+  void recordingFailureTold(int n, const QString& why);
 
  private:
   void showRecordingState(int n);

@@ -1,8 +1,9 @@
 #pragma once
-// The per-camera settings panel of the wall: host, stream address, recording file name and
-// recording duration (whole units) of cameras 1 to 6, and their motion alarm settings
-// (MotionSettingsBox), one page each, each page with its own Save button. The values are read
-// afresh from the settings store every time the panel is shown. Main thread only.
+// The per-camera settings panel of the wall: host, main and sub stream addresses, the stream the
+// wall's small tiles show, recording file name and recording duration (whole units) of cameras 1
+// to 6, and their motion alarm settings (MotionSettingsBox), one page each, each page with its own
+// Save button. The values are read afresh from the settings store every time the panel is shown.
+// Main thread only.
 #include <QImage>
 #include <QObject>
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QDialog;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
@@ -43,6 +45,8 @@ class SettingsPanel : public QObject {
   QTabWidget* settingView();
   QLineEdit* camUrl(int k);
   QLineEdit* camStreamUrl(int k);
+  QLineEdit* camSubStreamUrl(int k);
+  QComboBox* camWallStream(int k);  // 0: sub stream, 1: main stream
   QLineEdit* camFileName(int k);
   QLineEdit* camDuration(int k);
   QSpinBox* camStepper(int k);
@@ -57,6 +61,8 @@ class SettingsPanel : public QObject {
   struct Controls {
     QLineEdit* url;
     QLineEdit* streamUrl;
+    QLineEdit* subStreamUrl;
+    QComboBox* wallStream;
     QLineEdit* fileName;
     QLineEdit* duration;
     QSpinBox* stepper;

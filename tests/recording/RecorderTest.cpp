@@ -162,6 +162,43 @@ TEST_F(RecorderRules, TheNumberIsClaimedInTheFolderAndAnExistingFileIsNeverRepla
   }
 }
 
+// A recorder that wrote nothing gives its number back with its empty file, whichever way it
+// ended (gave up, was stopped, paused for space), unless the slot has claimed a later number
+// meanwhile; a file with anything in it stays and keeps its number.
+TEST_F(RecorderRules, FailedStartsGiveTheirNumberBackSoFilesFollowEachOther) {
+  ASSERT_TRUE(recorder.start());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(QFileInfo(recorder.currentFile()).fileName().toStdString(), "Door-2.mpg") << i;
+    launcher.end(i, 1);  // gave up before writing
+    EXPECT_FALSE(QFileInfo::exists(file("Door-2.mpg")));
+    EXPECT_EQ(Common::getMovNumForCamIndex(2), 1);
+    scheduler.fireNext();
+  }
+  writeTo(recorder.currentFile());
+  launcher.end(4, 1);  // wrote, then gave up: its file and number stay
+  EXPECT_EQ(QFileInfo(file("Door-2.mpg")).size(), 8);
+  scheduler.fireNext();
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+
+  recorder.stop();  // stopped before it wrote
+  launcher.end(5, 0);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 2);
+
+  // Another recorder of the slot claims the next number meanwhile: the file goes, the
+  // counter stays where the other one left it.
+  ASSERT_TRUE(recorder.start());
+  Recorder other(2, scheduler, launcher, space);
+  ASSERT_TRUE(other.start());
+  EXPECT_EQ(other.currentFile(), file("Door-4.mpg"));
+  launcher.end(6, 1);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 4);
+  EXPECT_TRUE(QFileInfo::exists(file("Door-4.mpg")));
+  other.stop();
+  recorder.stop();
+}
+
 // Two programs on one settings folder read the same counter; the folder decides.
 TEST_F(RecorderRules, TwoRecordersOfOneSlotNeverShareAFile) {
   Recorder other(2, scheduler, launcher);
@@ -235,6 +272,7 @@ TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenT
   ASSERT_EQ(launcher.launched.size(), 1u);
   EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
 
+  writeTo(recorder.currentFile());
   space.megabytes = 99;  // while recording
   recorder.checkNow();
   EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "ended the way a stop ends it";

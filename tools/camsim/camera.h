@@ -34,6 +34,10 @@ struct CameraConfig {
   // ("/cam/realmonitor?channel=1"); the query is not needed to reach it.
   std::string streamPath = kDefaultStreamPath;
   MediaSettings media;    // media.cameraName is the camera's name
+  // A second presentation beside the first, the camera's sub stream; none when empty.
+  std::string subStreamPath;
+  MediaSettings subMedia;
+  bool hasSubStream() const { return !subStreamPath.empty(); }
 };
 
 class Camera {
@@ -44,7 +48,8 @@ class Camera {
 
   const CameraConfig& config() const { return config_; }
   // Where the presentation is mounted: streamPath without its query.
-  std::string mountPath() const { return config_.streamPath.substr(0, config_.streamPath.find('?')); }
+  std::string mountPath() const { return withoutQuery(config_.streamPath); }
+  std::string subMountPath() const { return withoutQuery(config_.subStreamPath); }
   int port() const { return listener_->port(); }
 
   // Motion now: a motion event on every event stream (their number is returned), the object
@@ -66,11 +71,14 @@ class Camera {
   // Closes every connection of the camera, RTSP and HTTP; new ones are served as before.
   void dropConnections();
   std::size_t rtspClientCount() const;
+  // RTSP clients with a session of the presentation mounted at `mount` (main or sub).
+  std::size_t rtspClientCount(const std::string& mount) const;
   std::size_t httpConnectionCount() const { return http_.connectionCount(); }
   std::size_t armStreamCount() { return http_.streamCount(); }
 
  private:
   explicit Camera(const CameraConfig& config);
+  static std::string withoutQuery(const std::string& path) { return path.substr(0, path.find('?')); }
   void acceptRtsp(GObjectPtr<GSocket> socket, std::string received);
   void closeRtspClients();
 
@@ -78,6 +86,7 @@ class Camera {
   GObjectPtr<GstRTSPServer> server_;
   GObjectPtr<GstRTSPMountPoints> mounts_;
   GObjectPtr<GstRTSPMediaFactory> factory_;  // kept so that it can be mounted again
+  GObjectPtr<GstRTSPMediaFactory> subFactory_;  // the sub stream's, if any
   HttpEndpoint http_;
   std::unique_ptr<PortListener> listener_;
   SourceHandle motionTimer_;

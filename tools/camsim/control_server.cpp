@@ -80,7 +80,12 @@ void ControlServer::handleCamera(HttpConnection& c, const HttpRequest& request, 
   const std::string cam = "{\"camera\":" + std::to_string(camera.config().index);
   if (action == "clients") {
     if (request.method != "GET") return fail(c, 405, "use GET");
-    answer(c, 200, cam + ",\"rtsp\":" + std::to_string(camera.rtspClientCount()) +
+    const std::string streams =
+        camera.config().hasSubStream()
+            ? ",\"main\":" + std::to_string(camera.rtspClientCount(camera.mountPath())) +
+                  ",\"sub\":" + std::to_string(camera.rtspClientCount(camera.subMountPath()))
+            : std::string();
+    answer(c, 200, cam + ",\"rtsp\":" + std::to_string(camera.rtspClientCount()) + streams +
                        ",\"http\":" + std::to_string(camera.httpConnectionCount()) +
                        ",\"arm\":" + std::to_string(camera.armStreamCount()) +
                        ",\"streaming\":" + (camera.streaming() ? "true" : "false") + camera.statusExtra() + "}");

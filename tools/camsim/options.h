@@ -34,6 +34,15 @@ struct Options {
   int crossingMs = 2000;
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
+  // A second, smaller presentation per camera beside the main one, as most cameras serve
+  // (--sub-size): none while subWidth is 0. Its codec and sound are the main stream's unless
+  // given; its frame rate too unless the size names one.
+  int subWidth = 0;
+  int subHeight = 0;
+  int subFps = 0;
+  VideoCodec subCodec = VideoCodec::Mpeg4;
+  AudioCodec subAudio = AudioCodec::Amr;
+  std::string subPath = "sub";
 };
 
 // Parses argv into `options`. Groups in `extraGroups` are handed to the parser (which takes

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -193,7 +194,8 @@ void OnvifResponder::Run() {
   if (udp_ >= 0) entries.push_back({udp_, POLLIN, 0});
   while (!stop_.load()) {
     AnswerWaitingPulls(false);
-    if (::poll(entries.data(), entries.size(), 50) <= 0) continue;
+    SendDueAnswers();
+    if (::poll(entries.data(), entries.size(), MsUntilNextAnswer()) <= 0) continue;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!(entries[i].revents & POLLIN)) continue;
       if (entries[i].fd == udp_) {
@@ -312,10 +314,33 @@ void OnvifResponder::AnswerProbe() {
     for (const OnvifCamera& camera : cameras_) {
       const std::string match = ProbeMatchFor(camera, probe);
       if (match.empty()) continue;
-      for (int copy = 0; copy < (settings_.answerTwice ? 2 : 1); ++copy)
-        (void)::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+      for (int copy = 0; copy < (settings_.answerTwice ? 2 : 1); ++copy) {
+        if (settings_.answerDelayMs == 0) {
+          (void)::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+        } else if (pending_.size() < 64) {
+          pending_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.answerDelayMs),
+                              from, match});
+        }
+      }
     }
   }
+}
+
+void OnvifResponder::SendDueAnswers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  for (; sent < pending_.size() && pending_[sent].due <= now; ++sent) {
+    const PendingAnswer& a = pending_[sent];
+    (void)::sendto(udp_, a.text.data(), a.text.size(), 0, reinterpret_cast<const sockaddr*>(&a.to), sizeof a.to);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+int OnvifResponder::MsUntilNextAnswer() const {
+  if (pending_.empty()) return 50;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().due -
+                                                                          std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(wait + 1, 0, 50));
 }
 
 }  // namespace gw::camsim

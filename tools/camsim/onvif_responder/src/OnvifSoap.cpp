@@ -138,11 +138,13 @@ bool TokenAccepted(const OnvifCamera& camera, const SoapRequest& r, long long no
   return Trimmed(r.password) == expected.get();
 }
 
-std::string Profile(const char* token, const char* name, int width, int height, const std::string& encoding) {
+std::string Profile(const char* token, const char* name, int width, int height, const std::string& encoding,
+                    const OnvifCamera& camera) {
   return std::string("<trt:Profiles token=\"") + token + "\" fixed=\"true\"><tt:Name>" + name +
          "</tt:Name><tt:VideoSourceConfiguration token=\"source\"><tt:Name>source</tt:Name><tt:UseCount>2</tt:UseCount>"
-         "<tt:SourceToken>video</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"640\" height=\"480\"/>"
-         "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"" +
+         "<tt:SourceToken>video</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"" +
+         std::to_string(camera.mainWidth) + "\" height=\"" + std::to_string(camera.mainHeight) +
+         "\"/></tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"" +
          token + "_encoder\"><tt:Name>" + name + "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>" + encoding + "</tt:Encoding>"
          "<tt:Resolution><tt:Width>" + std::to_string(width) + "</tt:Width><tt:Height>" + std::to_string(height) +
          "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality></tt:VideoEncoderConfiguration></trt:Profiles>";
@@ -310,8 +312,11 @@ SoapAnswer AnswerSoap(const OnvifCamera& camera, const OnvifSettings& settings, 
                  r.action == "Unsubscribe"))
     return AnswerEvents(camera, r, now, path, *events);
   if (r.action == "GetProfiles")
-    return {200, Envelope("<trt:GetProfilesResponse>" + Profile("main", "MainStream", 640, 480, camera.encoding) +
-                          Profile("sub", "SubStream", 320, 240, camera.encoding) + "</trt:GetProfilesResponse>")};
+    return {200, Envelope("<trt:GetProfilesResponse>" +
+                          Profile("main", "MainStream", camera.mainWidth, camera.mainHeight, camera.encoding, camera) +
+                          Profile("sub", "SubStream", camera.subWidth, camera.subHeight,
+                                  camera.subEncoding.empty() ? camera.encoding : camera.subEncoding, camera) +
+                          "</trt:GetProfilesResponse>")};
   if (r.action == "GetStreamUri") {
     const std::string token = Trimmed(r.profileToken);
     if (token != "main" && token != "sub")

@@ -2,6 +2,8 @@
 // service per camera, so that Gridwatch's ONVIF path can be tested end to end here.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -23,17 +25,24 @@ struct OnvifCamera {
   std::string model = "Camsim ONVIF";
   std::string firmware = "1.0";
   std::string serial{};
-  std::string mainUri{};  // 640 x 480 main stream
-  std::string subUri{};   // 320 x 240 sub stream
+  std::string mainUri{};  // the main stream, mainWidth x mainHeight
+  std::string subUri{};   // the sub stream, subWidth x subHeight
   std::string encoding = "MPEG4";  // as the profiles name the video codec
   std::string user = "admin";
   std::string password = "admin";
+  // The profiles' sizes, and the sub stream's codec when it differs ("": `encoding`).
+  int mainWidth = 640;
+  int mainHeight = 480;
+  int subWidth = 320;
+  int subHeight = 240;
+  std::string subEncoding{};
 };
 
 struct OnvifSettings {
   OnvifAuth auth = OnvifAuth::UsernameToken;
   long long clockOffsetSeconds = 0;  // the simulated cameras' clock runs this far ahead
   bool answerTwice = false;          // every ProbeMatch is sent twice
+  int answerDelayMs = 0;             // each ProbeMatch leaves this long after its Probe came
   bool events = true;                // an event service with pull-point subscriptions
   int grantSeconds = 60;             // the longest subscription granted before a renewal
 };
@@ -72,12 +81,20 @@ private:
   bool Serve(int fd, std::size_t camera);
   void AnswerProbe();
   void AnswerWaitingPulls(bool all);
+  void SendDueAnswers();
+  int MsUntilNextAnswer() const;  // the poll's wait: at most 50 ms
 
   struct WaitingPull {
     int fd;
     std::size_t camera;
     int subscription;
     std::chrono::steady_clock::time_point until;
+  };
+
+  struct PendingAnswer {
+    std::chrono::steady_clock::time_point due;
+    sockaddr_in to;
+    std::string text;
   };
 
   std::vector<OnvifCamera> cameras_;
@@ -87,6 +104,7 @@ private:
   std::vector<std::unique_ptr<EventState>> events_;
   std::vector<WaitingPull> waiting_;  // the responder's thread only
   int udp_ = -1;                // owned; -1 when discovery is not active
+  std::vector<PendingAnswer> pending_;  // delayed answers, in the order they are due; thread_'s own
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
