@@ -97,6 +97,11 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       if (epoch == epoch_) emit reachedEnd(damaged);
     });
   };
+  callbacks.motionFound = [this] {
+    invokeHandedOver(this, [this] {
+      if (watchingMotion_) emit motionFound();
+    });
+  };
   callbacks.attemptFailed = [this](const std::string& why, std::uint64_t epoch) {
     invokeHandedOver(this, [this, why, epoch] {
       if (epoch == epoch_ && state_ != State::Stopped) emit attemptFailed(QString::fromStdString(why));
@@ -150,6 +155,11 @@ void Movie::setVolume(float volume) {
 }
 
 void Movie::setTargetSize(QSize size) { worker_->setTargetSize(size); }
+
+void Movie::watchForMotion(std::optional<PictureMotionSettings> settings) {
+  watchingMotion_ = settings.has_value();
+  worker_->watchForMotion(std::move(settings));
+}
 
 const QImage& Movie::currentFrame() {
   if (state_ != State::Stopped) slot_.takeNewest();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "media/decode/PictureMotion.h"
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
 
@@ -50,6 +51,12 @@ class Movie : public QObject {
   // The size pictures are scaled to (keeping their aspect ratio inside it), in device pixels.
   // An empty size keeps the stream's own size.
   void setTargetSize(QSize size);
+
+  // Looks for motion in the picture itself on the worker (media/decode/PictureMotion.h), with
+  // these settings; nothing: stops looking (the default). motionFound follows each find, at
+  // most once a second.
+  void watchForMotion(std::optional<PictureMotionSettings> settings);
+  bool watchesForMotion() const { return watchingMotion_; }
 
   // The newest picture: takes it from the worker if one came since the last call. Null before
   // the first picture and after pause().
@@ -100,6 +107,8 @@ class Movie : public QObject {
   // An attempt to connect ended before a picture of it was shown (the movie tries again after
   // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
   void attemptFailed(const QString& why);
+  // Motion was found in the picture (watchForMotion).
+  void motionFound();
 
  private:
   Movie(const QUrl& url, MovieOptions options);
@@ -112,6 +121,7 @@ class Movie : public QObject {
   OpenError openError_;              // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
+  bool watchingMotion_ = false;      // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause
   bool held_ = false;                // main thread
   double speed_ = 1.0;               // main thread

@@ -136,6 +136,10 @@ void MovieWorker::run() {
         if (first) report(MovieState::Playing);
         callbacks_.framePublished();
       },
+      motion_,
+      [this] {
+        if (callbacks_.motionFound) callbacks_.motionFound();
+      },
       counters_,
       [this] {
         std::lock_guard lock(mutex_);

@@ -37,6 +37,8 @@ class MovieWorker {
     std::function<void(bool damaged, std::uint64_t epoch)> fileEnded;
     // An attempt ended before any picture of it was shown; `why` in the words of the tile.
     std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
+    // Motion was found in the picture (at most once a second).
+    std::function<void()> motionFound;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
@@ -52,6 +54,8 @@ class MovieWorker {
   // Main thread, files: changes what is asked of the playback (FileCommand); the worker takes
   // it at once, even from the middle of a wait for a picture's time.
   void changeFileCommand(const std::function<void(FileCommand&)>& change);
+  // Main thread: look for motion in the pictures with these settings; nothing: stop looking.
+  void watchForMotion(std::optional<PictureMotionSettings> settings) { motion_.set(std::move(settings)); }
 
   MovieStats stats() const;
   // The stream's own picture size, as shown (empty before the first picture), and whether it has
@@ -84,6 +88,7 @@ class MovieWorker {
   FileCommand fileCommand_;          // under mutex_
   bool fileCommandPending_ = false;  // under mutex_: changed since the worker took it
 
+  PictureMotionRequest motion_;  // thread-safe by itself
   SessionHost::Counters counters_;
   std::atomic<std::uint64_t> attempts_{0};
 

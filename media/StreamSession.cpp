@@ -165,6 +165,7 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
         return;
       }
       showPicture(*frame_);
+      watchForMotion(*frame_);
     }
     trackViewSize(*frame_);
     av_frame_unref(frame_.get());
@@ -209,6 +210,16 @@ void StreamSession::pace(const AVFrame& frame) {
     return;
   }
   if (due > now) host_.sleep(due - now);
+}
+
+void StreamSession::watchForMotion(const AVFrame& frame) {
+  if (!host_.motion.read(motionSeen_, motion_)) return;
+  if (motion_.look(frame, host_.options.clock->now())) host_.motionFound();
+  if (!motion_.supported() && !motionUnsupportedTold_) {
+    motionUnsupportedTold_ = true;
+    logf("movie: motion in the picture cannot be found in %s pictures",
+         av_get_pix_fmt_name(AVPixelFormat(frame.format)) ? av_get_pix_fmt_name(AVPixelFormat(frame.format)) : "?");
+  }
 }
 
 void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {

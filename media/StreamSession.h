@@ -12,6 +12,7 @@
 #include "media/FfmpegHandles.h"
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
+#include "media/decode/PictureMotion.h"
 #include "media/decode/PictureShrinker.h"
 #include "media/source/OpenError.h"
 #include "media/source/StreamSource.h"
@@ -27,6 +28,8 @@ struct SessionHost {
   std::function<float()> gain;             // volume, 0 when the sound cannot be heard
   std::function<void(Clock::Duration)> sleep;  // waits, ending early on quit
   std::function<void(bool first)> published;   // a picture went into the slot
+  const PictureMotionRequest& motion;          // whether to look for motion in the pictures
+  std::function<void()> motionFound;           // ... and it was found
   struct Counters {
     std::atomic<std::uint64_t> videoFramesDecoded{0};
     std::atomic<std::uint64_t> audioPacketsDecoded{0};
@@ -70,6 +73,7 @@ class StreamSession {
   void decodeVideo(const AVPacket& packet);
   void trackViewSize(const AVFrame& frame);
   void showPicture(const AVFrame& frame, std::int64_t position = -1);
+  void watchForMotion(const AVFrame& frame);
   void pace(const AVFrame& frame);
   // A file (media/StreamSessionFile.cpp): read, shown at its pace, held, sought, stepped.
   End playFile();
@@ -95,6 +99,9 @@ class StreamSession {
   ff::FramePtr frame_ = ff::makeFrame();
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;
+  PictureMotion motion_;          // new with each connection: nothing from before a gap
+  std::uint64_t motionSeen_ = 0;  // the generation of the settings it has
+  bool motionUnsupportedTold_ = false;
   int lowres_ = 0;             // the decoder's picture is the stream's size divided by 2^lowres_
   int maxLowres_ = 0;            // what the decoder can do (0: full size only)
   int wantedLowres_ = 0;         // what the view's current size calls for

@@ -1,8 +1,5 @@
 #include "onvif/DeviceReader.h"
 
-#include "onvif/HttpExchange.h"
-#include "platform/HttpLogin.h"
-
 #include <QDateTime>
 
 namespace gw::onvif {
@@ -22,14 +19,14 @@ QString shortText(QString text) {
 }  // namespace
 
 DeviceReader::DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent)
-    : QObject(parent), deviceService_(deviceService), mediaService_(deviceService), credentials_(credentials),
-      login_(std::make_unique<HttpLogin>(credentials.userName, credentials.password)) {
+    : QObject(parent), caller_(new SoapCaller(credentials, this)), deviceService_(deviceService),
+      mediaService_(deviceService) {
   reading_.deviceService = deviceService;
 }
 
 DeviceReader::~DeviceReader() {
   done_ = true;
-  delete current_.data();
+  caller_->abortAll();
 }
 
 void DeviceReader::start() {
@@ -41,8 +38,10 @@ void DeviceReader::start() {
   }
   call(deviceService_, kDeviceNs + QStringLiteral("GetSystemDateAndTime"), getSystemDateAndTimeBody(), false,
        QStringLiteral("GetSystemDateAndTime"), [this](const SoapReply& r) {
-         if (r.systemTimeUtc)
+         if (r.systemTimeUtc) {
            reading_.clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(*r.systemTimeUtc);
+           caller_->setClockOffsetMs(reading_.clockOffsetMs);
+         }
          readInformation();
        });
 }
@@ -97,32 +96,18 @@ void DeviceReader::readStreamUri(int index) {
 void DeviceReader::call(const QUrl& service, const QString& action, const QString& body, bool authenticated,
                         const QString& what, Handler handler) {
   if (done_) return;
-  const QByteArray contentType =
-      QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action).toUtf8();
-  const QDateTime cameraNow = QDateTime::currentDateTimeUtc().addMSecs(reading_.clockOffsetMs);
-  const QByteArray envelope = soapEnvelope(body, authenticated ? credentials_ : Credentials{}, cameraNow);
-  // A reply that grows past the cap is cut off the moment it passes it; one that drips on is
-  // cut off by the deadlines. No redirect is followed.
-  HttpExchange::Limits limits;
-  limits.maxBody = std::size_t(kMaxReplyBytes);
-  limits.idleMs = kTimeoutMs;
-  limits.totalMs = kTimeoutMs * 2;
-  if (current_) current_->deleteLater();
-  auto* exchange = new HttpExchange(service, contentType, envelope, login_.get(), limits, this);
-  current_ = exchange;
-  connect(exchange, &HttpExchange::finished, this, [this, exchange, what, handler](const HttpExchange::Outcome& o) {
-    exchange->deleteLater();
+  caller_->post(service, action, body, authenticated, [this, what, handler](const SoapCaller::Answer& answer) {
     if (done_) return;
-    lastBytesRead_ = o.bytesRead;
-    const std::optional<SoapReply> parsed = parseSoapReply(o.body);
-    const bool answered = o.status != 0;
+    lastBytesRead_ = answer.bytesRead;
+    const std::optional<SoapReply> parsed = parseSoapReply(answer.data);
+    const bool answered = answer.answered();
     // The clock is read without credentials; a camera that wants them even for that is read
     // on with our own clock (the digest then needs the clocks to agree within minutes).
     if (what == QLatin1String("GetSystemDateAndTime") && answered && !(parsed && parsed->systemTimeUtc)) {
       handler(SoapReply{});
       return;
     }
-    if (o.status == 401 || (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
+    if (answer.refused() || (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
       fail(tr("The camera refused the user name or password."));
       return;
     }
@@ -138,7 +123,7 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     if (!parsed) {
       if (!answered) {
         fail(tr("The camera at %1 did not answer its ONVIF service (%2).")
-                 .arg(deviceService_.host(), shortText(o.errorText)));
+                 .arg(deviceService_.host(), shortText(answer.errorString)));
         return;
       }
       if (what == QLatin1String("GetCapabilities")) {
@@ -150,7 +135,6 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
     }
     handler(*parsed);
   });
-  exchange->start();
 }
 
 void DeviceReader::fail(const QString& message) {

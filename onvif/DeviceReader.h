@@ -4,24 +4,18 @@
 // Asynchronous on the thread that owns it (the main thread in the program): every call is an
 // HttpExchange, driven by its socket's signals on that thread, which never waits.
 // A camera that demands HTTP Digest on top of (or instead of) the UsernameToken gets it, once
-// per request. Each reply is bounded in size and time, on the wire (HttpExchange); a failure is
-// reported once, as a sentence the user can act on, and never carries the password.
+// per request. Each reply is bounded in size and time, on the wire (SoapCaller, HttpExchange); a
+// failure is reported once, as a sentence the user can act on, and never carries the password.
+#include "onvif/SoapCaller.h"
 #include "onvif/SoapMessages.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-namespace gw {
-class HttpLogin;
-}
-
 namespace gw::onvif {
-
-class HttpExchange;
 
 struct CameraReading {
   QUrl deviceService;
@@ -33,8 +27,8 @@ struct CameraReading {
 class DeviceReader : public QObject {
   Q_OBJECT
  public:
-  static constexpr qsizetype kMaxReplyBytes = 512 * 1024;
-  static constexpr int kTimeoutMs = 8000;
+  static constexpr qsizetype kMaxReplyBytes = SoapCaller::kMaxReplyBytes;
+  static constexpr int kTimeoutMs = SoapCaller::kTimeoutMs;
 
   DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent = nullptr);
   ~DeviceReader() override;
@@ -58,12 +52,10 @@ class DeviceReader : public QObject {
   void readStreamUri(int index);
   void fail(const QString& message);
 
+  SoapCaller* caller_;
   QUrl deviceService_;
   QUrl mediaService_;
-  Credentials credentials_;
-  std::unique_ptr<HttpLogin> login_;  // answers a camera's HTTP 401
   CameraReading reading_;
-  QPointer<HttpExchange> current_;
   qint64 lastBytesRead_ = 0;
   bool done_ = false;
 };

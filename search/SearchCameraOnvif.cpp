@@ -140,6 +140,8 @@ bool SearchCamera::applyOnvifChoice(DataObject& camera) {
   camera.setStreamURL(urlWithoutCredentials(p->streamUri));
   const std::optional<onvif::MediaProfile> sub = onvifChooser_->chosenSubProfile();
   camera.setSubStreamURL(sub ? urlWithoutCredentials(sub->streamUri) : QString());
+  // Kept for the camera's motion alarm, which subscribes to its ONVIF events.
+  camera.setOnvifURL(urlWithoutCredentials(camInfoObj_.onvifService));
   return true;
 }
 

@@ -33,6 +33,12 @@ class DataObject {
   GW_FIELD(QString, subStreamURL, setSubStreamURL)
   // "main" when the wall's small tiles show the main stream too; empty: the sub stream.
   GW_FIELD(QString, wallStream, setWallStream)
+  // The camera's ONVIF device service address, without credentials; empty: none known.
+  GW_FIELD(QString, onvifURL, setOnvifURL)
+  // The motion alarm's settings as stored (settings/MotionSettings.h reads them).
+  GW_FIELD(QString, motionSource, setMotionSource)
+  GW_FIELD(QString, motionSensitivity, setMotionSensitivity)
+  GW_FIELD(QString, motionMask, setMotionMask)
 #undef GW_FIELD
 
   bool operator==(const DataObject&) const = default;
@@ -41,6 +47,7 @@ class DataObject {
   QString camName_, camhost_, camPort_, camUserName_, camPassword_;
   int32_t displayPosition_ = 0;
   QString macaddr_, modelName_, locationName_, imageName_, streamURL_, subStreamURL_, wallStream_;
+  QString onvifURL_, motionSource_, motionSensitivity_, motionMask_;
 };
 
 inline bool wallShowsMain(const DataObject& camera) { return camera.wallStream() == kWallShowsMain; }

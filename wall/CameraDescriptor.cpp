@@ -36,7 +36,7 @@ QString tileToolTip(int slot, const CameraDescriptor& d) {
   if (view && !view->recordingFailure().isEmpty())
     tip += QLatin1Char('\n') +
            QCoreApplication::translate("gw::WallRecording", "Recording failed: %1").arg(view->recordingFailure());
-  if (view && view->isAlarmCam() && !view->alarmTrouble().isEmpty()) tip += QLatin1Char('\n') + view->alarmTrouble();
+  if (view && view->isAlarmCam() && !view->alarmNotice().isEmpty()) tip += QLatin1Char('\n') + view->alarmNotice();
   return tip;
 }
 

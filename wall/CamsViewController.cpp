@@ -39,11 +39,13 @@ CamsViewController::~CamsViewController() {
 void CamsViewController::followJobs() {
   connect(&connections_, &TileConnections::tileConnected, this, [this](int n) {
     enableRecordButtons();
+    recording_.tileMovieChanged(n);  // motion in the picture follows the tile's movie
     refreshControlPanel();
     notifications_.follow(n);
   });
   connect(&connections_, &TileConnections::tileDisconnected, this, [this](int n) {
     enableConnectButtons();
+    recording_.tileMovieChanged(n);
     refreshControlPanel();
     notifications_.unfollow(n);
   });
@@ -59,10 +61,14 @@ void CamsViewController::followJobs() {
   connect(&recording_, &WallRecording::recordingStateShown, this, [this](int n) {
     if (n == selectedCamIndex_) refreshControlPanel();
   });
+  connect(&recording_, &WallRecording::motionSourceShown, this, [this](int n) {
+    if (n == selectedCamIndex_ && controlPanel_ && controlPanel_->isVisible()) controlPanel_->showAlarmSource();
+  });
   connect(&recording_, &WallRecording::recordingStarted, this, [this] { disableRecordMenu(); });
   connect(&recording_, &WallRecording::recordingStopped, this, [this] { enableRecordMenu(); });
   connect(&fullScreen_, &FullScreen::tileReturned, this, &CamsViewController::tileReturned);
   connect(&connections_, &TileConnections::tileStreamChanged, this, [this](int n) {
+    recording_.tileMovieChanged(n);  // the tile now plays its other stream
     if (n == selectedCamIndex_) refreshControlPanel();
   });
   connect(&connections_, &TileConnections::streamTrouble, this, &CamsViewController::showStreamTrouble);

@@ -180,6 +180,8 @@ class CamsViewController : public QObject,
   void stopRecord() { stopRecordCamByIndex(selectedCamIndex_); }
   void stopRecordAll();
   void startAlarmRecording(int n) { recording_.startAlarmRecording(n); }
+  // The slots' alarms, and where each takes its motion from.
+  WallRecording& recording() { return recording_; }
   void alarmStreamLost(int n) { recording_.alarmStreamLost(n); }  // tells the user, without stopping anything
   void openPathInFinder() { WallRecording::openRecordingFolder(); }
   // The recordings window (made on first use, kept), on the selected slot's camera.

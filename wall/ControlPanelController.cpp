@@ -17,10 +17,13 @@ namespace gw {
 
 namespace {
 
-// The recording status of a slot whose alarm is on, with why no motion events come, if so.
+// The recording status of a slot whose alarm is on, with why no motion events come, if so: an
+// alarm without a motion source records nothing on motion, and says so while it does not record.
 QString alarmStatusText(const QTPlayerViewSubclass& view) {
   const QString state = view.isRecordingCam() ? ControlPanelController::tr("Recording (alarm)")
                                                : ControlPanelController::tr("Alarm");
+  if (!view.noMotionSource().isEmpty())
+    return view.isRecordingCam() ? state : ControlPanelController::tr("Alarm: no motion source");
   return view.alarmTrouble().isEmpty() ? state : state + QStringLiteral(": ") + view.alarmTrouble();
 }
 
@@ -186,7 +189,20 @@ void ControlPanelController::showRecordingFailure() {
   QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
   const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
   if (failed) u.recordStatusLablel->setText(tr("Recording failed"));
-  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : tr("What the camera's recording is doing"));
+  QString tip = failed ? view->recordingFailure() : tr("What the camera's recording is doing");
+  // The alarm's source, or why it has none, in the status's tooltip; the status line says the
+  // lack of one (alarmStatusText).
+  if (view && view->isAlarmCam() && !view->noMotionSource().isEmpty())
+    tip += QLatin1Char('\n') + tr("No motion source: %1").arg(view->noMotionSource());
+  else if (view && view->isAlarmCam() && !view->motionSource().isEmpty())
+    tip += QLatin1Char('\n') + tr("Motion from: %1").arg(view->motionSource());
+  u.recordStatusLablel->setToolTip(tip);
+}
+
+void ControlPanelController::showAlarmSource() {
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  if (view && view->isAlarmCam()) ui_->recordStatusLablel->setText(alarmStatusText(*view));
+  showRecordingFailure();
 }
 
 void ControlPanelController::onPlay() {
@@ -223,6 +239,7 @@ void ControlPanelController::onRecord() {
     } else {
       delegate_->onAlarm();
       u.recordStatusLablel->setText(alarmStatusText(*view));
+      showRecordingFailure();  // an alarm without a motion source says so at once
     }
   }
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace gw {
 
 QTPlayerViewSubclass::QTPlayerViewSubclass(QWidget* parent) : MovieView(parent) {
@@ -73,10 +75,24 @@ QString QTPlayerViewSubclass::stateDescription() const {
   parts << (isUndefined_ ? tr("no camera address") : connectionStatus());
   if (!isUndefined_ && !streamText_.isEmpty()) parts << streamText_;  // which stream, at what size
   if (isRecordingCam_) parts << (recordingFailure_.isEmpty() ? tr("recording") : tr("recording failed: %1").arg(recordingFailure_));
-  // An armed alarm that gets no events says why, as the tile's strip does.
-  if (isAlarmCam_)
-    parts << (alarmTrouble_.isEmpty() ? tr("motion alarm on") : tr("motion alarm on, no motion events: %1").arg(alarmTrouble_));
+  // An armed alarm without a motion source, or that gets no events, says why, as the tile's
+  // strip does; one that works names its source.
+  if (isAlarmCam_) {
+    if (!noMotionSource_.isEmpty())
+      parts << tr("motion alarm on, but no motion source: %1").arg(noMotionSource_);
+    else if (!alarmTrouble_.isEmpty())
+      parts << tr("motion alarm on, no motion events: %1").arg(alarmTrouble_);
+    else if (!motionSource_.isEmpty())
+      parts << tr("motion alarm on (%1)").arg(motionSource_);
+    else
+      parts << tr("motion alarm on");
+  }
   return parts.join(QStringLiteral(", "));
+}
+
+QString QTPlayerViewSubclass::alarmNotice() const {
+  if (!noMotionSource_.isEmpty()) return tr("No motion source: %1").arg(noMotionSource_);
+  return alarmTrouble_;
 }
 
 void QTPlayerViewSubclass::describeState() {
@@ -85,6 +101,14 @@ void QTPlayerViewSubclass::describeState() {
   describedAs_ = now;
   setAccessibleDescription(now);  // which tells a screen reader
   update();  // the name label's marks follow the recording and alarm
+}
+
+void QTPlayerViewSubclass::setMotionSource(const QString& source, const QString& noSource) {
+  if (source == motionSource_ && noSource == noMotionSource_) return;
+  motionSource_ = source;
+  noMotionSource_ = noSource;
+  describeState();
+  update();
 }
 
 uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
@@ -103,7 +127,7 @@ uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
 
 void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   MovieView::paintEvent(event);
-  if (isAlarmCam_ && !alarmTrouble_.isEmpty()) drawAlarmTrouble();
+  if (isAlarmCam_ && !alarmNotice().isEmpty()) drawAlarmTrouble();
   QPainter p(this);
   if (hasFocus()) {
     // Where the arrow keys act: a dotted line inside the selection frame.
@@ -196,7 +220,7 @@ void QTPlayerViewSubclass::drawAlarmTrouble() {
   p.fillRect(strip, QColor(0, 0, 0, 170));
   p.setPen(QColor(255, 210, 90));
   p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-             metrics.elidedText(alarmTrouble_, Qt::ElideRight, strip.width() - 12));
+             metrics.elidedText(alarmNotice(), Qt::ElideRight, strip.width() - 12));
 }
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {

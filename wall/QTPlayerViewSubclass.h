@@ -72,6 +72,14 @@ class QTPlayerViewSubclass : public MovieView {
     alarmTrouble_ = v;
     describeState();
   }
+  // Where the slot's motion alarm takes motion from while it is on ("ONVIF events", …), and
+  // why it has no motion source (empty when it has one): the tile says so.
+  const QString& motionSource() const { return motionSource_; }
+  const QString& noMotionSource() const { return noMotionSource_; }
+  void setMotionSource(const QString& source, const QString& noSource);
+  // What the strip along the tile's bottom edge says while the alarm is on: that it has no
+  // motion source and why, else why its motion events do not come; empty: nothing wrong.
+  QString alarmNotice() const;
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v);
   // The camera's name, drawn over the picture while names are shown.
@@ -120,6 +128,8 @@ class QTPlayerViewSubclass : public MovieView {
   QString streamText_;
   QString soundNote_;
   QString alarmTrouble_;
+  QString motionSource_;
+  QString noMotionSource_;
 };
 
 }  // namespace gw

@@ -1,5 +1,6 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "cameralist/panels/MotionSettingsBox.h"
 #include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 
 #include <cmath>
 
@@ -35,6 +37,14 @@ void SettingsPanel::loadWindow() {
     c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
     c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
     auto* save = panel_->findChild<QPushButton*>(QStringLiteral("saveSettingsCam%1").arg(n));
+    // The motion alarm's settings below the page's other values, above its Save button.
+    if (auto* grid = panel_->findChild<QGridLayout*>(QStringLiteral("cam%1Layout").arg(n))) {
+      c.motion = new MotionSettingsBox(k, save->parentWidget());
+      grid->removeWidget(save);
+      const int row = grid->rowCount();
+      grid->addWidget(c.motion, row, 0, 1, grid->columnCount());
+      grid->addWidget(save, row + 1, 1, 1, grid->columnCount() - 1);
+    }
     connect(save, &QPushButton::clicked, this, [this, k] { saveSettingsCam(k); });
     connect(c.stepper, &QSpinBox::valueChanged, this, [this, k] { stepperActionCam(k); });
   }
@@ -60,6 +70,7 @@ QComboBox* SettingsPanel::camWallStream(int k) { return controls(k).wallStream; 
 QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
 QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
 QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
+MotionSettingsBox* SettingsPanel::camMotion(int k) { return controls(k).motion; }
 
 void SettingsPanel::doShowWindow() {
   loadWindow();
@@ -76,6 +87,8 @@ void SettingsPanel::loadSettings() {
     c.streamUrl->setText(camera.streamURL());
     c.subStreamUrl->setText(camera.subStreamURL());
     c.wallStream->setCurrentIndex(wallShowsMain(camera) ? 1 : 0);
+    c.motion->load(camera);
+    c.motion->setPicture(pictureSource_ ? pictureSource_(k) : QImage());
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -98,6 +111,7 @@ void SettingsPanel::saveSettingsCam(int k) {
       !acceptStreamAddress(panel_.get(), c.subStreamUrl->text(), StreamField::Sub))
     return;
   DataObject camera = CameraStore::load(k);
+  if (!c.motion->store(camera, panel_.get())) return;
   camera.setCamhost(c.url->text());
   camera.setStreamURL(c.streamUrl->text().trimmed());
   camera.setSubStreamURL(c.subStreamUrl->text().trimmed());

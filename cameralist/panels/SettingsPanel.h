@@ -1,12 +1,14 @@
 #pragma once
 // The per-camera settings panel of the wall: host, main and sub stream addresses, the stream the
 // wall's small tiles show, recording file name and recording duration (whole units) of cameras 1
-// to 6, one page each, each page with its own Save
-// button. The values are read afresh from the settings store every time the panel is shown.
+// to 6, and their motion alarm settings (MotionSettingsBox), one page each, each page with its own
+// Save button. The values are read afresh from the settings store every time the panel is shown.
 // Main thread only.
+#include <QImage>
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -20,6 +22,8 @@ class SettingsController;
 }
 
 namespace gw {
+
+class MotionSettingsBox;
 
 class SettingsPanel : public QObject {
   Q_OBJECT
@@ -46,6 +50,11 @@ class SettingsPanel : public QObject {
   QLineEdit* camFileName(int k);
   QLineEdit* camDuration(int k);
   QSpinBox* camStepper(int k);
+  MotionSettingsBox* camMotion(int k);
+
+  // Where the motion mask is painted over: camera k's current picture (null: none). The wall
+  // that owns the panel hands in its tiles' pictures.
+  void setPictureSource(std::function<QImage(int k)> source) { pictureSource_ = std::move(source); }
 
  private:
   void loadWindow();
@@ -57,12 +66,14 @@ class SettingsPanel : public QObject {
     QLineEdit* fileName;
     QLineEdit* duration;
     QSpinBox* stepper;
+    MotionSettingsBox* motion;
   };
   Controls& controls(int k);
 
   std::unique_ptr<QDialog> panel_;
   std::unique_ptr<Ui::SettingsController> ui_;
   std::array<Controls, kCameras> controls_{};
+  std::function<QImage(int k)> pictureSource_;
 };
 
 }  // namespace gw

@@ -1,4 +1,5 @@
 // Motion alarms against the camera simulator's event streams.
+#include "MotionLogReading.h"
 #include "WallFixture.h"
 
 #include "recording/MLogger.h"
@@ -30,11 +31,6 @@ using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString motionLog() {
-  QFile f(MLogger::getPath("MotionDetectionLog.txt"));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 int logCount(const QString& text) { return int(motionLog().count(text)); }
 
@@ -338,7 +334,8 @@ TEST(MotionOnTheWall, AnAlarmStreamThatKeepsEndingIsToldToTheUserOnce) {
 
 // A camera whose motion events do not come says so on its tile and in the control panel, in a
 // sentence (the motion log keeps the camera's answer): one that answers without an event stream,
-// and one added by its stream address alone, which has no HTTP port to ask.
+// and one added by its stream address alone, which has no HTTP port to ask. Both are set to take
+// motion from the motion stream: left to themselves they would look at the picture instead.
 TEST(MotionOnTheWall, AnArmedAlarmWithoutMotionEventsSaysWhyOnTheTileAndTheControlPanel) {
   CamsimProcess sim{cameraOptions(1)};
   ASSERT_TRUE(sim.ready()) << sim.error();
@@ -346,6 +343,8 @@ TEST(MotionOnTheWall, AnArmedAlarmWithoutMotionEventsSaysWhyOnTheTileAndTheContr
   storeSimulatedCamera(sim, 1, 3, "Relay");
   Common::setPortForCamIndex(3, "");
   Common::setStreamURLForCamIndex(3, QString::fromStdString(sim.rtspUrl(1)));
+  Common::setMotionSourceForCamIndex(2, "stream");
+  Common::setMotionSourceForCamIndex(3, "stream");
   ASSERT_TRUE(sim.setArm(1, 404));
   FakeScheduler scheduler;
   CamsViewController wall;
@@ -388,4 +387,6 @@ TEST(MotionOnTheWall, AnArmedAlarmWithoutMotionEventsSaysWhyOnTheTileAndTheContr
   EXPECT_EQ(status->text(), "Alarm");
   wall.disableAlarmAll();
   Common::setStreamURLForCamIndex(3, "");
+  Common::setMotionSourceForCamIndex(2, "");
+  Common::setMotionSourceForCamIndex(3, "");
 }

@@ -110,11 +110,17 @@ void Camera::acceptRtsp(GObjectPtr<GSocket> socket, std::string received) {
                                       g_inet_socket_address_get_port(inet), received.c_str());
 }
 
+std::size_t Camera::triggerMotion() {
+  scene().startCrossing();
+  for (const auto& observer : motionObservers_) observer();
+  return http_.sendMotion();
+}
+
 void Camera::setMotionPeriod(int periodMs) {
   motionTimer_.reset();
   if (periodMs <= 0) return;
   motionTimer_ = addTimeout(static_cast<guint>(periodMs), [this] {
-    http_.sendMotion();
+    triggerMotion();
     return true;
   });
 }

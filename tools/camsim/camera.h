@@ -6,8 +6,10 @@
 
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glib_handles.h"
 #include "http_endpoint.h"
@@ -50,8 +52,15 @@ class Camera {
   std::string subMountPath() const { return withoutQuery(config_.subStreamPath); }
   int port() const { return listener_->port(); }
 
-  // Sends a motion event now; returns the number of event streams that got it.
-  std::size_t triggerMotion() { return http_.sendMotion(); }
+  // Motion now: a motion event on every event stream (their number is returned), the object
+  // crosses the picture, and whoever watches (the ONVIF events) is told.
+  std::size_t triggerMotion();
+  void addMotionObserver(std::function<void()> observer) { motionObservers_.push_back(std::move(observer)); }
+  SceneControl& scene() { return *config_.media.scene.control; }
+  // More of the camera's state for the control port's clients answer: JSON members, each
+  // with its leading comma (the ONVIF events).
+  void setStatusExtra(std::function<std::string()> extra) { statusExtra_ = std::move(extra); }
+  std::string statusExtra() const { return statusExtra_ ? statusExtra_() : std::string(); }
   // Sends a motion event every periodMs milliseconds; 0 stops.
   void setMotionPeriod(int periodMs);
   // Ends every RTSP session and answers new RTSP requests with 404 until startStream.
@@ -81,6 +90,8 @@ class Camera {
   HttpEndpoint http_;
   std::unique_ptr<PortListener> listener_;
   SourceHandle motionTimer_;
+  std::vector<std::function<void()>> motionObservers_;
+  std::function<std::string()> statusExtra_;
   bool streaming_ = false;
 };
 

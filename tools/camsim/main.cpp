@@ -83,6 +83,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gridwatch-camsim: --onvif: %s\n", error.c_str());
       return kExitFailure;
     }
+    // A motion command reaches the camera's ONVIF subscriptions too.
+    for (int k = 1; onvif && k <= options.cameras; ++k) {
+      Camera& camera = simulator->camera(k);
+      gw::camsim::OnvifResponder* responder = onvif.get();
+      const std::size_t index = static_cast<std::size_t>(k - 1);
+      camera.addMotionObserver([responder, index] { responder->ReportMotion(index); });
+      camera.setStatusExtra([responder, index] {
+        const gw::camsim::OnvifEventCounts c = responder->EventCounts(index);
+        return ",\"onvif_subscriptions\":" + std::to_string(c.subscriptions) + ",\"onvif_created\":" +
+               std::to_string(c.created) + ",\"onvif_renewals\":" + std::to_string(c.renewals) +
+               ",\"onvif_pulls\":" + std::to_string(c.pulls) + ",\"onvif_waiting_pulls\":" +
+               std::to_string(c.waitingPulls);
+      });
+    }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const guint term = g_unix_signal_add(SIGTERM, quitLoop, loop);
     const guint interrupt = g_unix_signal_add(SIGINT, quitLoop, loop);

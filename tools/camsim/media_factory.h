@@ -11,6 +11,7 @@
 #include <string>
 
 #include "glib_handles.h"
+#include "scene.h"
 
 namespace gw::camsim {
 
@@ -36,6 +37,7 @@ struct MediaSettings {
   // Where the send-timestamp strip goes; at the top, the name and clock move to the bottom.
   bool stampAtTop = false;
   int toneHz = 440;
+  SceneSettings scene;  // a still scene, noise, and what the control port makes happen in it
 };
 
 // Whether `name` is a background pattern the video source knows.

@@ -169,6 +169,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   gchar* path = nullptr;
   gchar* size = nullptr;
   gchar* pattern = nullptr;
+  gchar* scene = nullptr;
   gchar* prefix = nullptr;
   gchar* stampAt = nullptr;
   gchar* subSize = nullptr;
@@ -206,6 +207,12 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
       {"stamp-at", 0, 0, G_OPTION_ARG_STRING, &stampAt,
        "Edge of the send-timestamp strip: bottom (default) or top (the name and clock then at the bottom)",
        "EDGE"},
+      {"scene", 0, 0, G_OPTION_ARG_STRING, &scene,
+       "pattern (default: the --pattern background) or still (a fixed yard with sensor noise)", "KIND"},
+      {"noise", 0, 0, G_OPTION_ARG_DOUBLE, &options.noise,
+       "Sensor noise, standard deviation in luma levels (default 3 with --scene still, else 0)", "SIGMA"},
+      {"crossing-ms", 0, 0, G_OPTION_ARG_INT, &options.crossingMs,
+       "How long the object takes to cross the picture on a motion command (default 2000)", "MS"},
       {"name-prefix", 0, 0, G_OPTION_ARG_STRING, &prefix,
        "Camera k is called \"PREFIX k\" (default Camera)", "PREFIX"},
       {"control-port", 0, 0, G_OPTION_ARG_INT, &options.controlPort,
@@ -240,6 +247,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   options.path = taken(path, options.path);
   const std::string sizeText = taken(size, "");
   options.pattern = taken(pattern, options.pattern);
+  const std::string sceneName = taken(scene, "pattern");
   options.namePrefix = taken(prefix, options.namePrefix);
   const std::string stampEdge = taken(stampAt, "bottom");
   const std::string subSizeText = taken(subSize, "");
@@ -260,6 +268,16 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
     return false;
   }
   if (!passwordPath.empty() && !readPasswordFile(passwordPath, options.password, error)) return false;
+  if (sceneName != "pattern" && sceneName != "still") {
+    error = "--scene must be pattern or still";
+    return false;
+  }
+  options.stillScene = sceneName == "still";
+  if (options.noise < 0) options.noise = options.stillScene ? 3.0 : 0.0;
+  if (options.noise > 40) {
+    error = "--noise: 0 to 40";
+    return false;
+  }
   if (!choose(codecName, kCodecs, options.codec, "--codec", error) ||
       !choose(audioName, kAudio, options.audio, "--audio", error) ||
       !choose(authName, kAuth, options.rtspAuth, "--rtsp-auth", error) ||
@@ -300,6 +318,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
          (options.codec != VideoCodec::Mjpeg || (inRange(options.width, 64, 2040, "--width with mjpeg", error) &&
                                                  inRange(options.height, 48, 2040, "--height with mjpeg", error))) &&
          inRange(options.bitrateKbps, 50, 50000, "--bitrate", error) &&
+         inRange(options.crossingMs, 100, 60000, "--crossing-ms", error) &&
          inRange(options.controlPort, -1, 65535, "--control-port", error);
 }
 

@@ -30,6 +30,9 @@ struct Options {
   std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
   bool stampAtTop = false;  // --stamp-at top
+  bool stillScene = false;  // --scene still
+  double noise = -1;        // --noise; -1: 3 for a still scene, none otherwise
+  int crossingMs = 2000;
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
   // A second, smaller presentation per camera beside the main one, as most cameras serve

@@ -27,6 +27,9 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
     config.media.gop = options.gop;
     config.media.pattern = options.pattern;
     config.media.stampAtTop = options.stampAtTop;
+    config.media.scene.still = options.stillScene;
+    config.media.scene.noise = options.noise;
+    config.media.scene.control->crossingMs = options.crossingMs;
     // Dark, distinct colours, so that tiles are told apart at a glance and the strip's white
     // and black cells stand out.
     static constexpr std::uint32_t kBackgrounds[] = {0xff204060, 0xff205030, 0xff503020,

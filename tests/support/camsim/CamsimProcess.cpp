@@ -130,6 +130,10 @@ std::string writePasswordFile(const std::string& password) {
 CamsimProcess::CamsimProcess(CamsimOptions options) : options_(std::move(options)) {
   if (options_.program.empty()) options_.program = defaultProgram();
   while (options_.path.starts_with('/')) options_.path.erase(0, 1);
+  if (options_.basePort > 0) {
+    if (startOnce(options_.basePort) == Start::PortTaken && error_.empty()) error_ = "the ports asked for are taken";
+    return;
+  }
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pick(kLowestPort, kHighestPort - options_.cameras);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -378,6 +382,10 @@ std::optional<CamsimClients> CamsimProcess::clients(int camera) {
   c.main = jsonInt(*body, "main").value_or(0);
   c.sub = jsonInt(*body, "sub").value_or(0);
   c.streaming = body->find("\"streaming\":true") != std::string::npos;
+  c.onvifSubscriptions = jsonInt(*body, "onvif_subscriptions").value_or(0);
+  c.onvifCreated = jsonInt(*body, "onvif_created").value_or(0);
+  c.onvifRenewals = jsonInt(*body, "onvif_renewals").value_or(0);
+  c.onvifPulls = jsonInt(*body, "onvif_pulls").value_or(0);
   return c;
 }
 

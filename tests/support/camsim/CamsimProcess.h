@@ -56,6 +56,9 @@ struct CamsimOptions {
   std::chrono::milliseconds readyTimeout{30000};
   // Empty: $GRIDWATCH_CAMSIM if set, else the simulator built with the tests.
   std::string program{};
+  // 0: a free block of ports picked at random; else these ports (a simulator started again
+  // where the last one was, to stand for a camera that rebooted).
+  int basePort = 0;
 };
 
 struct CamsimClients {
@@ -65,6 +68,11 @@ struct CamsimClients {
   int main = 0;  // with a sub stream: RTSP connections playing the main stream
   int sub = 0;   // ... and the sub stream
   bool streaming = true;
+  // The ONVIF event service (with --onvif): pull-point subscriptions alive, made, renewed.
+  int onvifSubscriptions = 0;
+  int onvifCreated = 0;
+  int onvifRenewals = 0;
+  int onvifPulls = 0;
 };
 
 class CamsimProcess {

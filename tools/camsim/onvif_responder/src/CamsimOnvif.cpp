@@ -27,6 +27,10 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
        "The cameras' clock runs this many seconds ahead (negative: behind)", "SECONDS"},
       {"onvif-model", 0, 0, G_OPTION_ARG_STRING, &options->model, "Model text (default \"Camsim ONVIF\")", "TEXT"},
       {"onvif-twice", 0, 0, G_OPTION_ARG_NONE, &options->twice, "Send every discovery answer twice", nullptr},
+      {"onvif-no-events", 0, 0, G_OPTION_ARG_NONE, &options->noEvents,
+       "Offer no event service (by default motion commands reach pull-point subscriptions)", nullptr},
+      {"onvif-grant-seconds", 0, 0, G_OPTION_ARG_INT, &options->grantSeconds,
+       "Grant subscriptions at most this long before a renewal (default 60)", "SECONDS"},
       {"onvif-answer-delay", 0, 0, G_OPTION_ARG_INT, &options->answerDelayMs,
        "Send each discovery answer this many milliseconds after its Probe (0 to 5000; default 0)", "MS"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
@@ -53,6 +57,12 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
   }
   settings.clockOffsetSeconds = options.clockOffset;
   settings.answerTwice = options.twice;
+  settings.events = !options.noEvents;
+  if (options.grantSeconds < 1 || options.grantSeconds > 3600) {
+    *error = "--onvif-grant-seconds must be 1 to 3600";
+    return nullptr;
+  }
+  settings.grantSeconds = options.grantSeconds;
   if (options.answerDelayMs < 0 || options.answerDelayMs > 5000) {
     *error = "--onvif-answer-delay must be 0 to 5000";
     return nullptr;

@@ -19,6 +19,8 @@ struct CamsimOnvifOptions {
   int clockOffset = 0;
   gchar* model = nullptr;
   gboolean twice = FALSE;
+  gboolean noEvents = FALSE;
+  int grantSeconds = 60;
   int answerDelayMs = 0;
   CamsimOnvifOptions() = default;
   CamsimOnvifOptions(const CamsimOnvifOptions&) = delete;
@@ -27,7 +29,8 @@ struct CamsimOnvifOptions {
 };
 
 // --onvif, --onvif-port, --onvif-sub-base-port, --onvif-auth, --onvif-clock-offset,
-// --onvif-model, --onvif-twice, --onvif-answer-delay; `options` must outlive the parse. The parser takes the group.
+// --onvif-model, --onvif-twice, --onvif-no-events, --onvif-grant-seconds, --onvif-answer-delay;
+// `options` must outlive the parse. The parser takes the group.
 GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options);
 
 // What the simulator's cameras serve, as the profiles describe it: the main stream's path,
