@@ -139,6 +139,12 @@ void Recorder::rollOver(RecordingTask* full) {
   rolledAt_ = scheduler_.now();
 }
 
+void Recorder::feedChanged() {
+  if (!wanted_ || !taskRunning_ || !feed_ || !feedSource_) return;
+  if (feedSource_() == feed_) return;
+  rollOver(task_.get());
+}
+
 void Recorder::dropObserver() {
   if (observer_) observer_->stopObserving();
   observer_.reset();
@@ -309,7 +315,8 @@ bool Recorder::watchForStall() {
     lastGrowth_ = now;
     return false;
   }
-  if (endedForStall_ || now - lastGrowth_ < kStallAfter) return false;
+  const auto limit = feed_ ? std::chrono::seconds(kStallAfter) : std::chrono::seconds(kStallAfterOwnConnection);
+  if (endedForStall_ || now - lastGrowth_ < limit) return false;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastGrowth_).count();
   // Packets still coming in: the writing is stuck (the transcoder, the disk), not the camera.
   const bool packetsFlow = feed_ && feed_->clock()->now() - feed_->lastPacketAt() < kStallAfter;

@@ -57,12 +57,18 @@ class Recorder : public QObject {
   // which fills as soon as packets flow again. Files grow at least every second while packets
   // come (a Matroska cluster a second; the MPEG muxer's packs).
   static constexpr std::chrono::seconds kStallAfter{4};
+  // The transcoder with its own connection writes a Matroska copy a cluster at a time (each key
+  // frame, or five seconds): it is given longer.
+  static constexpr std::chrono::seconds kStallAfterOwnConnection{12};
 
   // Where the packets the program receives for the slot's camera come from (the wall's movie
   // of its main stream): a recording then writes those, with no connection of its own. Null
   // (or no source): the transcoder connects to the camera itself.
   using FeedSource = std::function<std::shared_ptr<PacketFeed>()>;
   void setFeedSource(FeedSource source) { feedSource_ = std::move(source); }
+  // The feed source may give another feed now: a recording fed by another goes on from the new
+  // one in the next file (the current one ends once the next has written).
+  void feedChanged();
 
   Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder(),
            FreeSpaceSource& freeSpace = FreeSpaceSource::fileSystem());

@@ -158,6 +158,8 @@ TEST_F(Recording, ARecorderThatFailsAtOnceIsRetriedWithAGrowingPauseAndLeavesNoE
   Common::setURLFoeCamIndex(4, "127.0.0.1");
   Common::setPortForCamIndex(4, "1");
   ASSERT_TRUE(wall.ConnectCamByIndex(4));
+  // The transcoder's own connection, which gives up at once (a fed recorder waits for packets).
+  wall.descriptor(4)->recorder()->setFeedSource({});
   TaskEnds ends;
   wall.startRecordForCamIndex(4);
   ends.watch(wall.descriptor(4)->recorder()->task());
