@@ -115,8 +115,18 @@ std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
   return held ? held->packetFeed() : nullptr;
 }
 
+void WallRecording::keepSecondsBeforeAlarm(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera() || !d->movie()) return;
+  const bool armed = d->camera()->isAlarmCam();
+  const bool main = d->movie()->url() == QUrl(streamAddressForCamIndex(n).url);
+  const int seconds = armed && main ? Common::getPreAlarmSeconds() : 0;
+  d->movie()->packetFeed()->setPreRoll(std::chrono::seconds(seconds), kPreAlarmBytes);
+}
+
 void WallRecording::tileMovieChanged(int n) {
   sources_.tileMovieChanged(n);
+  keepSecondsBeforeAlarm(n);
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->recorder() || !d->recorder()->isRecording() || n < 1 || n > 9) return;
   // The movie the recording takes its packets from stopped, or the tile's movie is now the
@@ -179,6 +189,7 @@ bool WallRecording::enableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->camera()) return false;
   d->camera()->setIsAlarmCam(true);
+  keepSecondsBeforeAlarm(n);
   alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
   emit recordingStateShown(n);
   const MotionChoice choice = motionSourceFor(n);
@@ -218,6 +229,7 @@ bool WallRecording::disableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d) return false;
   if (d->camera()) d->camera()->setIsAlarmCam(false);
+  keepSecondsBeforeAlarm(n);
   if (d->mdClient()) d->mdClient()->close();
   sources_.stop(n);
   alarmTroubleChanged(n, {});

@@ -86,6 +86,11 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   // camera's main stream, else those of a movie of the main stream received for the recording
   // alone (without a view), kept while the slot records.
   std::shared_ptr<PacketFeed> recordingFeed(int n);
+  // An armed slot whose tile plays the camera's main stream keeps the last seconds of it
+  // (Common::getPreAlarmSeconds, at most kPreAlarmBytes), which its alarm recording begins with;
+  // a slot whose alarm is off keeps none.
+  static constexpr std::size_t kPreAlarmBytes = std::size_t(32) << 20;
+  void keepSecondsBeforeAlarm(int n);
   // The movie those come from, while the slot records (null otherwise).
   const std::shared_ptr<Movie>& recordingMovie(int n) const { return recordingMovies_[size_t(n - 1)]; }
 

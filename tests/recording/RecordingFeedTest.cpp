@@ -10,6 +10,7 @@
 #include "media/PacketFeed.h"
 #include "wall/QTPlayerViewSubclass.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -103,7 +104,7 @@ TEST_F(RecordingFeed, AFrozenLinkIsSeenOnTheTileAndTheRecordingResumesInTheNextF
   wall.startRecordForCamIndex(2);
   Recorder& recorder = *wall.descriptor(2)->recorder();
   const QString first = recorder.currentFile();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(first) > 20000; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(first) > 300000; }, 20000));
 
   frozen = true;
   QElapsedTimer since;
@@ -118,7 +119,7 @@ TEST_F(RecordingFeed, AFrozenLinkIsSeenOnTheTileAndTheRecordingResumesInTheNextF
   const QString second = recorder.currentFile();
 
   frozen = false;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(second) > 20000; }, 30000)) << "nothing after the link came back";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(second) > 300000; }, 30000)) << "nothing after the link came back";
   EXPECT_TRUE(QTest::qWaitFor([&] { return wall.descriptor(2)->camera()->recordingFailure().isEmpty(); }, 5000));
   EXPECT_TRUE(recorder.isRecording());
   wall.stopRecordCamByIndex(2);
@@ -128,4 +129,33 @@ TEST_F(RecordingFeed, AFrozenLinkIsSeenOnTheTileAndTheRecordingResumesInTheNextF
     EXPECT_GT(p.seconds, 1.0) << path.toStdString() << " plays with its length";
     EXPECT_TRUE(p.codecs.contains("video:mpeg4")) << p.codecs.join(' ').toStdString();
   }
+}
+
+// An armed camera keeps the seconds before its alarm: the alarm recording's first picture was
+// sent by the simulator seconds before the alarm came; a camera whose alarm is off keeps none.
+TEST_F(RecordingFeed, AnAlarmRecordingBeginsWithTheSecondsBeforeTheAlarm) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  Common::setRecordFormat(1);
+  Common::setPreAlarmSeconds(5);
+  storeSimulatedCamera(sim, 1, 3, "Yard");
+  ASSERT_TRUE(wall.ConnectCamByIndex(3));
+  const std::shared_ptr<PacketFeed> feed = wall.descriptor(3)->movie()->packetFeed();
+  QTest::qWait(2000);
+  EXPECT_EQ(feed->preRollBytes(), 0u) << "nothing kept while the alarm is off";
+  ASSERT_TRUE(wall.recording().enableAlarm(3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feed->preRollSpan() >= 5s; }, 15000));
+  EXPECT_LT(feed->preRollSpan(), 7s) << "from the key picture before the span (one a second)";
+  const qint64 alarmAt = QDateTime::currentMSecsSinceEpoch();
+  wall.recording().startAlarmRecording(3);
+  const QString path = wall.descriptor(3)->recorder()->currentFile();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(path) > 300000; }, 20000));
+  wall.stopRecordCamByIndex(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(wall.descriptor(3)->task()); }, 15000));
+  const std::vector<StampedPicture> pictures = picturesOf(path);
+  ASSERT_FALSE(pictures.empty()) << path.toStdString();
+  EXPECT_LT(pictures.front().stampMs, alarmAt - 4000) << "the recording begins before the alarm";
+  EXPECT_GT(pictures.front().stampMs, alarmAt - 8000);
+  wall.recording().disableAlarm(3);
+  EXPECT_EQ(feed->preRollBytes(), 0u);
 }
