@@ -66,12 +66,35 @@ bool sameStream(const AVCodecParameters* a, const AVCodecParameters* b) {
          a->sample_rate == b->sample_rate;
 }
 
+// H.264 and H.265 from RTSP come with their parameter sets, not their size: the muxer needs it
+// in the header, and the key picture's parameter sets tell it.
+void sizeFromPicture(AVCodecParameters& parameters, const AVPacket& key) {
+  AVCodecParserContext* parser = av_parser_init(parameters.codec_id);
+  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+  ff::CodecContextPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (parser && context && avcodec_parameters_to_context(context.get(), &parameters) >= 0) {
+    parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    std::uint8_t* out = nullptr;
+    int outSize = 0;
+    av_parser_parse2(parser, context.get(), &out, &outSize, key.data, key.size, key.pts, key.dts, 0);
+    if (parser->width > 0 && parser->height > 0) {
+      parameters.width = parser->width;
+      parameters.height = parser->height;
+    } else if (context->width > 0 && context->height > 0) {
+      parameters.width = context->width;
+      parameters.height = context->height;
+    }
+  }
+  if (parser) av_parser_close(parser);
+}
+
 // One output file (or pipe) in Matroska.
 class MatroskaOut {
  public:
   ~MatroskaOut() { close(); }
 
-  QString open(const FeedWriter::Output& output, const FeedStreams& streams, const std::atomic<bool>& stop) {
+  QString open(const FeedWriter::Output& output, const FeedStreams& streams, const AVPacket& first,
+               const std::atomic<bool>& stop) {
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "matroska", nullptr) < 0 || !raw)
       return tr("The Matroska writer is missing");
@@ -82,6 +105,8 @@ class MatroskaOut {
       AVStream* st = avformat_new_stream(context_, nullptr);
       if (!st || avcodec_parameters_copy(st->codecpar, kinds[kind]) < 0) return tr("Out of memory");
       st->codecpar->codec_tag = 0;
+      if (kind == StreamSource::kVideo && (st->codecpar->width <= 0 || st->codecpar->height <= 0))
+        sizeFromPicture(*st->codecpar, first);
       st->time_base = AVRational{1, 1000};
       index_[kind] = st->index;
     }
@@ -213,7 +238,7 @@ void FeedWriter::run() {
       const bool starts = now.video ? video && (packet.flags & AV_PKT_FLAG_KEY) : !video && now.audio;
       if (!starts) continue;
       if (!open) {
-        why = out.open(output_, now, stop_);
+        why = out.open(output_, now, packet, stop_);
         if (!why.isEmpty()) break;
         open = true;
         streams = p->streams;

@@ -260,7 +260,11 @@ std::shared_ptr<RecordingTask> Recorder::launchTask(const QString& path, Transco
   Transcoder::Invocation invocation = Transcoder::fedRecordingInvocation(path);
   if (::pipe2(fds, O_CLOEXEC) == 0) {
     invocation.inputFd = fds[0];
-    invocation.companion = std::make_shared<FeedWriter>(std::move(packets), FeedWriter::Output{{}, fds[1]}, nullptr);
+    // The transcoder's end tells the recorder; a writing that failed first says why in the log.
+    invocation.companion = std::make_shared<FeedWriter>(
+        std::move(packets), FeedWriter::Output{{}, fds[1]}, [slot = slot_](const QString& why) {
+          if (!why.isEmpty()) logf("Recording of camera position:%d: %s", slot, qUtf8Printable(why));
+        });
   }
   return launcher_.launch(invocation);
 }
