@@ -38,12 +38,7 @@ class Recording : public ::testing::Test {
     wall.doShowCameraViewControllerWindow();
   }
   void TearDown() override {
-    wall.stopRecordAll();
-    (void)QTest::qWaitFor([&] {
-      for (int n = 1; n <= 9; ++n)
-        if (wall.descriptor(n) && processRunning(wall.descriptor(n)->task())) return false;
-      return true;
-    }, 15000);
+    stopRecordingsAndWait(wall);
   }
   CamsimProcess sim{cameraOptions(2)};
   FakeScheduler scheduler;

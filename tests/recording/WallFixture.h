@@ -45,6 +45,16 @@ struct TaskEnds {
 
 inline bool processRunning(const std::shared_ptr<RecordingTask>& p) { return p && p->isRunning(); }
 
+// Stops every slot's recording and waits (bounded) until each has finished its file.
+inline void stopRecordingsAndWait(CamsViewController& wall) {
+  wall.stopRecordAll();
+  (void)QTest::qWaitFor([&] {
+    for (int n = 1; n <= 9; ++n)
+      if (wall.descriptor(n) && processRunning(wall.descriptor(n)->task())) return false;
+    return true;
+  }, 15000);
+}
+
 // A recording folder of the running test's own.
 inline QString recordingDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
