@@ -93,6 +93,7 @@ int ChildProcess::reportedStatus() const {
 void ChildProcess::requestTerminate() {
   // Once: ffmpeg cuts its output short at a second SIGTERM.
   if (terminateRequested_.exchange(true)) return;
+  if (onTerminate_) onTerminate_();
   std::lock_guard<std::mutex> lock(pidMutex_);
   if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
 }

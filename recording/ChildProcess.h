@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,9 @@ class ChildProcess : public QProcess, public RecordingTask {
 
   // Asks the process to end (SIGTERM, once). Any thread; does nothing once it has ended.
   void requestTerminate() override;
+  // Called (once, on the thread that asks) when its end is asked for: what feeds its input
+  // ends it, so a process blocked reading that input sees its end.
+  void setOnTerminate(std::function<void()> f) { onTerminate_ = std::move(f); }
   bool terminateRequested() const override { return terminateRequested_; }
   bool isRunning() const override { return state() != QProcess::NotRunning; }
   bool failedToStart() const override { return error() == QProcess::FailedToStart; }
@@ -76,7 +80,8 @@ class ChildProcess : public QProcess, public RecordingTask {
   QByteArray outputTail_;
   bool endReported_ = false;
   std::shared_ptr<ChildProcess> self_;     // from launch() until ended() has been emitted
-  std::shared_ptr<void> companion_;        // ... and what feeds its input, as long
+  std::shared_ptr<void> companion_;
+  std::function<void()> onTerminate_;      // set before any end request        // ... and what feeds its input, as long
 };
 
 }  // namespace gw

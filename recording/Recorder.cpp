@@ -258,15 +258,24 @@ std::shared_ptr<RecordingTask> Recorder::launchTask(const QString& path, Transco
   if (format == Transcoder::Format::Original) return FeedRecording::start(std::move(packets), path);
   int fds[2] = {-1, -1};
   Transcoder::Invocation invocation = Transcoder::fedRecordingInvocation(path);
+  std::weak_ptr<FeedWriter> writer;
   if (::pipe2(fds, O_CLOEXEC) == 0) {
     invocation.inputFd = fds[0];
     // The transcoder's end tells the recorder; a writing that failed first says why in the log.
-    invocation.companion = std::make_shared<FeedWriter>(
+    auto feeding = std::make_shared<FeedWriter>(
         std::move(packets), FeedWriter::Output{{}, fds[1]}, [slot = slot_](const QString& why) {
           if (!why.isEmpty()) logf("Recording of camera position:%d: %s", slot, qUtf8Printable(why));
         });
+    writer = feeding;
+    invocation.companion = std::move(feeding);
   }
-  return launcher_.launch(invocation);
+  std::shared_ptr<ChildProcess> process = launcher_.launch(invocation);
+  // ffmpeg waits in a read of its input however it is asked to end: the input's end ends it,
+  // with its file complete, even when no packet comes any more.
+  if (process) process->setOnTerminate([writer] {
+    if (auto w = writer.lock()) w->stop();
+  });
+  return process;
 }
 
 void Recorder::checkNow() {
