@@ -57,6 +57,20 @@ void setPictureSize(AVCodecParameters& p, const std::uint8_t* data, std::size_t 
   }
 }
 
+// Whether libavcodec's decoder takes the parameter sets. The Matroska writer reads them again
+// for its codec record, and its H.265 reader loops as often as a count read off the data says
+// (a hostile set held the thread for over a minute); the decoder bounds every such count and
+// refuses what breaks them, so only sets it took reach the writer.
+bool decoderTakes(const AVCodecParameters& p) {
+  if (p.extradata_size == 0 || (p.codec_id != AV_CODEC_ID_H264 && p.codec_id != AV_CODEC_ID_HEVC)) return true;
+  const AVCodec* decoder = avcodec_find_decoder(p.codec_id);
+  ff::CodecContextPtr context(avcodec_alloc_context3(decoder));
+  if (decoder == nullptr || !context || avcodec_parameters_to_context(context.get(), &p) < 0) return false;
+  context->thread_count = 1;
+  context->err_recognition |= AV_EF_EXPLODE;
+  return avcodec_open2(context.get(), decoder, nullptr) >= 0;
+}
+
 }  // namespace
 
 std::int64_t RtpTimeline::extend(std::uint32_t timestamp) {
@@ -156,6 +170,7 @@ bool TimedTrackFile::begin(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
+  if (!decoderTakes(*parameters_)) return fail("its parameter sets", AVERROR_INVALIDDATA);
   setPictureSize(*parameters_, data, size);
   AVFormatContext* raw = nullptr;
   int result = avformat_alloc_output_context2(&raw, nullptr, "matroska", nullptr);
