@@ -49,11 +49,45 @@ QStringList partFiles(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
+// One run of the receiver in the test's folder, stopped after `receiveMs` of the stream;
+// `onJoinStarted` runs as the join's process has been started.
+struct JoinRun {
+  bool ok = false;
+  QString message;
+  double receivedSeconds = 0;  // from the first packets to the stop
+};
+JoinRun receiveAndJoin(const std::string& url, int receiveMs,
+                       const std::function<void(rtspReceiver&)>& onJoinStarted = {}) {
+  ReceiverOutput output;
+  rtspReceiver receiver;
+  receiver.setStreamUrl(QString::fromStdString(url));
+  receiver.setFileName(QStringLiteral("cam1.mov"));
+  JoinRun result;
+  if (onJoinStarted)
+    QObject::connect(&receiver, &rtspReceiver::joinStarted, &receiver, [&] { onJoinStarted(receiver); });
+  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&](bool done, const QString& m) {
+    result.ok = done;
+    result.message = m;
+  });
+  ReceiverRun run(receiver, output);
+  if (!output.waitFor("Data packets have begun arriving [", 20000)) return {false, QStringLiteral("no data"), 0};
+  QElapsedTimer received;
+  received.start();
+  QTest::qWait(receiveMs);
+  receiver.stopPlaying();
+  result.receivedSeconds = double(received.elapsed()) / 1000;
+  if (!QTest::qWaitFor([&] { return !result.message.isEmpty(); }, 60000))
+    result.message = QStringLiteral("no end of the join");
+  if (!result.ok) result.message += QString::fromStdString("\n" + output.text());
+  return result;
+}
+
 struct Kind {
   const char* name;
   const char* codec;
   const char* audio;
   QStringList streams;  // codec_name of the joined file's streams, in order
+  double soundFramesPerSecond;
 };
 
 class RtspReceiverJoin : public ::testing::TestWithParam<Kind> {};
@@ -64,26 +98,10 @@ TEST_P(RtspReceiverJoin, PicturesOutOfDisplayOrderJoinWithTheirTiming) {
   gw::test::CamsimProcess cams({.fps = kFps, .codec = kind.codec, .audio = kind.audio, .extraArgs = {"--bframes", "2"}});
   ASSERT_TRUE(cams.ready()) << cams.error();
   WorkingFolder folder;
-  ReceiverOutput output;
-  rtspReceiver receiver;
-  receiver.setStreamUrl(QString::fromStdString(cams.rtspUrl(1)));
-  receiver.setFileName(QStringLiteral("cam1.mov"));
-  bool ok = false;
-  QString message;
-  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&](bool done, const QString& m) {
-    ok = done;
-    message = m;
-  });
-  ReceiverRun run(receiver, output);
-  ASSERT_TRUE(output.waitFor("Data packets have begun arriving [", 20000)) << output.text();
-  QElapsedTimer received;
-  received.start();
-  QTest::qWait(4000);
-  receiver.stopPlaying();
-  const double seconds = double(received.elapsed()) / 1000;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 60000)) << output.text();
-  ASSERT_TRUE(ok) << message.toStdString() << "\n" << output.text();
-  EXPECT_FALSE(message.contains(QLatin1String("left out"))) << message.toStdString();
+  const JoinRun run = receiveAndJoin(cams.rtspUrl(1), 4000);
+  const double seconds = run.receivedSeconds;
+  ASSERT_TRUE(run.ok) << run.message.toStdString();
+  EXPECT_FALSE(run.message.contains(QLatin1String("left out"))) << run.message.toStdString();
 
   const QString joined = folder.path(Common::getFileNameForCamIndex(1) + QStringLiteral(".mkv"));
   EXPECT_EQ(probedStreams(joined, QStringLiteral("codec_name")), kind.streams);
@@ -99,41 +117,15 @@ TEST_P(RtspReceiverJoin, PicturesOutOfDisplayOrderJoinWithTheirTiming) {
   EXPECT_NEAR(pictures, duration * kFps, duration * kFps * 0.1) << duration;
   // The sound came through readable, over about the same time.
   const double soundFrames = probedNumber(joined, QStringLiteral("stream=nb_read_frames"), QStringLiteral("a"));
-  EXPECT_GT(soundFrames, 0);
+  EXPECT_NEAR(soundFrames, seconds * kind.soundFramesPerSecond, seconds * kind.soundFramesPerSecond * 0.25) << seconds;
   EXPECT_TRUE(partFiles(folder.path({})).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cameras, RtspReceiverJoin,
-    ::testing::Values(Kind{"h264_opus", "h264", "opus", {QStringLiteral("h264"), QStringLiteral("opus")}},
-                      Kind{"h265_aac", "h265", "aac", {QStringLiteral("hevc"), QStringLiteral("aac")}}),
+    ::testing::Values(Kind{"h264_opus", "h264", "opus", {QStringLiteral("h264"), QStringLiteral("opus")}, 50.0},
+                      Kind{"h265_aac", "h265", "aac", {QStringLiteral("hevc"), QStringLiteral("aac")}, 16000.0 / 1024}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// One run of the receiver in the test's folder, stopped after a second or two of the stream;
-// `onJoinStarted` runs as the join's process has been started.
-struct JoinRun {
-  bool ok = false;
-  QString message;
-};
-JoinRun receiveAndJoin(const std::string& url, const std::function<void(rtspReceiver&)>& onJoinStarted = {}) {
-  ReceiverOutput output;
-  rtspReceiver receiver;
-  receiver.setStreamUrl(QString::fromStdString(url));
-  receiver.setFileName(QStringLiteral("cam1.mov"));
-  JoinRun result;
-  if (onJoinStarted)
-    QObject::connect(&receiver, &rtspReceiver::joinStarted, &receiver, [&] { onJoinStarted(receiver); });
-  QObject::connect(&receiver, &rtspReceiver::joinFinished, &receiver, [&](bool done, const QString& m) {
-    result.ok = done;
-    result.message = m;
-  });
-  ReceiverRun run(receiver, output);
-  if (!output.waitFor("Data packets have begun arriving [", 20000)) return {false, QStringLiteral("no data")};
-  QTest::qWait(1500);
-  receiver.stopPlaying();
-  if (!QTest::qWaitFor([&] { return !result.message.isEmpty(); }, 60000)) result.message = QStringLiteral("no end of the join");
-  return result;
-}
 
 TEST(RtspReceiverJoinEnds, AJoinCutShortLeavesNoFileUnderTheOutputsNameNorInTheNextJoinsWay) {
   gw::test::CamsimProcess cams({.codec = "h264", .audio = "aac"});
@@ -150,7 +142,7 @@ TEST(RtspReceiverJoinEnds, AJoinCutShortLeavesNoFileUnderTheOutputsNameNorInTheN
 
   // The transcoder ends before it has finished: nothing takes the output's name, and its own
   // part goes.
-  const JoinRun cut = receiveAndJoin(cams.rtspUrl(1), [](rtspReceiver& receiver) {
+  const JoinRun cut = receiveAndJoin(cams.rtspUrl(1), 1500, [](rtspReceiver& receiver) {
     ::kill(pid_t(receiver.joinProcess()->processId()), SIGKILL);
   });
   EXPECT_FALSE(cut.ok);
@@ -160,7 +152,7 @@ TEST(RtspReceiverJoinEnds, AJoinCutShortLeavesNoFileUnderTheOutputsNameNorInTheN
   EXPECT_EQ(partFiles(folder.path({})), QStringList{leftover});
 
   // The next join in that folder writes the output whole, the old part notwithstanding.
-  const JoinRun next = receiveAndJoin(cams.rtspUrl(1));
+  const JoinRun next = receiveAndJoin(cams.rtspUrl(1), 1500);
   EXPECT_TRUE(next.ok) << next.message.toStdString();
   EXPECT_EQ(probedStreams(folder.path(output), QStringLiteral("codec_name")),
             (QStringList{QStringLiteral("h264"), QStringLiteral("aac")}));
