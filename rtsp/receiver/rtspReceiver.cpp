@@ -75,22 +75,7 @@ int rtspReceiver::startPlaying() {
     {
       rtsp::ReceiverSession* running = nullptr;
       rtsp::ReceiverSession session(*env, streamUrl_.toStdString(), fileName_.toStdString(),
-                                    [this, &running](const OpenError& error) {
-                                      {
-                                        std::lock_guard lock(openErrorMutex_);
-                                        openError_ = error;
-                                      }
-                                      const bool join = joinFollows_ || (!signalled_ && error.kind() == OpenError::Kind::None &&
-                                                                         anyArrived(running->writtenTracks()));
-                                      if (join) {
-                                        {
-                                          std::lock_guard<std::mutex> lock(tracksMutex_);
-                                          joinTracks_ = running->writtenTracks();
-                                        }
-                                        savefile();
-                                      }
-                                      emit shutDown(join);
-                                    });
+                                    [this, &running](const OpenError& error) { sessionShutDown(error, *running); });
       running = &session;
       session.start();
       for (;;) {
@@ -122,6 +107,24 @@ int rtspReceiver::startPlaying() {
   running_ = false;
   signalTarget = nullptr;
   return 0;
+}
+
+void rtspReceiver::sessionShutDown(const OpenError& error, const rtsp::ReceiverSession& session) {
+  {
+    std::lock_guard lock(openErrorMutex_);
+    openError_ = error;
+  }
+  // A stream that played and then ended by itself is joined as it arrived.
+  const bool join = joinFollows_ ||
+                    (!signalled_ && error.kind() == OpenError::Kind::None && anyArrived(session.writtenTracks()));
+  if (join) {
+    {
+      std::lock_guard<std::mutex> lock(tracksMutex_);
+      joinTracks_ = session.writtenTracks();
+    }
+    savefile();
+  }
+  emit shutDown(join);
 }
 
 OpenError rtspReceiver::openError() const {

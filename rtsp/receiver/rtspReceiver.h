@@ -32,6 +32,10 @@
 
 namespace gw {
 
+namespace rtsp {
+class ReceiverSession;
+}
+
 class rtspReceiver : public QObject {
   Q_OBJECT
  public:
@@ -87,6 +91,8 @@ class rtspReceiver : public QObject {
  private:
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
+  // Event-loop thread: after every shutdown of the session.
+  void sessionShutDown(const OpenError& error, const rtsp::ReceiverSession& session);
   void launchJoin();
   void finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, const QString& partial);
   static bool anyArrived(const std::vector<rtsp::WrittenTrack>& tracks);
