@@ -70,10 +70,8 @@ std::vector<std::string> processesMarked(const std::string& mark) {
 
 // Whether `pid` has `path` open (ffmpeg opens its output once it has probed the stream).
 bool holdsOpen(pid_t pid, const fs::path& path) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-    if (fs::read_symlink(fd.path(), ec) == path) return true;
-  return false;
+  const std::vector<std::string> open = filesOpenIn(pid, path.parent_path());
+  return std::find(open.begin(), open.end(), path) != open.end();
 }
 
 struct Probe {
