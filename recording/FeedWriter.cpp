@@ -8,6 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -220,13 +223,46 @@ class MatroskaOut {
   std::int64_t lastDts_[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
 };
 
+// The writers whose threads may still run. Qt's X11 platform ends the program with exit() when
+// the connection to the X server breaks, past every owner of a writer: an exit handler then
+// finishes each file (its index and length), as the end of the program's main loop does.
+constexpr auto kExitGrace = std::chrono::seconds(3);
+std::mutex registryMutex;
+std::set<FeedWriter*>& registry() {
+  static auto* writers = new std::set<FeedWriter*>;  // never destroyed: the exit handler reads it
+  return *writers;
+}
+
+void finishAtExit() {
+  std::lock_guard lock(registryMutex);
+  for (FeedWriter* w : registry()) w->stop();
+  const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
+  for (FeedWriter* w : registry())
+    while (!w->finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+}
+
+void registerWriter(FeedWriter* w) {
+  static const bool exitHandlerInstalled = std::atexit(finishAtExit) == 0;
+  (void)exitHandlerInstalled;
+  std::lock_guard lock(registryMutex);
+  registry().insert(w);
+}
+
+void unregisterWriter(FeedWriter* w) {
+  std::lock_guard lock(registryMutex);
+  registry().erase(w);
+}
+
 }  // namespace
 
 FeedWriter::FeedWriter(std::shared_ptr<FeedSubscription> feed, Output output,
                        std::function<void(const QString&)> done)
-    : feed_(std::move(feed)), output_(std::move(output)), done_(std::move(done)), thread_([this] { run(); }) {}
+    : feed_(std::move(feed)), output_(std::move(output)), done_(std::move(done)), thread_([this] { run(); }) {
+  registerWriter(this);
+}
 
 FeedWriter::~FeedWriter() {
+  unregisterWriter(this);
   stop();
   if (thread_.joinable()) thread_.join();
 }
