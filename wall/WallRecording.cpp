@@ -5,6 +5,7 @@
 #include "settings/Common.h"
 #include "settings/MotionSettings.h"
 #include "settings/Utils.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDesktopServices>
@@ -54,7 +55,7 @@ void WallRecording::showRecordingState(int n) {
 // disk say it once. A kind is told again only after every recorder has got over it.
 void WallRecording::tellRecordingFailure(int n) {
   std::set<int> active;
-  for (int slot = 1; slot <= 9; ++slot)
+  for (int slot = 1; slot <= kWallSlots; ++slot)
     if (CameraDescriptor* d = tiles_(slot); d && d->recorder() && d->recorder()->failure() != Recorder::Failure::None)
       active.insert(int(d->recorder()->failure()));
   std::erase_if(toldFailures_, [&](int kind) { return !active.count(kind); });
@@ -110,8 +111,8 @@ void WallRecording::startAlarmRecording(int n) {
 // At the program's end the recorders are asked to end and given a moment to write the rest of
 // their files: a process killed outright would lose the last seconds of every recording.
 void WallRecording::finishAll() {
-  for (int n = 1; n <= 9; ++n) stopRecording(n);
-  for (int n = 1; n <= 9; ++n)
+  for (int n = 1; n <= kWallSlots; ++n) stopRecording(n);
+  for (int n = 1; n <= kWallSlots; ++n)
     if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->finish(3000);
 }
 
@@ -129,7 +130,7 @@ WallRecording::MotionChoice WallRecording::motionSourceFor(int n) {
 }
 
 MotionSource WallRecording::motionSource(int n) const {
-  return n >= 1 && n <= 9 ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
+  return n >= 1 && n <= kWallSlots ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
 }
 
 QString WallRecording::noMotionSource(int n) const { return sources_.noSourceReason(n); }

@@ -17,6 +17,7 @@
 #include "recording/FreeSpace.h"
 #include "recording/MotionDetectionClient.h"
 #include "recording/Recorder.h"
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/MotionSources.h"
 
@@ -125,7 +126,7 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections; a child
   QPointer<QWidget> dialogParent_;
   MotionSources sources_;  // the alarms on ONVIF events and on the picture
-  std::array<MotionChoice, 9> alarmSource_{};  // of each slot whose alarm is on
+  std::array<MotionChoice, kWallSlots> alarmSource_{};  // of each slot whose alarm is on
   std::set<int> toldFailures_;  // kinds of recording failure the user was told of
   QPointer<QMessageBox> alert_;
   int alertsShown_ = 0;
