@@ -1,5 +1,6 @@
 #include "cameralist/CameraList.h"
 
+#include "cameralist/CameraListDrag.h"
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/DeleteQuestion.h"
@@ -12,6 +13,7 @@
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
+#include "settings/WallSlots.h"
 #include "ui_CameraList.h"
 #include "wall/CamsViewController.h"
 
@@ -30,6 +32,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace gw {
 
 namespace {
@@ -38,7 +42,8 @@ namespace {
 QString statusLine(const QString& tileSays) {
   return QCoreApplication::translate("gw::CameraList", "Status:") + tileSays;
 }
-constexpr int kLastRestoredSlot = 12;  // the list restores slots 0 to 12 at start
+// The list restores slots 0 to 12 at start, and every wall slot beyond.
+constexpr int kLastRestoredSlot = std::max(12, kWallSlots);
 const char* const kHelp1Text = QT_TRANSLATE_NOOP(
     "gw::CameraList",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
@@ -124,6 +129,11 @@ void CameraList::loadWindow() {
   wireActions();
   LoadCamInfoFromDisk();
   ui_->nsTableViewObj->setItemDelegate(myParentImageTextObj_);
+  // A row dragged onto a tile of the wall puts its camera there.
+  drag_ = new CameraListDrag(ui_->nsTableViewObj, [this](int row) {
+    return row < nsMutaryOfSerchedAndAddedCamera_.size() ? nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() : 0;
+  });
+  ui_->nsTableViewObj->setToolTip(tr("Drag a camera onto a tile of the wall to show it there"));
   reloadTable();
 }
 

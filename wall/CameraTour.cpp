@@ -29,7 +29,6 @@ void CameraTour::setOn(bool on) {
   ++generation_;
   save();
   if (on_) {
-    next_ = size_t(arrangement_.shownTiles());  // the first change shows the cameras after those on the wall now
     touched_ = scheduler_->now();
     schedule(std::chrono::seconds(seconds_));
   }
@@ -76,6 +75,10 @@ bool CameraTour::advance() {
     const auto from = std::find(order.begin(), order.end(), slot);
     std::iter_swap(from, order.begin() + (position - 1));
   };
+  // On from the camera the last of those tiles shows now, so the cameras go round in list order
+  // whatever the user placed meanwhile.
+  const auto last = std::find(going.begin(), going.end(), arrangement_.slotAt(freePositions.back()));
+  next_ = last != going.end() ? size_t(last - going.begin()) + 1 : next_;
   next_ %= going.size();
   for (int position : freePositions) {
     swapInto(going[next_], position);

@@ -59,7 +59,7 @@ class CameraTour : public QObject {
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   bool on_ = false;
   int seconds_ = 10;
-  size_t next_ = 0;           // where in the camera list the next step begins
+  size_t next_ = 0;           // where in the camera list the next step begins, when the tiles do not say
   unsigned generation_ = 0;   // a waiting call of an older period does nothing
   Scheduler::Clock::time_point touched_{};
 };
