@@ -138,29 +138,16 @@ int neighbourTile(WallLayout layout, int position, TileStep step) {
   const Cell& from = g.cells[size_t(position - 1)];
   // Of the tiles beyond the edge in that direction and beside it, the nearest one; of those,
   // the one nearest to the starting tile's top (left) side.
+  const bool sideways = step == TileStep::Left || step == TileStep::Right;
+  const bool forward = step == TileStep::Right || step == TileStep::Down;
+  const auto along = [sideways](const Cell& c) { return sideways ? c.column : c.row; };
+  const auto across = [sideways](const Cell& c) { return sideways ? c.row : c.column; };
   int best = position, bestDistance = 0, bestOffset = 0;
   for (size_t i = 0; i < g.cells.size(); ++i) {
     const Cell& to = g.cells[i];
-    int distance = -1, offset = 0;
-    switch (step) {
-      case TileStep::Right:
-        if (to.column >= from.column + from.span && overlap(to.row, to.span, from.row, from.span))
-          distance = to.column - (from.column + from.span), offset = std::abs(to.row - from.row);
-        break;
-      case TileStep::Left:
-        if (to.column + to.span <= from.column && overlap(to.row, to.span, from.row, from.span))
-          distance = from.column - (to.column + to.span), offset = std::abs(to.row - from.row);
-        break;
-      case TileStep::Down:
-        if (to.row >= from.row + from.span && overlap(to.column, to.span, from.column, from.span))
-          distance = to.row - (from.row + from.span), offset = std::abs(to.column - from.column);
-        break;
-      case TileStep::Up:
-        if (to.row + to.span <= from.row && overlap(to.column, to.span, from.column, from.span))
-          distance = from.row - (to.row + to.span), offset = std::abs(to.column - from.column);
-        break;
-    }
-    if (distance < 0) continue;
+    const int distance = forward ? along(to) - (along(from) + from.span) : along(from) - (along(to) + to.span);
+    if (distance < 0 || !overlap(across(to), to.span, across(from), from.span)) continue;
+    const int offset = std::abs(across(to) - across(from));
     if (best == position || distance < bestDistance || (distance == bestDistance && offset < bestOffset)) {
       best = int(i) + 1;
       bestDistance = distance;

@@ -173,9 +173,8 @@ class WallSession {
 };
 
 // The stamps shown in the views of the given slots, all of them or none.
-template <size_t N>
-std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const std::array<TileRects, N>& tiles,
-                                                  const std::vector<int>& wanted) {
+template <class Tiles>
+std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const Tiles& tiles, const std::vector<int>& wanted) {
   std::vector<std::int64_t> out;
   for (int n : wanted) {
     const auto ms = readStamp(screen, tiles[size_t(n - 1)].view);
@@ -186,6 +185,22 @@ std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const st
 }
 
 const std::vector<int> kAllSlots{1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Grabs the screen until the display box is on it and each wanted tile of `rectsOf(box)` shows a
+// stamp: the last grab, the box, the tiles and their stamps.
+template <class Tiles, class RectsOf>
+bool waitForTiles(WallSession& wall, RectsOf rectsOf, const std::vector<int>& wanted, std::chrono::seconds timeout,
+                  QImage& shot, QRect& box, Tiles& tiles, std::optional<std::vector<std::int64_t>>& stamps) {
+  return waitFor(
+      [&] {
+        shot = wall.grab();
+        box = locateDisplayBox(shot);
+        if (box.isEmpty()) return false;
+        tiles = rectsOf(box);
+        return bool(stamps = stampsOf(shot, tiles, wanted));
+      },
+      timeout, 250ms);
+}
 
 void expectNoSanitizerReport(const std::string& log) {
   EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << tail(log);
@@ -212,15 +227,7 @@ TEST(Wall, NineCamerasPlayLiveAndTheWallAnswersTheMouseTheKeyboardAndACameraThat
   QRect box;
   std::array<TileRects, 9> tiles{};
   std::optional<std::vector<std::int64_t>> firstStamps;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        first = wall.grab();
-        box = locateDisplayBox(first);
-        if (box.isEmpty()) return false;
-        tiles = nineTileRects(box);
-        return bool(firstStamps = stampsOf(first, tiles, kAllSlots));
-      },
-      90s, 250ms))
+  ASSERT_TRUE(waitForTiles(wall, nineTileRects, kAllSlots, 90s, first, box, tiles, firstStamps))
       << "not every tile showed a picture with its stamp; box " << box.x() << "," << box.y() << " " << box.width()
       << "x" << box.height() << "\n"
       << wall.programLog();
@@ -321,28 +328,14 @@ TEST(Wall, SixteenCamerasPlayLiveOnTheSixteenTileLayout) {
   WallSession wall("1920x1080x24");
   ASSERT_TRUE(wall.ok()) << wall.whyNot();
   wall.xdotool({"windowsize", wall.window(), "1920", "1080"});
-  const auto stampsOfAll = [&](const QImage& shot, const std::vector<TileRects>& tiles) {
-    std::vector<std::int64_t> out;
-    for (const TileRects& t : tiles) {
-      const auto ms = readStamp(shot, t.view);
-      if (!ms) return std::optional<std::vector<std::int64_t>>{};
-      out.push_back(*ms);
-    }
-    return std::optional<std::vector<std::int64_t>>{out};
-  };
+  std::vector<int> all;
+  for (int k = 1; k <= 16; ++k) all.push_back(k);
   QImage first;
   QRect box;
   std::vector<TileRects> tiles;
   std::optional<std::vector<std::int64_t>> firstStamps;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        first = wall.grab();
-        box = locateDisplayBox(first);
-        if (box.isEmpty()) return false;
-        tiles = gridTileRects(box, 4, 4);
-        return bool(firstStamps = stampsOfAll(first, tiles));
-      },
-      120s, 250ms))
+  ASSERT_TRUE(waitForTiles(wall, [](const QRect& b) { return gridTileRects(b, 4, 4); }, all, 120s, first, box, tiles,
+                           firstStamps))
       << "not every one of the sixteen tiles showed a picture with its stamp; box " << box.width() << "x"
       << box.height() << "\n"
       << wall.programLog();
@@ -350,7 +343,7 @@ TEST(Wall, SixteenCamerasPlayLiveOnTheSixteenTileLayout) {
   std::this_thread::sleep_for(1500ms);
   QImage second;
   std::optional<std::vector<std::int64_t>> secondStamps;
-  ASSERT_TRUE(waitFor([&] { return bool(secondStamps = stampsOfAll(second = wall.grab(), tiles)); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return bool(secondStamps = stampsOf(second = wall.grab(), tiles, all)); }, 20s));
   for (int n = 1; n <= 16; ++n) {
     EXPECT_GT((*secondStamps)[size_t(n - 1)], (*firstStamps)[size_t(n - 1)]) << "tile " << n << " showed no newer frame";
     // Small pictures: the own name nearest, every other at least 1.5 times as far.
