@@ -135,16 +135,23 @@ void CamsViewController::arrangementChanged() {
   setupDisplay();
   // A screen reader hears a tile's new place, or the camera that came to a place, as the
   // tile's new name.
+  bool moved = false;
   for (int p = 1; p <= kWallSlots; ++p) {
     CameraDescriptor* d = descriptor(arrangement_.slotAt(p));
     if (!d || !d->camera()) continue;
     QTPlayerViewSubclass* view = d->camera();
     if (view->tilePosition() == p) continue;
     view->setTilePosition(p);
+    moved = true;
     if (view->isVisible()) {
       QAccessibleEvent event(view, QAccessible::NameChanged);
       QAccessible::updateAccessibility(&event);
     }
+  }
+  // The box's list of tiles is in another order now.
+  if (moved && ui_ && ui_->displayBox->isVisible()) {
+    QAccessibleEvent event(ui_->displayBox, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
   }
   updateWallView();
 }
