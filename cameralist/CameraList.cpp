@@ -201,9 +201,9 @@ void CameraList::buildLayoutDialog() {
     int tag;
     const char* text;
     const char* tip;
-  } choices[] = {{1, QT_TR_NOOP("&One camera"), QT_TR_NOOP("Show camera 1 alone")},
-                 {2, QT_TR_NOOP("&Four cameras"), QT_TR_NOOP("Show cameras 1 to 4")},
-                 {3, QT_TR_NOOP("&Nine cameras"), QT_TR_NOOP("Show cameras 1 to 9")}};
+  } choices[] = {{1, QT_TR_NOOP("&One camera"), QT_TR_NOOP("Show one tile")},
+                 {2, QT_TR_NOOP("&Four cameras"), QT_TR_NOOP("Show four tiles")},
+                 {3, QT_TR_NOOP("&Nine cameras"), QT_TR_NOOP("Show nine tiles")}};
   for (const auto& c : choices) {
     auto* radio = new QRadioButton(tr(c.text), camViewLayoutWindow_);
     radio->setObjectName(QStringLiteral("radioBtn%1").arg(c.tag));
