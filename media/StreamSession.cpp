@@ -272,7 +272,11 @@ void StreamSession::showPicture(const AVFrame& whole, std::int64_t position) {
   const QRectF part = host_.visiblePart ? host_.visiblePart() : FrameSlot::kWholePicture;
   const AVFrame* cropped = part == FrameSlot::kWholePicture ? nullptr : cropTo(whole, part, shownPart);
   const AVFrame& frame = cropped ? *cropped : whole;
-  const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+  // A part's pixels keep the shape of the part asked for (the crop's edges rounded to whole
+  // pixels would make the view's picture a pixel short of the view).
+  const QSize display = cropped ? QSize(std::max(1, int(std::lround(whole.width * aspect * part.width()))),
+                                        std::max(1, int(std::lround(whole.height * part.height()))))
+                                : QSize(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
   const QSize box = host_.targetSize();
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 
