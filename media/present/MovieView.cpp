@@ -49,6 +49,8 @@ void MovieView::showMovie(std::shared_ptr<Movie> movie) {
 void MovieView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   tellMovieTheSize();
+  // The same part at another size may need another stream's pixels (full screen and back).
+  if (zoom_.isZoomed()) emit zoomChanged(zoom_.factor());
 }
 
 void MovieView::tellMovieTheSize() {

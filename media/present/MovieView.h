@@ -83,7 +83,7 @@ class MovieView : public QWidget {
   void movieChanged();
   // A movie given to changeMovie failed before its first picture; `why` in the tile's words.
   void changeFailed(const QString& why);
-  // The zoom factor or the visible part changed.
+  // The zoom factor or the visible part changed, or the view's size while zoomed.
   void zoomChanged(double factor);
 
  protected:
