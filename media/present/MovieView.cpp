@@ -170,6 +170,13 @@ QRectF MovieView::visibleSource() const {
   return zoom_.visibleSource(movie_->pictureSize());
 }
 
+QImage MovieView::wholePicture() const {
+  if (!movie_) return {};
+  const QImage& newest = movie_->currentFrame();
+  if (!newest.isNull() && movie_->currentFramePart() == FrameSlot::kWholePicture) return newest;
+  return backdropPart_ == FrameSlot::kWholePicture ? backdrop_ : QImage();
+}
+
 bool MovieView::zoomAt(double ratio, QPointF at) {
   const QRectF picture = pictureRect();
   if (picture.isEmpty()) return false;

@@ -77,6 +77,10 @@ class MovieView : public QWidget {
   // The visible part in the pixels of the shown stream's own picture (Movie::pictureSize);
   // empty before that size is known.
   QRectF visibleSource() const;
+  // The newest whole picture the view has, for whoever shows the camera's picture elsewhere (a
+  // zoomed view's newest pictures show only its part): the movie's newest picture unless it is
+  // a part, else the picture from before the zoom; null without one.
+  QImage wholePicture() const;
 
  signals:
   // A movie given to changeMovie is now the one shown (movie()).
