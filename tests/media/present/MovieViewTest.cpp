@@ -166,6 +166,7 @@ TEST(MovieView, ZoomedViewGetsOnlyItsPartAtTheViewsSize) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !movie->currentFrame().isNull(); }, 10000));
   EXPECT_EQ(view.visibleSource(), QRectF(0, 0, 640, 480));
 
+  const QImage whole = movie->currentFrame();
   ASSERT_TRUE(view.zoomAt(4, {80, 60}));  // a quarter across: (0.25, 0.25) stays put
   EXPECT_DOUBLE_EQ(view.zoomFactor(), 4);
   EXPECT_EQ(view.visibleSource(), QRectF(120, 90, 160, 120));
@@ -179,6 +180,8 @@ TEST(MovieView, ZoomedViewGetsOnlyItsPartAtTheViewsSize) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().size() == QSize(320, 240) &&
                                            near(movie->currentFramePart(), wanted); }, 10000));
   EXPECT_FALSE(allBlack(view.grab().toImage(), QRect(0, 0, 320, 240)));
+  // Whoever shows the camera's picture elsewhere gets the whole one from before the zoom.
+  EXPECT_EQ(view.wholePicture().cacheKey(), whole.cacheKey());
 
   ASSERT_TRUE(view.panBy({-1000, -1000}));  // far to the bottom right: stops at the edge
   EXPECT_EQ(view.visibleSource(), QRectF(480, 360, 160, 120));
