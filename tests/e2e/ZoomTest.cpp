@@ -227,7 +227,7 @@ TEST(Zoom, WheelKeysAndDragZoomTheTileAndPastTheSubStreamThePartComesFromTheMain
   ASSERT_TRUE(QTest::qWaitFor([&] { return tile->window()->isVisible() && tile->window() != wall.descriptor(2)->camera()->window(); }, 5000));
   run({"windowfocus", "--sync", std::to_string(tile->window()->winId())});
   ASSERT_TRUE(QTest::qWaitFor([&] { return tile->window()->isActiveWindow(); }, 5000));
-  run({"key", "ctrl+equal"});
+  run({"key", "ctrl+plus"});  // Ctrl + as typed: Ctrl, Shift and the "=" key
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(tile->zoomFactor() - PictureZoom::kStep) < 1e-9; }, 5000));
   pointAt(tile, tile->rect().center());
   run({"click", "4"});
