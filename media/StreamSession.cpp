@@ -318,6 +318,7 @@ void StreamSession::showPicture(const AVFrame& whole, std::int64_t position) {
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
   sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
+  if (cropped) av_frame_unref(cropped_.get());  // the decoder may have its buffer back
   host_.slot.publish(position, shownPart);
   const bool first = !videoFlowed_;
   videoFlowed_ = true;
