@@ -18,6 +18,7 @@
 #include "ui_CameraList.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/CamsViewController.h"
+#include "wall/QTPlayerViewSubclass.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -619,7 +620,8 @@ void CameraList::CameraSettings() {
     // The motion mask is painted over what the camera's tile shows now (camera k sits in slot k).
     settingsPanel_->setPictureSource([this](int k) {
       CameraDescriptor* d = camsViewController_ ? camsViewController_->descriptor(k) : nullptr;
-      return d && d->movie() ? d->movie()->currentFrame() : QImage();
+      // Whole: a zoomed tile's newest pictures show only its part.
+      return d && d->camera() ? d->camera()->wholePicture() : QImage();
     });
   }
   settingsPanel_->doShowWindow();

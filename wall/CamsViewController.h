@@ -60,6 +60,7 @@ class RecordConfig;
 class RecordingFileObserver;
 class RecordingsWindow;
 class SnapShotViewController;
+class TileZoomCommands;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
@@ -174,6 +175,8 @@ class CamsViewController : public QObject,
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  // The View menu's zoom items (on the full-screen tile, else the selected one).
+  TileZoomCommands* zoomCommands() const { return zoomCommands_; }
   QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
@@ -333,6 +336,7 @@ class CamsViewController : public QObject,
   FullScreen fullScreen_;
   CameraTour tour_;
   TileDragDrop dragDrop_;
+  TileZoomCommands* zoomCommands_ = nullptr;  // a child of this
 
   std::vector<std::pair<WallLayout, QAction*>> layoutMenuItems_;  // the View menu's, for every layout
   QAction* moveCameraMenu_ = nullptr;

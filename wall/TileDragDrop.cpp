@@ -21,7 +21,8 @@ bool TileDragDrop::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) {
+      // A zoomed tile's drag pans its picture (the tile's own); only a whole picture is carried.
+      if (e->button() == Qt::LeftButton && !tile->zoom().isZoomed()) {
         pressed_ = tile;
         pressedAt_ = e->position().toPoint();
       }
