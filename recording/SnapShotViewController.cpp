@@ -1,8 +1,10 @@
 #include "recording/SnapShotViewController.h"
 
+#include "media/Movie.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
 #include "platform/ResourceFolder.h"
+#include "recording/FeedSnapshot.h"
 #include "recording/PanelWindow.h"
 #include "recording/Transcoder.h"
 #include "settings/StreamAddress.h"
@@ -64,6 +66,10 @@ SnapShotViewController::SnapShotViewController() {
     if (task_) {
       timedOut_ = true;
       task_->requestTerminate();  // its end arrives as any other
+    } else if (fromFeed_) {
+      fromFeed_.reset();
+      finishTaking();
+      showError(timeLimitText());
     } else if (waitingForAddress_) {       // the keyring never answered
       waitingForAddress_ = false;
       ++generation_;
@@ -136,6 +142,7 @@ void SnapShotViewController::abandonRunningSnapshot() {
     task_->requestTerminate();
   }
   task_.reset();
+  fromFeed_.reset();
   pictureDir_.reset();
   address_.clear();
   udpOnly_ = false;
@@ -148,6 +155,18 @@ void SnapShotViewController::getSnapShot(int n) {
   setButtonImage(ui_->btnSave, "SaveSnapShot.png");
   setButtonImage(ui_->btnCancel, "Cancel.png");
   timeLimitTimer_.start(timeLimit_);
+  if (std::shared_ptr<Movie> movie = movieSource_ ? movieSource_(n) : nullptr) {
+    fromFeed_ = std::make_unique<FeedSnapshot>(std::move(movie));
+    connect(fromFeed_.get(), &FeedSnapshot::taken, this, [this](const QImage& picture) {
+      timeLimitTimer_.stop();
+      // Its reader has ended; the object goes once this signal has returned.
+      fromFeed_.release()->deleteLater();
+      logLine(QStringLiteral("SnapShot taken from the received stream."));
+      finishTaking();
+      showPicture(picture);
+    });
+    return;
+  }
   // The password may still be on its way from the keyring: the snapshot starts when it is
   // known, and the window keeps saying that it is taking one.
   const quint64 generation = ++generation_;

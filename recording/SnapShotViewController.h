@@ -1,8 +1,9 @@
 #pragma once
-// The snapshot window: takes one still picture of a camera with the transcoder (its own
-// stream connection, not the wall's live view), shows it when the process has ended, or what
-// went wrong when there is no picture, and saves it as PNG or JPEG under a name the user
-// chooses.
+// The snapshot window: takes one still picture of a camera, shows it, or what went wrong when
+// there is no picture, and saves it as PNG or JPEG under a name the user chooses. The picture is
+// the next key picture of the camera's main stream: from the packets a movie already receives
+// while one plays it (FeedSnapshot; the wall hands in where that movie is), else from the
+// transcoder on a connection of its own.
 //
 // Main thread only (the snapshot process reports its end there). One controller per program,
 // made by the wall on first use.
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QFileDialog;
@@ -27,6 +29,8 @@ class SnapShotView;
 namespace gw {
 
 class ChildProcess;
+class FeedSnapshot;
+class Movie;
 class PanelWindow;
 struct StreamAddress;
 
@@ -55,13 +59,18 @@ class SnapShotViewController : public QObject {
   static bool writePicture(const QImage& picture, const QString& path, QString* error);
 
   void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+  // The movie that receives slot n's main stream now; null: the transcoder connects on its own.
+  using MovieSource = std::function<std::shared_ptr<Movie>(int slot)>;
+  void setMovieSource(MovieSource source) { movieSource_ = std::move(source); }
 
   bool isWindowLoaded() const { return window_ != nullptr; }
   PanelWindow* snapShotPanel() const { return window_.get(); }
   const Ui::SnapShotView& ui() const { return *ui_; }
   const QImage& picture() const { return picture_; }  // what snapView shows (null: nothing)
   const QString& errorText() const { return error_; }  // why there is no picture (empty: none)
-  bool isTaking() const { return task_ != nullptr || waitingForAddress_; }
+  bool isTaking() const { return task_ != nullptr || fromFeed_ != nullptr || waitingForAddress_; }
+  // Whether the running snapshot takes its picture from a received stream.
+  bool takesFromFeed() const { return fromFeed_ != nullptr; }
   qint64 processId() const;       // the running snapshot process (0: none)
   QString picturePath() const;    // where the running snapshot process writes (empty: none)
   QFileDialog* savePanel() const;
@@ -88,6 +97,8 @@ class SnapShotViewController : public QObject {
   std::unique_ptr<PanelWindow> window_;
   std::unique_ptr<Ui::SnapShotView> ui_;
   std::shared_ptr<ChildProcess> task_;           // the snapshot process while it runs
+  MovieSource movieSource_;
+  std::unique_ptr<FeedSnapshot> fromFeed_;       // the snapshot from received packets while it runs
   std::unique_ptr<QTemporaryDir> pictureDir_;    // owner-only folder of the running snapshot
   QTimer timeLimitTimer_;
   std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;

@@ -25,6 +25,7 @@ CamsViewController::CamsViewController()
                      [this] { return isWallActive(); }),
       tour_(arrangement_, tourFacts()) {
   logLine(QStringLiteral("init is called_CamsViewController"));
+  windows_.setMovieSource([this](int n) { return recording_.mainStreamMovie(n, false); });
   followJobs();
 }
 

@@ -46,12 +46,18 @@ void SnapshotAndSettings::setButtons(QPushButton* snapshotButton, QPushButton* s
   settingsButton_ = settingsButton;
 }
 
+SnapshotAndSettings::~SnapshotAndSettings() {
+  // The window outlives the wall: it must not reach this wall's movies any more.
+  if (snapshot) snapshot->setMovieSource({});
+}
+
 void SnapshotAndSettings::showSnapshot(int slot, bool fromButton) {
   if (fromButton) setButtonImage(snapshotButton_, "snapshot_Clicked.png");
   SnapShotViewController* snap = snapshotWindow();
   // The window outlives the wall; the connection goes with the wall.
   connect(snap, &SnapShotViewController::windowClosing, this, &SnapshotAndSettings::snapshotClosed,
           Qt::UniqueConnection);
+  snap->setMovieSource(movieSource_);
   snap->doShowWindow();
   snap->getSnapShot(slot);
 }

@@ -10,6 +10,8 @@
 //
 // Main thread only. Owned by the wall controller (CamsViewController), whose snapshot and
 // settings buttons, menu items and control panel call it.
+#include "recording/SnapShotViewController.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -18,11 +20,12 @@ class QPushButton;
 namespace gw {
 
 class RecordConfig;
-class SnapShotViewController;
 
 class SnapshotAndSettings : public QObject {
   Q_OBJECT
  public:
+  ~SnapshotAndSettings() override;
+
   static SnapShotViewController* snapshotWindow();
   static RecordConfig* settingsWindow();
 
@@ -32,12 +35,15 @@ class SnapshotAndSettings : public QObject {
   // Shows the snapshot window with a new picture of `slot`; `fromButton`: the wall's own button
   // or menu item (its button shows the clicked image until the window closes).
   void showSnapshot(int slot, bool fromButton);
+  // Where this wall's slots' main streams are received, for its snapshots.
+  void setMovieSource(SnapShotViewController::MovieSource source) { movieSource_ = std::move(source); }
   void showSettings();
   // The windows' windowClosing: the buttons get their regular images back.
   void snapshotClosed();
   void settingsClosed();
 
  private:
+  SnapShotViewController::MovieSource movieSource_;
   QPointer<QPushButton> snapshotButton_;
   QPointer<QPushButton> settingsButton_;
 };

@@ -91,7 +91,7 @@ void WallRecording::tellRecordingFailure(int n) {
   emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
-std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
+std::shared_ptr<Movie> WallRecording::mainStreamMovie(int n, bool makeOne) {
   CameraDescriptor* d = tiles_(n);
   if (!d || n < 1 || n > kWallSlots) return nullptr;
   const StreamAddress main = streamAddressForCamIndex(n);
@@ -100,19 +100,26 @@ std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
   const auto plays = [&](const std::shared_ptr<Movie>& m) {
     return m && m->url() == url && m->state() != Movie::State::Stopped;
   };
-  std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)];
-  if (plays(d->movie()))
-    held = d->movie();  // one connection serves the tile and the recording
-  else if (!plays(held)) {
-    // Received for the recording alone: no tile shows this camera's main stream.
-    MovieOptions options;
-    if (main.hasCredentials()) {
-      options.access.userName = main.userName.toStdString();
-      options.access.password = main.password.toStdString();
-    }
-    held = Movie::movieWithURL(url, options);
-    if (held) logf("camera position:%d is received for its recording", n);
+  // One connection serves the tile, the recording and the snapshot.
+  if (plays(d->movie())) return d->movie();
+  if (const std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)]; plays(held)) return held;
+  if (!makeOne) return nullptr;
+  MovieOptions options;
+  if (main.hasCredentials()) {
+    options.access.userName = main.userName.toStdString();
+    options.access.password = main.password.toStdString();
   }
+  return Movie::movieWithURL(url, options);
+}
+
+std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || n < 1 || n > kWallSlots) return nullptr;
+  std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)];
+  std::shared_ptr<Movie> movie = mainStreamMovie(n, true);
+  // Received for the recording alone: no tile shows this camera's main stream.
+  if (movie && movie != d->movie() && movie != held) logf("camera position:%d is received for its recording", n);
+  held = std::move(movie);
   return held ? held->packetFeed() : nullptr;
 }
 

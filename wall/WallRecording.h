@@ -87,6 +87,10 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   // camera's main stream, else those of a movie of the main stream received for the recording
   // alone (without a view), kept while the slot records.
   std::shared_ptr<PacketFeed> recordingFeed(int n);
+  // A movie of slot n's main stream: the tile's or the recording's while one plays it, else,
+  // with `makeOne`, a new one without a view (null: none, or the slot has no main stream
+  // address). Snapshots take one that plays; without, theirs is their own connection.
+  std::shared_ptr<Movie> mainStreamMovie(int n, bool makeOne);
   // An armed slot whose tile plays the camera's main stream keeps the last seconds of it
   // (Common::getPreAlarmSeconds, at most kPreAlarmBytes), which its alarm recording begins with;
   // a slot whose alarm is off keeps none.

@@ -56,10 +56,24 @@ TEST(TwoStreamsRecording, RecordingsAndSnapshotsTakeTheMainStreamWhileTheTileSho
     EXPECT_EQ(wall.connections().shownStream(1), WallStream::Sub) << "the tile stays on its sub stream";
   }
 
+  // The snapshot is the main stream's next key picture, at its full size: on a connection of its
+  // own while the tile shows the sub stream, from the tile's own packets when it shows the main one.
   wall.onSnapshot();
   SnapShotViewController* snap = CamsViewController::snapViewController();
+  EXPECT_FALSE(snap->takesFromFeed());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !snap->isTaking(); }, 30000));
   EXPECT_EQ(snap->picture().size(), QSize(640, 480)) << snap->errorText().toStdString();
+  wall.SetCameraWindowMode(WallLayout::One);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wall.connections().shownStream(1) == WallStream::Main; }, 20000));
+  ASSERT_TRUE(sim.waitForClients(1, [](const gw::test::CamsimClients& c) { return c.main == 1 && c.sub == 0; }));
+  wall.onSnapshot();
+  EXPECT_TRUE(snap->takesFromFeed());
+  EXPECT_EQ(snap->processId(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !snap->isTaking(); }, 30000));
+  EXPECT_EQ(snap->picture().size(), QSize(640, 480)) << snap->errorText().toStdString();
+  const std::optional<gw::test::CamsimClients> clients = sim.clients(1);
+  ASSERT_TRUE(clients);
+  EXPECT_EQ(clients->main, 1) << "the tile's connection served the snapshot";
   snap->closeWin();
   wall.disConnectAll();
 }
