@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "media/source/live/Live555Handles.h"
+#include "media/source/live/LoopScheduler.h"
 
 namespace gw::live {
 namespace {
@@ -36,8 +37,8 @@ class QuietEnvironment final : public BasicUsageEnvironment {
 class EventLoop final : public LiveLoop {
  public:
   EventLoop() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    // No periodic wake-up: the loop sleeps in select() until a socket, a timer or a post.
-    scheduler_.reset(BasicTaskScheduler::createNew(0));
+    // LIVE555's scheduler, which also shows the interleaved reader what LIVE555 registers.
+    scheduler_.reset(LoopScheduler::createNew());
     env_.reset(QuietEnvironment::createNew(*scheduler_));
     scheduler_->setBackgroundHandling(wake_, SOCKET_READABLE, &EventLoop::onWake, this);
     thread_ = std::thread([this] {

@@ -3,11 +3,13 @@
 #include <GroupsockHelper.hh>
 
 #include <arpa/inet.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/InterleavedSession.h"
 #include "media/source/live/LiveOpenError.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
@@ -99,6 +101,7 @@ LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess ac
       transport_(transportOrder(access_.transport)) {}
 
 LiveSession::~LiveSession() {
+  reader_.reset();
   env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
   env_.taskScheduler().unscheduleDelayedTask(connectionCheck_);
   if (session_ && client_ && setUp_ > 0) client_->sendTeardownCommand(*session_, nullptr, authenticator());
@@ -160,7 +163,7 @@ void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
   if (code != 0) return fail("DESCRIBE", code, sdp);
-  session_.reset(MediaSession::createNew(env_, sdp));
+  session_.reset(InterleavedSession::createNew(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
 
   MediaSubsession* picture = nullptr;
@@ -265,8 +268,11 @@ void LiveSession::playAnswered(int code, const char* text) {
     exchange_->wake.notify_all();
   }
   scheduleKeepAlive();
-  if (transport_.overTcp())
+  if (transport_.overTcp()) {
     connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+    // rtsps: LIVE555 reads the connection through TLS.
+    if (strncasecmp(url_.c_str(), "rtsps:", 6) != 0) reader_ = InterleavedReader::over(env_, client_->socketNum(), streams_);
+  }
 }
 
 // The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its

@@ -14,6 +14,7 @@
 
 #include "media/source/StreamOpener.h"
 #include "media/source/live/LiveExchange.h"
+#include "media/source/live/InterleavedReader.h"
 #include "media/source/live/Live555Handles.h"
 #include "media/source/live/LiveRtspClient.h"
 #include "media/source/live/TransportChoice.h"
@@ -67,6 +68,7 @@ class LiveSession final : public LiveRtspClient::Owner {
   bool answered_ = false;  // the camera answered a request (whatever it said)
   TaskToken keepAlive_ = nullptr;
   TaskToken connectionCheck_ = nullptr;
+  std::unique_ptr<InterleavedReader> reader_;  // over TCP, once playing
 };
 
 }  // namespace gw::live
