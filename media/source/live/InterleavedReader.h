@@ -16,7 +16,8 @@
 // A frame on a channel no stream was set up for is skipped whole; a frame not all there yet is
 // taken off and kept (at most the 64 KiB its length allows) until the next reads complete it.
 //
-// Threads: the loop's thread only (LiveLoop); the counts may be read from any thread.
+// Threads: its camera's loop's (CameraLoop, run by the movie's worker); the counts may be read
+// from any thread.
 #include <sys/socket.h>
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // each to its stream's socket, where LIVE555's depacketizer and RTCP read it as if it had come
 // over UDP. Over UDP the sockets are LIVE555's, unchanged.
 //
-// Threads: the loop's thread only (LiveLoop), as every LIVE555 object.
+// Threads: its camera's loop's (CameraLoop), as every LIVE555 object.
 #include <liveMedia.hh>
 
 #include <cstdint>

@@ -7,21 +7,19 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
+#include "media/source/live/CameraLoop.h"
 #include "media/source/live/LiveExchange.h"
-#include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSession.h"
 
-// Fields by owner (LiveSource): interrupt_ and the exchange's reading side — the worker thread;
-// the session pointed to by session_ — the loop's thread only (made, started and deleted by
-// posted tasks); the exchange's fields — under its mutex (LiveExchange.h).
+// Threads: a source, its camera's LIVE555 loop (CameraLoop), the session and the exchange are
+// all the movie's worker's: the worker runs the loop whenever it waits for the camera.
 
 namespace gw::live {
 namespace {
-
-using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
 
 // LIVE555 looks a camera's host name up inside its event loop, which every camera shares: one
 // slow or unreachable name server would hold up every camera's pictures for its timeout. The
@@ -69,26 +67,46 @@ Resolved withAddressForName(const std::string& url) {
   return {replaced, {}};
 }
 
+// How long a wait for the camera lasts before the interrupt callback (a stop, a pause, a
+// deadline) is asked again; whatever the camera sends ends it at once. Just over the 20 ms
+// between two sound frames, so that a camera's sound keeps a worker from waking in between
+// (at 10 ms half of its wake-ups were these); a stop is still seen 4 times sooner than
+// libavformat's 100 ms.
+constexpr unsigned kInterruptPollUs = 25000;
+// A worker with packets waiting still looks at the connection this often, so that one which
+// falls behind its camera drops old pictures from the queue instead of leaving them in the
+// connection.
+constexpr auto kLookWhileBusy = std::chrono::milliseconds(10);
+
 class LiveSource final : public StreamSource {
  public:
-  LiveSource(std::shared_ptr<LiveExchange> exchange, SessionHolder session, const AVIOInterruptCB& interrupt)
-      : exchange_(std::move(exchange)), session_(std::move(session)), interrupt_(interrupt) {}
+  LiveSource(std::unique_ptr<CameraLoop> loop, std::shared_ptr<LiveExchange> exchange, const AVIOInterruptCB& interrupt)
+      : loop_(std::move(loop)), exchange_(std::move(exchange)), interrupt_(interrupt) {}
 
-  // The session goes on the loop's thread (TEARDOWN, then its sockets close); the worker does
-  // not wait for it.
+  // TEARDOWN goes out as the session ends (LIVE555 does not wait for its answer), then the
+  // camera's sockets close.
   ~LiveSource() override {
-    LiveLoop::shared().post([session = std::move(session_)](UsageEnvironment&) { session->reset(); });
+    session_.reset();
+    loop_.reset();
   }
   LiveSource(const LiveSource&) = delete;
   LiveSource& operator=(const LiveSource&) = delete;
 
+  void start(std::unique_ptr<LiveSession> session) {
+    session_ = std::move(session);
+    session_->start();
+  }
+
   // Until PLAY was answered or the session failed; 0, or a negative AVERROR.
   int waitOpened() {
-    std::unique_lock lock(exchange_->mutex);
     for (;;) {
-      if (exchange_->opened) return 0;
-      if (exchange_->failed || exchange_->ended) return AVERROR(EIO);
-      if (!exchange_->waitOnce(lock, interrupt_)) return AVERROR_EXIT;
+      {
+        std::lock_guard lock(exchange_->mutex);
+        if (exchange_->opened) return 0;
+        if (exchange_->failed || exchange_->ended) return AVERROR(EIO);
+      }
+      if (interrupt_.callback(interrupt_.opaque) != 0) return AVERROR_EXIT;
+      loop_->step(kInterruptPollUs);
     }
   }
 
@@ -97,14 +115,28 @@ class LiveSource final : public StreamSource {
   const AVCodecParameters* audioParameters() const override { return exchange_->audio.get(); }
 
   int read(AVPacket& packet) override {
-    std::unique_lock lock(exchange_->mutex);
-    return exchange_->pop(lock, packet, interrupt_);
+    for (;;) {
+      bool queued = false;
+      {
+        std::unique_lock lock(exchange_->mutex);
+        queued = !exchange_->queued().empty();
+        if ((queued && Clock::now() - lastLook_ < kLookWhileBusy) || (!queued && (exchange_->failed || exchange_->ended)))
+          return exchange_->pop(lock, packet, interrupt_);
+      }
+      if (!queued && interrupt_.callback(interrupt_.opaque) != 0) return AVERROR_EXIT;
+      // With packets waiting, only a look at what arrived (LIVE555 reads a wait of 0 as none).
+      loop_->step(queued ? 1 : kInterruptPollUs);
+      lastLook_ = Clock::now();
+    }
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  std::unique_ptr<CameraLoop> loop_;
   const std::shared_ptr<LiveExchange> exchange_;
-  SessionHolder session_;
+  std::unique_ptr<LiveSession> session_;  // before loop_ goes
   const AVIOInterruptCB interrupt_;
+  Clock::time_point lastLook_{};
 };
 
 }  // namespace
@@ -115,12 +147,10 @@ Opened openLiveSource(const std::string& url, const StreamAccess& access, const 
   int opened = AVERROR(EIO);
   if (address.url) {
     auto exchange = std::make_shared<LiveExchange>();
-    auto session = std::make_shared<std::unique_ptr<LiveSession>>();
-    LiveLoop::shared().post([session, exchange, address = *address.url, access](UsageEnvironment& env) {
-      *session = std::make_unique<LiveSession>(env, address, access, exchange);
-      (*session)->start();
-    });
-    auto source = std::make_unique<LiveSource>(exchange, session, interrupt);
+    auto loop = std::make_unique<CameraLoop>();
+    auto session = std::make_unique<LiveSession>(loop->env(), *address.url, access, exchange);
+    auto source = std::make_unique<LiveSource>(std::move(loop), exchange, interrupt);
+    source->start(std::move(session));
     opened = source->waitOpened();
     if (opened == 0) {
       result.source = std::move(source);

@@ -1,11 +1,11 @@
 #pragma once
-// LIVE555's scheduler for the shared loop (LiveLoop), showing two things LIVE555 keeps to itself
-// that the interleaved reader (InterleavedReader) needs: which handler LIVE555 set for a socket
-// (the RTSP connection's, to call it for what the reader leaves to LIVE555), and the read handler
-// an RTP source or RTCP instance asks for while it has no socket of its own (one receiving over
-// the RTSP connection), to hand it a packet.
+// LIVE555's scheduler for a camera's loop (CameraLoop), showing two things LIVE555 keeps to
+// itself that the interleaved reader (InterleavedReader) needs: which handler LIVE555 set for a
+// socket (the RTSP connection's, to call it for what the reader leaves to LIVE555), and the read
+// handler an RTP source or RTCP instance asks for while it has no socket of its own (one
+// receiving over the RTSP connection), to hand it a packet.
 //
-// Threads: the loop's thread only, as every LIVE555 scheduler.
+// Threads: its loop's thread only, as every LIVE555 scheduler.
 #include <BasicUsageEnvironment.hh>
 
 #include <unordered_map>

@@ -9,12 +9,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "LoopbackPeers.h"
 #include "ScriptedCamera.h"
-#include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSource.h"
 #include "media/source/live/TransportChoice.h"
 
@@ -166,10 +164,6 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
     opened.source.reset();
     far.join();
-    // The next case starts with the loop free again.
-    std::promise<void> idle;
-    live::LiveLoop::shared().post([&](UsageEnvironment&) { idle.set_value(); });
-    ASSERT_EQ(idle.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
 }
 
