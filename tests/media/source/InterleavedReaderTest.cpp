@@ -114,6 +114,13 @@ struct Receiving {
   std::string url() const { return "rtsp://127.0.0.1:" + std::to_string(port) + "/cam"; }
 };
 
+// The route's source for `camera`, opened within the deadline.
+std::unique_ptr<StreamSource> open(const Receiving& camera, Deadline& deadline) {
+  Opened opened = live::openLiveSource(camera.url(), {}, deadline.callback());
+  EXPECT_NE(opened.source, nullptr) << opened.error.detail();
+  return std::move(opened.source);
+}
+
 QByteArrayList readPackets(StreamSource& source, int count) {
   QByteArrayList read;
   for (int i = 0; i < count; ++i) {
@@ -140,9 +147,9 @@ TEST(InterleavedRoute, FramesOnAChannelNeverSetUpAndEmptyFramesAreSkippedWholeAn
   Receiving camera({afterPlay});
   const Counted before;
   Deadline deadline;
-  Opened opened = live::openLiveSource(camera.url(), {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
-  EXPECT_EQ(readPackets(*opened.source, 6), expectedPictures(6));
+  const std::unique_ptr<StreamSource> source = open(camera, deadline);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(readPackets(*source, 6), expectedPictures(6));
   EXPECT_EQ(InterleavedReader::counts.skipped - before.skipped, 3u);
   EXPECT_GE(InterleavedReader::counts.handed - before.handed, 3u);  // the pictures after them
 }
@@ -156,9 +163,9 @@ TEST(InterleavedRoute, FramesTheNetworkSplitsAnywhereComeThroughWhole) {
   Receiving camera(afterPlay);
   const Counted before;
   Deadline deadline;
-  Opened opened = live::openLiveSource(camera.url(), {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
-  EXPECT_EQ(readPackets(*opened.source, 7), expectedPictures(7));
+  const std::unique_ptr<StreamSource> source = open(camera, deadline);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(readPackets(*source, 7), expectedPictures(7));
   EXPECT_GE(InterleavedReader::counts.handed - before.handed, 4u);
 }
 
@@ -179,9 +186,9 @@ TEST(InterleavedRoute, RtspTextBetweenFramesGoesToTheClientAndThePicturesGoOn) {
   });
   const Counted before;
   Deadline deadline;
-  Opened opened = live::openLiveSource(camera.url(), {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
-  EXPECT_EQ(readPackets(*opened.source, 9), expectedPictures(9));
+  const std::unique_ptr<StreamSource> source = open(camera, deadline);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(readPackets(*source, 9), expectedPictures(9));
   EXPECT_TRUE(camera.camera.requests().join().contains("CSeq: 77")) << "the client never answered the camera";
   EXPECT_GT(InterleavedReader::counts.live555Turns - before.live555Turns, 0u);
   EXPECT_GE(InterleavedReader::counts.handed - before.handed, 5u);  // the fourth and the later ones
@@ -193,11 +200,11 @@ TEST(InterleavedRoute, AConnectionThatEndsInTheMiddleOfAFrameEndsTheStream) {
   afterPlay.closeAfter = true;
   Receiving camera(afterPlay);
   Deadline deadline;
-  Opened opened = live::openLiveSource(camera.url(), {}, deadline.callback());
-  ASSERT_NE(opened.source, nullptr) << opened.error.detail();
-  EXPECT_EQ(readPackets(*opened.source, 3), expectedPictures(3));
+  const std::unique_ptr<StreamSource> source = open(camera, deadline);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(readPackets(*source, 3), expectedPictures(3));
   ff::PacketPtr packet = ff::makePacket();
-  EXPECT_EQ(opened.source->read(*packet), AVERROR_EOF);
+  EXPECT_EQ(source->read(*packet), AVERROR_EOF);
 }
 
 }  // namespace
