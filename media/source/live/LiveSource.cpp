@@ -21,10 +21,10 @@
 namespace gw::live {
 namespace {
 
-// LIVE555 looks a camera's host name up inside its event loop, which every camera shares: one
-// slow or unreachable name server would hold up every camera's pictures for its timeout. The
-// movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
-// IPv4 address. A name with only IPv6 addresses is left to LIVE555.
+// The camera's host name is looked up before its LIVE555 loop runs (as libavformat does on the
+// worker), so that a name without an address is told as such, and LIVE555 gets the IPv4
+// address. (While every camera shared one loop, LIVE555's own lookup there held up every
+// camera for a slow name server's timeout.) A name with only IPv6 addresses is left to LIVE555.
 struct Resolved {
   std::optional<std::string> url;  // none when the name has no address
   OpenError error;                 // then why
