@@ -1,6 +1,8 @@
 #include "app/AboutViewController.h"
 
+#include "app/CommandLine.h"
 #include "app/HelpViewController.h"
+#include "platform/Accessibility.h"
 #include "platform/ResourceFolder.h"
 #include "ui_AboutView.h"
 
@@ -18,6 +20,8 @@ void AboutViewController::loadWindow() {
   ui_ = std::make_unique<Ui::AboutView>();
   ui_->setupUi(panel_.get());
   panel_->setObjectName(QStringLiteral("aboutPanel"));
+  ui_->versionText->setText(tr("Version %1").arg(QString::fromStdString(programVersion())));
+  exposeStatusText(ui_->versionText, tr("Version"));
   ui_->aboutIcon->setPixmap(QPixmap(resourcePath(QStringLiteral("about_logo.png"))));
   ui_->faceBookLink->setIcon(QIcon(resourcePath(QStringLiteral("facebook_regular.png"))));
   ui_->TwitterLink->setIcon(QIcon(resourcePath(QStringLiteral("twitter_regular.png"))));

@@ -11,6 +11,7 @@
 #include "wall/CamsViewController.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,9 +127,9 @@ void GridwatchApplicationController::chooseFirstWindow() {
 
 void GridwatchApplicationController::setMenuTitles() {
   const QString company = Common::getCompanyName().value_or(QString());
-  abtMenuItem_->setText(QStringLiteral("About  ") + company);
-  quitMenuItem_->setText(QStringLiteral("Quit ") + company);
-  helpMenuItem_->setText(QStringLiteral("Help  ") + company);
+  abtMenuItem_->setText(tr("About  %1").arg(company));
+  quitMenuItem_->setText(tr("Quit %1").arg(company));
+  helpMenuItem_->setText(tr("Help  %1").arg(company));
 }
 
 void GridwatchApplicationController::closeWelcomeWindow() {
@@ -183,6 +184,25 @@ void GridwatchApplicationController::menuItem3By3Pressed() {
   ensureCameraList().menuItem3By3Pressed();
 }
 
+void GridwatchApplicationController::bringToFront() {
+  QWidget* front = nullptr;
+  if (cameraList_) {
+    CamsViewController* wall = cameraList_->camsViewController();
+    if (wall->isFullScreen())
+      front = wall->fullScreenWindow();
+    else if (wall->camsViewControlerPanel() && wall->camsViewControlerPanel()->isVisible())
+      front = wall->camsViewControlerPanel();
+    else if (cameraList_->cameraListWindow() && cameraList_->cameraListWindow()->isVisible())
+      front = cameraList_->cameraListWindow();
+  }
+  if (!front && firstScreen_ && firstScreen_->theWindow() && firstScreen_->theWindow()->isVisible())
+    front = firstScreen_->theWindow();
+  if (!front) return;
+  if (front->isMinimized()) front->showNormal();
+  front->raise();
+  front->activateWindow();
+}
+
 void GridwatchApplicationController::SetAppFlag() {
   const int total = cameraList_ ? cameraList_->GetTotalCameraOnList() : 0;
   logf("cameraList GetTotalCameraOnList = %d", total);
@@ -235,12 +255,12 @@ void GridwatchApplicationController::QuitApp() {
   const QString company = Common::getCompanyName().value_or(QString());
   const QString product = Common::getProductName().value_or(QString());
   quitAlert_ = new QMessageBox(QMessageBox::Warning, product,
-                               QStringLiteral("Are you sure you want to quit ") + company + QLatin1Char(' ') + product);
-  quitAlert_->setInformativeText(QStringLiteral("All local recordings and motions alarms will be stopped."));
+                               tr("Are you sure you want to quit %1 %2").arg(company, product));
+  quitAlert_->setInformativeText(tr("All local recordings and motions alarms will be stopped."));
   quitAlert_->setAccessibleName(quitAlert_->text());
-  QPushButton* quit = quitAlert_->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+  QPushButton* quit = quitAlert_->addButton(tr("Quit"), QMessageBox::AcceptRole);
   quit->setToolTip(tr("Stop every recording and alarm and quit"));
-  quitAlert_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setToolTip(tr("Keep the program running"));
+  quitAlert_->addButton(tr("Cancel"), QMessageBox::RejectRole)->setToolTip(tr("Keep the program running"));
   quitAlert_->setDefaultButton(quit);
   quitAlert_->setAttribute(Qt::WA_DeleteOnClose);
   connect(quitAlert_, &QMessageBox::finished, this, [this, quit] {

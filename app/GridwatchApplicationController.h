@@ -54,6 +54,10 @@ class GridwatchApplicationController : public QObject {
   // Records the setup flag from the camera list's row count (also when the wall closes).
   void SetAppFlag();
 
+  // A second start on the same settings asked for this one: its window comes to the front (the
+  // wall, or the full-screen tile, the camera list or the welcome window, whichever is shown).
+  void bringToFront();
+
   // The quit alert's end: 1000 is its first button, "Quit".
   void alertDidEnd(int returnCode);
   // Quits as the quit alert's Quit button does, without asking (SIGTERM, SIGINT, SIGHUP).

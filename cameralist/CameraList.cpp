@@ -2,6 +2,7 @@
 
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
+#include "cameralist/panels/DeleteQuestion.h"
 #include "cameralist/panels/SettingsPanel.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -32,12 +34,17 @@ namespace gw {
 
 namespace {
 
-const QString kStatusOnline = QStringLiteral("Status:Online");
+// The row's second line: what the camera's tile says ("Status:Online" while its pictures come).
+QString statusLine(const QString& tileSays) {
+  return QCoreApplication::translate("gw::CameraList", "Status:") + tileSays;
+}
 constexpr int kLastRestoredSlot = 12;  // the list restores slots 0 to 12 at start
-const QString kHelp1Text = QStringLiteral(
+const char* const kHelp1Text = QT_TRANSLATE_NOOP(
+    "gw::CameraList",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
     "your username/password has not changed by logging in directly to the camera.");
-const QString kHelp2Text = QStringLiteral(
+const char* const kHelp2Text = QT_TRANSLATE_NOOP(
+    "gw::CameraList",
     "All camera configurations are made in the cameras internal config page. You can only make "
     "configurations with your web browser.");
 
@@ -66,6 +73,7 @@ CameraList::CameraList() {
   // before this commit.
   connect(wall, &CamsViewController::windowShown, this, &CameraList::handleListScreenView);
   connect(wall, &CamsViewController::cameraListRequested, this, &CameraList::handleListScreenOnCamaraViewControler);
+  connect(wall, &CamsViewController::tileStateChanged, this, &CameraList::showStatus);
   NotificationCenter::defaultCenter().addObserver(CredentialAnsweredNotification, this, [this](const Notification& note) {
     passwordAnswered(note.userInfo.toString());
   });
@@ -101,6 +109,7 @@ void CameraList::loadWindow() {
   window_->layout()->setMenuBar(menuBar);
 
   ui_->camDescriptionBox->hide();
+  showDetailsAsReadOnly();
   ui_->Msgview->hide();
   myParentImageTextObj_ = new MyParentImageText(ui_->nsTableViewObj);
   myParentImageTextObj_->willDisplayCell = [this](MyParentImageText& cell, int row) {
@@ -116,6 +125,27 @@ void CameraList::loadWindow() {
   LoadCamInfoFromDisk();
   ui_->nsTableViewObj->setItemDelegate(myParentImageTextObj_);
   reloadTable();
+}
+
+// The details are shown, not edited, here (the camera manager edits them): they look like text
+// on the window, not like fields waiting for input, and say where a camera is changed.
+void CameraList::showDetailsAsReadOnly() {
+  auto& u = *ui_;
+  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camMacAddress, u.userName,
+                       u.password}) {
+    f->setReadOnly(true);
+    f->setFrame(false);
+    f->setFocusPolicy(Qt::TabFocus);  // still read out, and copied from, by keyboard
+    QPalette look = f->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Window));
+    f->setPalette(look);
+  }
+  auto* hint = new QLabel(tr("To change a camera, use Manage Cameras (Ctrl+M), page Stored Cameras."),
+                          u.camDescriptionBox);
+  hint->setObjectName(QStringLiteral("detailsHint"));
+  hint->setWordWrap(true);
+  hint->setForegroundRole(QPalette::PlaceholderText);  // a quiet note
+  u.detailsLayout->addWidget(hint, u.detailsLayout->rowCount(), 0, 1, u.detailsLayout->columnCount());
 }
 
 void CameraList::wireActions() {
@@ -222,7 +252,7 @@ void CameraList::LoadCamInfoFromDisk() {
 }
 
 void CameraList::takeStoredCamera(int listedAt, int storedAt) {
-  if (committing_) return;
+  if (committing_ || !ui_) return;  // before it loads, the list reads the store as it is then
   const DataObject stored = CameraStore::load(storedAt);
   bool changed = false;
   for (qsizetype row = nsMutaryOfSerchedAndAddedCamera_.size() - 1; row >= 0; --row) {
@@ -235,6 +265,12 @@ void CameraList::takeStoredCamera(int listedAt, int storedAt) {
       nsMutaryOfSerchedAndAddedCamera_[row] = stored;
       nsMutaryOfMyData_[row] = rowFor(stored);
     }
+  }
+  // A camera stored in a slot the list restores, by the camera manager: listed now, as it would
+  // be at the next start.
+  if (!changed && !stored.camName().isEmpty() && storedAt <= kLastRestoredSlot) {
+    appendRow(stored);
+    changed = true;
   }
   if (!changed) return;
   if (!Common::isPasswordKnown(storedAt)) passwordsBeforeAnswer_.insert(storedAt, stored.camPassword());
@@ -263,8 +299,24 @@ QString CameraList::picturePath(const QString& imageName) {
   return resourcePath(imageName + QStringLiteral(".png"));
 }
 
-MyData CameraList::rowFor(const DataObject& camera) {
-  return MyData::initWithParentImagePath(picturePath(camera.imageName()), camera.camName(), kStatusOnline);
+MyData CameraList::rowFor(const DataObject& camera) const {
+  return MyData::initWithParentImagePath(picturePath(camera.imageName()), camera.camName(),
+                                         statusLine(camsViewController_->statusTextForCamIndex(camera.displayPosition())));
+}
+
+void CameraList::showStatus(int slot) {
+  const QString line = statusLine(camsViewController_->statusTextForCamIndex(slot));
+  bool changed = false;
+  for (qsizetype row = 0; row < nsMutaryOfSerchedAndAddedCamera_.size(); ++row) {
+    if (nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() != slot || nsMutaryOfMyData_[row].nsStringChildText() == line)
+      continue;
+    nsMutaryOfMyData_[row].setNsStringChildText(line);
+    changed = true;
+    if (QListWidgetItem* item = ui_ ? ui_->nsTableViewObj->item(int(row)) : nullptr)
+      item->setData(Qt::AccessibleDescriptionRole, line);
+  }
+  // Redrawn in place: rebuilding the rows would lose the selection.
+  if (changed && ui_) ui_->nsTableViewObj->viewport()->update();
 }
 
 void CameraList::appendRow(const DataObject& camera) {
@@ -282,6 +334,7 @@ void CameraList::reloadTable() {
     auto* item = new QListWidgetItem(displayText(objectValueForTableColumn(row)), t);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     item->setToolTip(displayText(nsMutaryOfSerchedAndAddedCamera_[row].camhost()));
+    item->setData(Qt::AccessibleDescriptionRole, nsMutaryOfMyData_[row].nsStringChildText());
   }
   t->viewport()->update();
 }
@@ -384,17 +437,22 @@ int CameraList::nextFreePosition() const {
 }
 
 void CameraList::handleNotificationForAddInfoInReg(const DataObject& found) {
-  loadWindow();
   DataObject camera = found;
+  loadWindow();
   camera.setDisplayPosition(nextFreePosition());
-  appendRow(camera);
-  reloadTable();
+  AddInfoInReg(camera);
 }
 
+// Stored at once, not only at the next commit: the wall (shown behind this window, perhaps)
+// shows the camera and connects it now.
 void CameraList::AddInfoInReg(const DataObject& camera) {
   loadWindow();
   appendRow(camera);
   reloadTable();
+  committing_ = true;
+  CameraStore::save(camera.displayPosition(), camera);
+  committing_ = false;
+  showStatus(camera.displayPosition());
 }
 
 int CameraList::selectedRow() const {
@@ -406,7 +464,15 @@ int CameraList::selectedRow() const {
 void CameraList::removeCellAtSelectedRow() {
   const int row = selectedRow();
   if (row < 0 || row >= numberOfRowsInTableView()) return;
-  const int position = nsMutaryOfSerchedAndAddedCamera_[row].displayPosition();
+  const DataObject camera = nsMutaryOfSerchedAndAddedCamera_[row];
+  askToDeleteCamera(window_.get(), camera, [this, camera] { removeCamera(camera); });
+}
+
+// The row that still holds `camera` (the list may have changed while the question was open).
+void CameraList::removeCamera(const DataObject& camera) {
+  const qsizetype row = nsMutaryOfSerchedAndAddedCamera_.indexOf(camera);
+  if (row < 0) return;
+  const int position = camera.displayPosition();
   nsMutaryOfMyData_.removeAt(row);
   nsMutaryOfSerchedAndAddedCamera_.removeAt(row);
   reloadTable();
@@ -462,7 +528,7 @@ void CameraList::OpenLinkInBrowser() {
   auto& u = *ui_;
   if (u.camUrl->text().isEmpty()) {
     openAlert(window_.get(), alertTitle(),
-              QStringLiteral("URL is not present.Please select required Camera on Available Camera List"));
+              tr("URL is not present.Please select required Camera on Available Camera List"));
     return;
   }
   const QString address = QStringLiteral("http://") + u.camUrl->text() + QLatin1Char(':') + u.camPort->text();
@@ -479,12 +545,12 @@ QPoint CameraList::helpAnchor(QWidget* button, int extraX) const {
 }
 
 void CameraList::HelpButton1() {
-  ui_->textMsg->setText(kHelp1Text);
+  ui_->textMsg->setText(tr(kHelp1Text));
   MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton1, 20), 1);
 }
 
 void CameraList::HelpButton2() {
-  ui_->textMsg->setText(kHelp2Text);
+  ui_->textMsg->setText(tr(kHelp2Text));
   MsgWndAtPointAndMsg(helpAnchor(ui_->HelpButton2, 30), 2);
 }
 

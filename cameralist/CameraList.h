@@ -2,8 +2,9 @@
 // The camera list: the hub between the application and the camera wall (it creates the wall
 // and forwards the main menu's wall commands to it) and the window that lists the known
 // cameras, which it loads from the camera store once and writes back whenever the wall is
-// shown. Removing a camera clears its slot at once; adding gives the camera the smallest
-// position from 1 that no listed camera holds and whose slot is empty. A listed camera that
+// shown. Adding a camera gives it the smallest position from 1 that no listed camera holds and
+// whose slot is empty, and stores it at once; removing one (after the user said yes) clears its
+// slot at once. Each row's status says what the camera's tile says. A listed camera that
 // another window (the camera manager's table, the per-camera panel) saves, moves or deletes
 // follows that change, so that showing the wall does not write the older copy back over it.
 //
@@ -82,6 +83,7 @@ class CameraList : public QObject {
   // Actions of the window's controls.
   void segmentAction(int segment);
   void ManageCamera();
+  // Asks first, naming the camera; the slot is cleared once the user chose Delete.
   void removeCellAtSelectedRow();
   void OpenLinkInBrowser();
   void HelpButton1();
@@ -109,16 +111,21 @@ class CameraList : public QObject {
  private:
   void loadWindow();
   void wireActions();
+  void showDetailsAsReadOnly();
   void LoadCamInfoFromDisk();
   void commitListToStore();
   void passwordAnswered(const QString& key);
   void reloadTable();
   void appendRow(const DataObject& camera);
-  static MyData rowFor(const DataObject& camera);
+  MyData rowFor(const DataObject& camera) const;
+  // The second line of slot's rows says what its tile says now.
+  void showStatus(int slot);
   // Another window has written the store: the listed camera of `listedAt` takes the record now
   // stored in `storedAt`, or leaves the list when there is none (deleted in the camera manager,
-  // it must not come back at the next commit).
+  // it must not come back at the next commit); a camera new in a slot the list restores at
+  // start is listed.
   void takeStoredCamera(int listedAt, int storedAt);
+  void removeCamera(const DataObject& camera);
   int selectedRow() const;
   void buildLayoutDialog();
   void buildRecConfigPanel();

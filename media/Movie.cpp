@@ -92,6 +92,21 @@ Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
       if (shownChanged) emit stateChanged(state_);  // the view shows the sentence with the state
     });
   };
+  callbacks.fileEnded = [this](bool damaged, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, damaged, epoch] {
+      if (epoch == epoch_) emit reachedEnd(damaged);
+    });
+  };
+  callbacks.motionFound = [this] {
+    invokeHandedOver(this, [this] {
+      if (watchingMotion_) emit motionFound();
+    });
+  };
+  callbacks.attemptFailed = [this](const std::string& why, std::uint64_t epoch) {
+    invokeHandedOver(this, [this, why, epoch] {
+      if (epoch == epoch_ && state_ != State::Stopped) emit attemptFailed(QString::fromStdString(why));
+    });
+  };
   std::string address = workerAddress(url, options.access);
   worker_ = std::make_unique<MovieWorker>(std::move(address), std::move(options), slot_,
                                           std::move(callbacks));
@@ -141,11 +156,44 @@ void Movie::setVolume(float volume) {
 
 void Movie::setTargetSize(QSize size) { worker_->setTargetSize(size); }
 
+void Movie::watchForMotion(std::optional<PictureMotionSettings> settings) {
+  watchingMotion_ = settings.has_value();
+  worker_->watchForMotion(std::move(settings));
+}
+
 const QImage& Movie::currentFrame() {
   if (state_ != State::Stopped) slot_.takeNewest();
   return slot_.front();
 }
 
 MovieStats Movie::stats() const { return worker_->stats(); }
+QSize Movie::pictureSize() const { return worker_->pictureSize(); }
+std::optional<bool> Movie::hasSound() const { return worker_->hasSound(); }
+
+void Movie::seek(std::int64_t positionMs) {
+  worker_->changeFileCommand([positionMs](FileCommand& c) {
+    c.seekMs = std::max<std::int64_t>(0, positionMs);
+    c.step = 0;  // a step asked before the seek is of the old place
+  });
+}
+
+void Movie::setHeld(bool held) {
+  held_ = held;
+  worker_->changeFileCommand([held](FileCommand& c) { c.held = held; });
+}
+
+void Movie::step(int direction) {
+  if (direction == 0) return;
+  held_ = true;
+  worker_->changeFileCommand([direction](FileCommand& c) {
+    c.held = true;
+    c.step = direction > 0 ? 1 : -1;
+  });
+}
+
+void Movie::setSpeed(double speed) {
+  speed_ = std::clamp(speed, 0.25, 16.0);
+  worker_->changeFileCommand([speed = speed_](FileCommand& c) { c.speed = speed; });
+}
 
 }  // namespace gw

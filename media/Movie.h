@@ -10,7 +10,9 @@
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <optional>
 
+#include "media/decode/PictureMotion.h"
 #include "media/present/FrameSlot.h"
 #include "media/MovieTypes.h"
 
@@ -50,12 +52,42 @@ class Movie : public QObject {
   // An empty size keeps the stream's own size.
   void setTargetSize(QSize size);
 
+  // Looks for motion in the picture itself on the worker (media/decode/PictureMotion.h), with
+  // these settings; nothing: stops looking (the default). motionFound follows each find, at
+  // most once a second.
+  void watchForMotion(std::optional<PictureMotionSettings> settings);
+  bool watchesForMotion() const { return watchingMotion_; }
+
   // The newest picture: takes it from the worker if one came since the last call. Null before
   // the first picture and after pause().
   const QImage& currentFrame();
   std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
 
   MovieStats stats() const;
+  // The stream's own picture size as shown (its pixels, corrected for non-square ones), known
+  // from its first picture on; empty before. Whether the stream has sound, known once it opened.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
+
+  // Playing a file made with MovieOptions::fileControls (a stream ignores these). Positions are milliseconds from the
+  // file's start. The worker takes each call at once, also while it waits for a picture's time.
+  //
+  // The picture at `positionMs` next: the first at or after it, decoded from the key picture
+  // before it (the last picture when the position lies beyond the end). A held movie shows it
+  // and stays held.
+  void seek(std::int64_t positionMs);
+  // Held, the file keeps its place and its picture and reads nothing; played again, it goes on
+  // from there. A movie held from the start still shows its first picture (or the one sought):
+  // ready to follow another without a gap.
+  void setHeld(bool held);
+  bool held() const { return held_; }
+  // One picture on (+1) or back (-1, the picture before, not the key picture before); held.
+  void step(int direction);
+  // The pace against the file's timestamps, 1/4 to 16; sound plays at 1 only.
+  void setSpeed(double speed);
+  double speed() const { return speed_; }
+  // The position of the newest picture handed over; -1 before the first.
+  std::int64_t position() const { return slot_.newestPosition(); }
 
   // Why the last attempts failed to open, from the first of them that failed so (kind None
   // again once an attempt gets past its open, and before any failed). Where the user can mend
@@ -69,6 +101,14 @@ class Movie : public QObject {
   // A new picture is waiting. At most one of these is pending at any time however fast the
   // worker decodes.
   void frameAvailable();
+  // A file ran out: its last picture is shown, and it holds there until a seek or a step back.
+  // `damaged`: its reading ended on damaged data, or it does not open or has no picture.
+  void reachedEnd(bool damaged);
+  // An attempt to connect ended before a picture of it was shown (the movie tries again after
+  // its pause); `why` in the tile's words ("Camera does not answer", "the stream has no picture").
+  void attemptFailed(const QString& why);
+  // Motion was found in the picture (watchForMotion).
+  void motionFound();
 
  private:
   Movie(const QUrl& url, MovieOptions options);
@@ -81,7 +121,10 @@ class Movie : public QObject {
   OpenError openError_;              // main thread
   bool muted_ = false;               // main thread
   float volume_ = 1.0f;              // main thread
+  bool watchingMotion_ = false;      // main thread
   std::uint64_t epoch_ = 0;          // main thread: counts play/pause
+  bool held_ = false;                // main thread
+  double speed_ = 1.0;               // main thread
   std::atomic<bool> wakePending_{false};  // worker sets, main clears
   FrameSlot slot_;
   std::unique_ptr<MovieWorker> worker_;  // last: destroyed first

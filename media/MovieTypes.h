@@ -35,6 +35,18 @@ struct MovieOptions {
   std::shared_ptr<StreamOpener> opener = StreamOpener::route();
   // The credentials and the transport of this camera, handed to the opener.
   StreamAccess access{};
+  // A file played as a recording: held, sought and stepped (Movie::seek, setHeld, step,
+  // setSpeed), ending at its end and saying so (Movie::reachedEnd). Otherwise a file plays as
+  // a stream does: from its start, and again after it ended.
+  bool fileControls = false;
+};
+
+// What the main thread asks of a file's playback, kept for the worker until it takes it.
+struct FileCommand {
+  std::int64_t seekMs = -1;  // the picture at this position (ms from the file's start) next
+  int step = 0;              // one picture on (+1) or back (-1)
+  bool held = false;         // keep the place and the picture; read nothing
+  double speed = 1.0;
 };
 
 // Counters of a movie's worker, readable from any thread (each value on its own is exact; a

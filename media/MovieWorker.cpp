@@ -26,6 +26,23 @@ const char* describe(StreamSession::End end, const OpenError& error) {
   return "?";
 }
 
+// Why an attempt gave no picture, as the tile says it: the sentence where the user can act on
+// it, else what happened.
+std::string shownReason(StreamSession::End end, const OpenError& error) {
+  const std::string_view sentence = error.sentence();
+  if (!sentence.empty()) return std::string(sentence);
+  switch (end) {
+    case StreamSession::End::OpenFailed:
+      return error.kind() == OpenError::Kind::Unsupported ? "the stream cannot be played" : "the stream cannot be opened";
+    case StreamSession::End::OpenTimedOut: return "Camera does not answer";
+    case StreamSession::End::NoVideo: return "the stream has no picture";
+    case StreamSession::End::Stalled: return "no picture came";
+    case StreamSession::End::Lost: return "the stream ended";
+    case StreamSession::End::Quit: break;
+  }
+  return "the stream cannot be opened";
+}
+
 }  // namespace
 
 MovieWorker::MovieWorker(std::string url, MovieOptions options, FrameSlot& slot,
@@ -54,6 +71,15 @@ void MovieWorker::setRunning(bool running, std::uint64_t epoch) {
   wake_.notify_all();
 }
 
+void MovieWorker::changeFileCommand(const std::function<void(FileCommand&)>& change) {
+  {
+    std::lock_guard lock(mutex_);
+    change(fileCommand_);
+    fileCommandPending_ = true;
+  }
+  wake_.notify_all();
+}
+
 void MovieWorker::setSound(bool muted, float volume) {
   muted_ = muted;
   volume_ = volume;
@@ -61,6 +87,17 @@ void MovieWorker::setSound(bool muted, float volume) {
 
 void MovieWorker::setTargetSize(QSize size) {
   size_ = std::uint64_t(std::max(0, size.width())) << 32 | std::uint32_t(std::max(0, size.height()));
+}
+
+QSize MovieWorker::pictureSize() const {
+  const std::uint64_t packed = counters_.pictureSize;
+  return QSize(int(packed >> 32), int(packed & 0xffffffffu));
+}
+
+std::optional<bool> MovieWorker::hasSound() const {
+  const int sound = counters_.sound;
+  if (sound < 0) return std::nullopt;
+  return sound == 1;
 }
 
 MovieStats MovieWorker::stats() const {
@@ -78,7 +115,7 @@ void MovieWorker::report(MovieState state) { callbacks_.stateChanged(state, epoc
 
 void MovieWorker::sleep(Clock::Duration d) {
   std::unique_lock lock(mutex_);
-  options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested(); });
+  options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested() || fileCommandPending_; });
 }
 
 void MovieWorker::run() {
@@ -99,10 +136,29 @@ void MovieWorker::run() {
         if (first) report(MovieState::Playing);
         callbacks_.framePublished();
       },
+      motion_,
+      [this] {
+        if (callbacks_.motionFound) callbacks_.motionFound();
+      },
       counters_,
+      [this] {
+        std::lock_guard lock(mutex_);
+        FileCommand taken = fileCommand_;
+        fileCommand_.seekMs = -1;  // served once
+        fileCommand_.step = 0;
+        fileCommandPending_ = false;
+        return taken;
+      },
+      [this] {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return quitRequested() || fileCommandPending_; });
+      },
+      [this](bool damaged) { callbacks_.fileEnded(damaged, epoch_); },
   };
 
   bool hadVideo = false;
+  const bool isFile = options_.fileControls && url_.rfind("file:", 0) == 0;
+  bool fileFailureTold = false;
   OpenError::Kind errorReported = OpenError::Kind::None;
   while (!stop_) {
     if (!running_) {
@@ -130,8 +186,21 @@ void MovieWorker::run() {
     if (flowed) {
       pauses.reset();
       hadVideo = true;
+    } else if (callbacks_.attemptFailed) {
+      callbacks_.attemptFailed(shownReason(end, error), epoch_);
     }
     if (hadVideo) report(MovieState::Reconnecting);
+    // A file that does not open, or holds no picture, is told once: it is no stream that
+    // comes back by itself (it is still tried again, as it may be there later).
+    if (isFile && !fileFailureTold && end != StreamSession::End::Lost) {
+      fileFailureTold = true;
+      callbacks_.fileEnded(true, epoch_);
+    }
+    {
+      // A file's command that waits for the next session is no reason to end the pause.
+      std::lock_guard lock(mutex_);
+      fileCommandPending_ = false;
+    }
     const auto pause = pauses.nextPause();
     logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end, error),
          static_cast<long long>(pause.count()));

@@ -5,7 +5,8 @@
 // Fields by owner:
 //  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_
 //    (atomics), and stop_ (atomic, set once by the destructor). Changes of stop_ and running_
-//    are announced on wake_ under mutex_, so pauses and waits end at once.
+//    are announced on wake_ under mutex_, so pauses and waits end at once; so are a file's
+//    commands (fileCommand_, fileCommandPending_: under mutex_).
 //  - the worker thread alone: everything inside run() and the StreamSession it creates.
 //  - both, thread-safe by themselves: the FrameSlot (its own mutex) and counters_ (atomics).
 #include <QSize>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +33,12 @@ class MovieWorker {
     // The kind of failure of the attempts changed: the error of the first attempt that failed
     // so (kind None: the last one opened, or ended for a reason other than its open).
     std::function<void(const OpenError& error, std::uint64_t epoch)> openErrorChanged;
+    // A file ran out (its last picture is shown); `damaged`: on an error, not at its end.
+    std::function<void(bool damaged, std::uint64_t epoch)> fileEnded;
+    // An attempt ended before any picture of it was shown; `why` in the words of the tile.
+    std::function<void(const std::string& why, std::uint64_t epoch)> attemptFailed;
+    // Motion was found in the picture (at most once a second).
+    std::function<void()> motionFound;
   };
 
   MovieWorker(std::string url, MovieOptions options, FrameSlot& slot, Callbacks callbacks);
@@ -43,8 +51,17 @@ class MovieWorker {
   void setRunning(bool running, std::uint64_t epoch);
   void setSound(bool muted, float volume);
   void setTargetSize(QSize size);
+  // Main thread, files: changes what is asked of the playback (FileCommand); the worker takes
+  // it at once, even from the middle of a wait for a picture's time.
+  void changeFileCommand(const std::function<void(FileCommand&)>& change);
+  // Main thread: look for motion in the pictures with these settings; nothing: stop looking.
+  void watchForMotion(std::optional<PictureMotionSettings> settings) { motion_.set(std::move(settings)); }
 
   MovieStats stats() const;
+  // The stream's own picture size, as shown (empty before the first picture), and whether it has
+  // sound (nullopt before it opened); from the last connection that got that far.
+  QSize pictureSize() const;
+  std::optional<bool> hasSound() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;
@@ -68,7 +85,10 @@ class MovieWorker {
   std::atomic<std::uint64_t> size_{0};  // width << 32 | height
   std::mutex mutex_;
   std::condition_variable wake_;
+  FileCommand fileCommand_;          // under mutex_
+  bool fileCommandPending_ = false;  // under mutex_: changed since the worker took it
 
+  PictureMotionRequest motion_;  // thread-safe by itself
   SessionHost::Counters counters_;
   std::atomic<std::uint64_t> attempts_{0};
 

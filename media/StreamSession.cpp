@@ -61,6 +61,7 @@ StreamSession::End StreamSession::run() {
     return deadlinePassed_ ? End::OpenTimedOut : End::OpenFailed;
   }
 
+  host_.counters.sound = source_->audioParameters() ? 1 : 0;
   const AVCodecParameters* parameters = source_->videoParameters();
   if (!parameters) return End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
@@ -68,6 +69,7 @@ StreamSession::End StreamSession::run() {
     return End::NoVideo;
 
   opened_ = clock.now();
+  if (paced_ && host_.options.fileControls) return playFile();
   Clock::TimePoint lastPicture = opened_;
   std::uint64_t pictures = 0;
   // Until the first picture is shown, packets that keep arriving keep the connection: the
@@ -86,8 +88,9 @@ StreamSession::End StreamSession::run() {
     }
     av_packet_unref(packet_.get());
     if (host_.quit()) return End::Quit;
-    // Sound alone does not keep a movie alive: a picture that stopped is a lost stream.
-    const std::uint64_t now = host_.counters.videoFramesDecoded;
+    // Sound alone does not keep a movie alive: a picture that stopped is a lost stream. Pictures
+    // the source marked not to be shown (damaged on the way) show that the camera still sends.
+    const std::uint64_t now = host_.counters.videoFramesDecoded + withheld_;
     if (!videoFlowed_) {
       if (clock.now() - opened_ > firstPictureDue) return End::Stalled;
       lastPicture = clock.now();
@@ -148,6 +151,8 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
   if (!video_) return;
   video_->skip_loop_filter = smallView_ ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
   if (avcodec_send_packet(video_.get(), &packet) < 0) return;  // damaged: the next one may do
+  // Decoded for the pictures that refer to it, and not handed out (libavcodec drops it).
+  if (packet.flags & AV_PKT_FLAG_DISCARD) ++withheld_;
   while (avcodec_receive_frame(video_.get(), frame_.get()) == 0) {
     ++host_.counters.videoFramesDecoded;
     ++sinceOpen_;
@@ -160,15 +165,22 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
         return;
       }
       showPicture(*frame_);
+      watchForMotion(*frame_);
     }
-    const QSize full(frame_->width << lowres_, frame_->height << lowres_);
+    trackViewSize(*frame_);
     av_frame_unref(frame_.get());
-    const QSize box = host_.targetSize();
-    wantedLowres_ = lowresFor(box, full);
-    smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
-                 full.height() >= kNoLoopFilterRatio * box.height();
-    if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
   }
+}
+
+// What the view's size asks of the decoder from the next key picture on: its reduced size,
+// and whether the loop filter can go.
+void StreamSession::trackViewSize(const AVFrame& frame) {
+  const QSize full(frame.width << lowres_, frame.height << lowres_);
+  const QSize box = host_.targetSize();
+  wantedLowres_ = lowresFor(box, full);
+  smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
+               full.height() >= kNoLoopFilterRatio * box.height();
+  if (wantedLowres_ == lowres_) waitedForKeyFrame_ = 0;
 }
 
 // The sound track is made for the first sound packet: a receiver may learn the sound's
@@ -188,7 +200,8 @@ void StreamSession::pace(const AVFrame& frame) {
   const Clock& clock = *host_.options.clock;
   const Clock::TimePoint now = clock.now();
   const AVRational timeBase = source_->videoTimeBase();
-  const auto offset = std::chrono::microseconds(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000}));
+  const auto offset = std::chrono::microseconds(
+      std::int64_t(double(av_rescale_q(pts - firstPts_, timeBase, {1, 1000000})) / speed_));
   const Clock::TimePoint due = paceOrigin_ + offset;
   if (!paceStarted_ || pts < firstPts_ || now - due > kPaceSlack) {
     paceStarted_ = true;
@@ -199,10 +212,24 @@ void StreamSession::pace(const AVFrame& frame) {
   if (due > now) host_.sleep(due - now);
 }
 
-void StreamSession::showPicture(const AVFrame& frame) {
+void StreamSession::watchForMotion(const AVFrame& frame) {
+  if (!host_.motion.read(motionSeen_, motion_)) return;
+  if (motion_.look(frame, host_.options.clock->now())) host_.motionFound();
+  if (!motion_.supported() && !motionUnsupportedTold_) {
+    motionUnsupportedTold_ = true;
+    logf("movie: motion in the picture cannot be found in %s pictures",
+         av_get_pix_fmt_name(AVPixelFormat(frame.format)) ? av_get_pix_fmt_name(AVPixelFormat(frame.format)) : "?");
+  }
+}
+
+void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {
   if (frame.width <= 0 || frame.height <= 0) return;
   const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
   const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+  // The stream's own size, whatever the decoder's scale: what the tile says it shows.
+  const std::uint64_t own = std::uint64_t(std::uint32_t(display.width() << lowres_)) << 32 |
+                            std::uint32_t(frame.height << lowres_);
+  if (host_.counters.pictureSize.load(std::memory_order_relaxed) != own) host_.counters.pictureSize = own;
   const QSize box = host_.targetSize();
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 
@@ -242,7 +269,7 @@ void StreamSession::showPicture(const AVFrame& frame) {
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
   sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
-  host_.slot.publish();
+  host_.slot.publish(position);
   const bool first = !videoFlowed_;
   videoFlowed_ = true;
   host_.published(first);

@@ -1,11 +1,6 @@
 #include "onvif/DeviceReader.h"
 
-#include <QAuthenticator>
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QTimer>
 
 namespace gw::onvif {
 
@@ -24,25 +19,14 @@ QString shortText(QString text) {
 }  // namespace
 
 DeviceReader::DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), deviceService_(deviceService),
-      mediaService_(deviceService), credentials_(credentials) {
-  // Cameras are on the local network: never send their credentials through a proxy.
-  manager_->setProxy(QNetworkProxy::NoProxy);
+    : QObject(parent), caller_(new SoapCaller(credentials, this)), deviceService_(deviceService),
+      mediaService_(deviceService) {
   reading_.deviceService = deviceService;
-  connect(manager_, &QNetworkAccessManager::authenticationRequired, this,
-          [this](QNetworkReply* reply, QAuthenticator* authenticator) {
-            // HTTP Digest (or Basic) where the camera demands it; a second challenge for the same
-            // request means the credentials were refused, and is left unanswered.
-            if (reply->property("gwAuthenticated").toBool() || credentials_.userName.isEmpty()) return;
-            reply->setProperty("gwAuthenticated", true);
-            authenticator->setUser(credentials_.userName);
-            authenticator->setPassword(credentials_.password);
-          });
 }
 
 DeviceReader::~DeviceReader() {
   done_ = true;
-  if (current_) current_->abort();
+  caller_->abortAll();
 }
 
 void DeviceReader::start() {
@@ -54,8 +38,10 @@ void DeviceReader::start() {
   }
   call(deviceService_, kDeviceNs + QStringLiteral("GetSystemDateAndTime"), getSystemDateAndTimeBody(), false,
        QStringLiteral("GetSystemDateAndTime"), [this](const SoapReply& r) {
-         if (r.systemTimeUtc)
+         if (r.systemTimeUtc) {
            reading_.clockOffsetMs = QDateTime::currentDateTimeUtc().msecsTo(*r.systemTimeUtc);
+           caller_->setClockOffsetMs(reading_.clockOffsetMs);
+         }
          readInformation();
        });
 }
@@ -110,40 +96,18 @@ void DeviceReader::readStreamUri(int index) {
 void DeviceReader::call(const QUrl& service, const QString& action, const QString& body, bool authenticated,
                         const QString& what, Handler handler) {
   if (done_) return;
-  QNetworkRequest request(service);
-  request.setHeader(QNetworkRequest::ContentTypeHeader,
-                    QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(action));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(kTimeoutMs);
-  const QDateTime cameraNow = QDateTime::currentDateTimeUtc().addMSecs(reading_.clockOffsetMs);
-  const QByteArray envelope = soapEnvelope(body, authenticated ? credentials_ : Credentials{}, cameraNow);
-  QNetworkReply* reply = manager_->post(request, envelope);
-  current_ = reply;
-  // Qt's network thread stops reading just past the cap instead of buffering whatever the peer
-  // sends while the main thread is busy; a reply that grows past the cap, or drips on past the
-  // deadline, is cut off.
-  reply->setReadBufferSize(kMaxReplyBytes + 1);
-  connect(reply, &QNetworkReply::readyRead, this, [reply] {
-    if (reply->bytesAvailable() > kMaxReplyBytes) reply->abort();
-  });
-  QTimer::singleShot(kTimeoutMs * 2, reply, [reply] { reply->abort(); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, what, handler] {
-    reply->deleteLater();
+  caller_->post(service, action, body, authenticated, [this, what, handler](const SoapCaller::Answer& answer) {
     if (done_) return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray data =
-        reply->isOpen() && reply->bytesAvailable() <= kMaxReplyBytes ? reply->readAll() : QByteArray();
-    const std::optional<SoapReply> parsed = parseSoapReply(data);
-    const bool answered = status != 0 || !data.isEmpty();
+    lastBytesRead_ = answer.bytesRead;
+    const std::optional<SoapReply> parsed = parseSoapReply(answer.data);
+    const bool answered = answer.answered();
     // The clock is read without credentials; a camera that wants them even for that is read
     // on with our own clock (the digest then needs the clocks to agree within minutes).
     if (what == QLatin1String("GetSystemDateAndTime") && answered && !(parsed && parsed->systemTimeUtc)) {
       handler(SoapReply{});
       return;
     }
-    if (error == QNetworkReply::AuthenticationRequiredError || status == 401 ||
-        (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
+    if (answer.refused() || (parsed && parsed->fault && parsed->fault->isNotAuthorized())) {
       fail(tr("The camera refused the user name or password."));
       return;
     }
@@ -157,9 +121,9 @@ void DeviceReader::call(const QUrl& service, const QString& action, const QStrin
       return;
     }
     if (!parsed) {
-      if (data.isEmpty() && error != QNetworkReply::NoError && status == 0) {
+      if (!answered) {
         fail(tr("The camera at %1 did not answer its ONVIF service (%2).")
-                 .arg(deviceService_.host(), shortText(reply->errorString())));
+                 .arg(deviceService_.host(), shortText(answer.errorString)));
         return;
       }
       if (what == QLatin1String("GetCapabilities")) {

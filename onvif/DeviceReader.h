@@ -1,21 +1,19 @@
 #pragma once
 // Reads a camera through its ONVIF device service: its clock (to date the password digest by
 // the camera's time), its maker and model, its media profiles and the RTSP address of each.
-// Asynchronous on the thread that owns it (the main thread in the program): every call goes
-// through QNetworkAccessManager, which does the network work without blocking that thread.
+// Asynchronous on the thread that owns it (the main thread in the program): every call is an
+// HttpExchange, driven by its socket's signals on that thread, which never waits.
 // A camera that demands HTTP Digest on top of (or instead of) the UsernameToken gets it, once
-// per request. Each reply is bounded in size and time; a failure is reported once, as a
-// sentence the user can act on, and never carries the password.
+// per request. Each reply is bounded in size and time, on the wire (SoapCaller, HttpExchange); a
+// failure is reported once, as a sentence the user can act on, and never carries the password.
+#include "onvif/SoapCaller.h"
 #include "onvif/SoapMessages.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace gw::onvif {
 
@@ -29,14 +27,16 @@ struct CameraReading {
 class DeviceReader : public QObject {
   Q_OBJECT
  public:
-  static constexpr qsizetype kMaxReplyBytes = 512 * 1024;
-  static constexpr int kTimeoutMs = 8000;
+  static constexpr qsizetype kMaxReplyBytes = SoapCaller::kMaxReplyBytes;
+  static constexpr int kTimeoutMs = SoapCaller::kTimeoutMs;
 
   DeviceReader(const QUrl& deviceService, const Credentials& credentials, QObject* parent = nullptr);
   ~DeviceReader() override;
 
   // Starts the calls; finished or failed follows, once.
   void start();
+  // Bytes taken from the connection(s) of the last call that ended.
+  qint64 lastBytesRead() const { return lastBytesRead_; }
 
  signals:
   void finished(const gw::onvif::CameraReading& reading);
@@ -52,12 +52,11 @@ class DeviceReader : public QObject {
   void readStreamUri(int index);
   void fail(const QString& message);
 
-  QNetworkAccessManager* manager_;
+  SoapCaller* caller_;
   QUrl deviceService_;
   QUrl mediaService_;
-  Credentials credentials_;
   CameraReading reading_;
-  QPointer<QNetworkReply> current_;
+  qint64 lastBytesRead_ = 0;
   bool done_ = false;
 };
 

@@ -63,7 +63,7 @@ QByteArray passwordDigest(const QByteArray& nonce, const QString& created, const
 }
 
 QByteArray soapEnvelope(const QString& bodyXml, const Credentials& credentials, const QDateTime& cameraNow,
-                        QByteArray nonce) {
+                        QByteArray nonce, const QString& extraHeader) {
   QString header;
   if (!credentials.userName.isEmpty()) {
     if (nonce.isEmpty()) {
@@ -80,6 +80,10 @@ QByteArray soapEnvelope(const QString& bodyXml, const Credentials& credentials, 
                  .arg(kSecurityNs, kUtilityNs, credentials.userName.toHtmlEscaped(), kDigestType,
                       QString::fromLatin1(passwordDigest(nonce, created, credentials.password)), kNonceEncoding,
                       QString::fromLatin1(nonce.toBase64()), created);
+  }
+  if (!extraHeader.isEmpty()) {
+    if (header.isEmpty()) header = QStringLiteral("<s:Header></s:Header>");
+    header.insert(header.size() - int(sizeof("</s:Header>") - 1), extraHeader);
   }
   return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                          "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
@@ -104,22 +108,25 @@ QString getStreamUriBody(const QString& profileToken) {
       .arg(profileToken.toHtmlEscaped());
 }
 
+std::optional<SoapFault> faultIn(const XmlNode& body) {
+  const XmlNode* f = body.child(u"Fault");
+  if (!f) return std::nullopt;
+  SoapFault fault;
+  fault.code = f->textAt({u"Code", u"Value"});
+  fault.subcode = f->textAt({u"Code", u"Subcode", u"Value"});
+  fault.reason = f->textAt({u"Reason", u"Text"});
+  if (fault.code.isEmpty()) fault.code = f->textAt({u"faultcode"});  // SOAP 1.1
+  if (fault.reason.isEmpty()) fault.reason = f->textAt({u"faultstring"});
+  return fault;
+}
+
 std::optional<SoapReply> parseSoapReply(QByteArrayView reply) {
   const std::optional<XmlNode> envelope = parseXml(reply);
   if (!envelope) return std::nullopt;
   const XmlNode* body = soapBody(*envelope);
   if (!body) return std::nullopt;
   SoapReply out;
-  if (const XmlNode* f = body->child(u"Fault")) {
-    SoapFault fault;
-    fault.code = f->textAt({u"Code", u"Value"});
-    fault.subcode = f->textAt({u"Code", u"Subcode", u"Value"});
-    fault.reason = f->textAt({u"Reason", u"Text"});
-    if (fault.code.isEmpty()) fault.code = f->textAt({u"faultcode"});  // SOAP 1.1
-    if (fault.reason.isEmpty()) fault.reason = f->textAt({u"faultstring"});
-    out.fault = fault;
-    return out;
-  }
+  if ((out.fault = faultIn(*body))) return out;
   if (const XmlNode* t = body->child(u"GetSystemDateAndTimeResponse"))
     out.systemTimeUtc = utcTime(t->find({u"SystemDateAndTime", u"UTCDateTime"}));
   if (const XmlNode* i = body->child(u"GetDeviceInformationResponse")) {

@@ -25,8 +25,9 @@ QByteArray passwordDigest(const QByteArray& nonce, const QString& created, const
 
 // A SOAP 1.2 envelope around `bodyXml`. With a user name, the header carries a UsernameToken
 // whose Created time is `cameraNow` and whose nonce is `nonce` (16 random bytes when empty).
+// `extraHeader` goes into the header as it is (WS-Addressing for the event calls).
 QByteArray soapEnvelope(const QString& bodyXml, const Credentials& credentials, const QDateTime& cameraNow,
-                        QByteArray nonce = {});
+                        QByteArray nonce = {}, const QString& extraHeader = {});
 
 QString getSystemDateAndTimeBody();
 QString getDeviceInformationBody();
@@ -41,6 +42,10 @@ struct SoapFault {
   // The camera refused the credentials.
   bool isNotAuthorized() const;
 };
+
+struct XmlNode;
+// The fault in a SOAP body (either SOAP version), if it holds one.
+std::optional<SoapFault> faultIn(const XmlNode& body);
 
 struct DeviceInformation {
   QString manufacturer;

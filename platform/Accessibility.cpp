@@ -100,15 +100,15 @@ QString standardButtonTip(QMessageBox::StandardButton which) {
   switch (which) {
     case QMessageBox::Ok:
     case QMessageBox::Close:
-      return uiText("Close this message");
+      return uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Close this message"));
     case QMessageBox::Cancel:
     case QMessageBox::No:
     case QMessageBox::Abort:
-      return uiText("Close this message and do nothing");
+      return uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Close this message and do nothing"));
     case QMessageBox::Yes:
-      return uiText("Answer yes and close this message");
+      return uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Answer yes and close this message"));
     case QMessageBox::Retry:
-      return uiText("Try again");
+      return uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Try again"));
     default:
       return {};
   }
@@ -132,22 +132,22 @@ void describeFileChooser(QFileDialog* chooser) {
     auto* b = chooser->findChild<QComboBox*>(QLatin1String(box));
     if (l && b && !l->buddy()) l->setBuddy(b);
   }
-  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("lookInCombo")), uiText("The folder shown below"));
-  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), uiText("Which files are shown"));
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("lookInCombo")), uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "The folder shown below")));
+  setTipIfNone(chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Which files are shown")));
   setTipIfNone(chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
-               folders ? uiText("The folder to choose") : uiText("The file name to use"));
+               folders ? uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "The folder to choose")) : uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "The file name to use")));
   setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("treeView")),
-               uiText("The folders and files in the folder shown"));
+               uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "The folders and files in the folder shown")));
   setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("listView")),
-               uiText("The folders and files in the folder shown"));
-  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("sidebar")), uiText("Places to go to"));
+               uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "The folders and files in the folder shown")));
+  setTipIfNone(chooser->findChild<QAbstractItemView*>(QStringLiteral("sidebar")), uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Places to go to")));
   if (auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
     for (QAbstractButton* b : buttons->buttons()) {
       const auto role = buttons->buttonRole(b);
       if (role == QDialogButtonBox::AcceptRole)
-        setTipIfNone(b, folders ? uiText("Take the chosen folder") : uiText("Take the chosen file name"));
+        setTipIfNone(b, folders ? uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Take the chosen folder")) : uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Take the chosen file name")));
       else if (role == QDialogButtonBox::RejectRole)
-        setTipIfNone(b, uiText("Close without choosing"));
+        setTipIfNone(b, uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Close without choosing")));
     }
   }
 }
@@ -170,9 +170,9 @@ class QtPartsTips final : public QObject {
       for (auto* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         if (!arrow->toolTip().isEmpty()) continue;
         if (arrow->objectName() == QLatin1String("ScrollLeftButton"))
-          arrow->setToolTip(uiText("Show the tabs further left"));
+          arrow->setToolTip(uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Show the tabs further left")));
         else if (arrow->objectName() == QLatin1String("ScrollRightButton"))
-          arrow->setToolTip(uiText("Show the tabs further right"));
+          arrow->setToolTip(uiText(QT_TRANSLATE_NOOP("gw::Accessibility", "Show the tabs further right")));
       }
     }
     return false;

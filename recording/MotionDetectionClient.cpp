@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-#include <algorithm>
 
 namespace gw {
 
@@ -27,9 +26,35 @@ QString headerText(const QNetworkReply* reply) {
 }
 }  // namespace
 
+QString motionTroubleForStatus(int httpStatus) {
+  if (httpStatus == 401 || httpStatus == 403)
+    return MotionDetectionClient::tr("The camera refuses the user name or password for its motion events.");
+  return MotionDetectionClient::tr("The camera has no motion event stream on its HTTP port.");
+}
+
+QString motionTroubleForFailure(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      return MotionDetectionClient::tr("The camera does not answer on its HTTP port, so no motion events come.");
+    default:
+      // It answered, but not as a camera's event stream does (an RTSP server, a web server).
+      return motionTroubleForStatus(0);
+  }
+}
+
+QString motionTroubleStreamLost() {
+  return MotionDetectionClient::tr("The camera stopped sending motion events; %1 is reconnecting.")
+      .arg(Common::getProductName().value_or(QString()));
+}
+
 MotionDetectionClient::MotionDetectionClient(QNetworkAccessManager* network, Scheduler* scheduler)
     : network_(network), scheduler_(scheduler ? scheduler : &Scheduler::mainLoop()),
-      retryPauses_(kFirstRetryPause, kLongestRetryPause) {}
+      alarm_(MotionSource::Stream, scheduler_), retryPauses_(kFirstRetryPause, kLongestRetryPause) {}
 
 MotionDetectionClient::~MotionDetectionClient() { cancelConnection(); }
 
@@ -108,28 +133,31 @@ void MotionDetectionClient::onFinished(QNetworkReply* reply) {
   readAvailable(reply);
   if (reply != con_ || !connectionOpen_) return;  // closed while the rest was read
   connectionOpen_ = false;
-  if (!responseSeen_)
+  if (!responseSeen_) {
+    tellTrouble(motionTroubleForFailure(reply->error()));
     didFailWithError(reply->errorString());
-  else if (streaming_)
+  } else if (streaming_) {
     streamLost();
-  else
+  } else {
     connectionDidFinishLoading();
+  }
 }
 
 // A camera that reboots, or a network that drops, ends a stream that was answered with 200: the
 // alarm would be off without a word. It is asked again, with the pauses of a failed connection.
 void MotionDetectionClient::streamLost() {
   connectionDidFinishLoading();
-  isRecord_ = false;
+  alarm_.setArmed(false);
+  tellTrouble(motionTroubleStreamLost());
   if (scheduler_->now() - streamSince_ >= kHealthyStream) {
     retryPauses_.reset();
     lossTold_ = false;
   }
   if (!lossTold_) {
     lossTold_ = true;
-    logf("Motion stream of camera position:%d ended; reconnecting.", index_);
-    MLogger::writeLogFile(QStringLiteral("Motion detection stream lost for camera position:%1; reconnecting").arg(index_));
-    if (controller_) controller_->alarmStreamLost(index_);
+    logf("Motion stream of camera position:%d ended; reconnecting.", index());
+    MLogger::writeLogFile(QStringLiteral("Motion detection stream lost for camera position:%1; reconnecting").arg(index()));
+    if (controller()) controller()->alarmStreamLost(index());
   }
   retryAfterPause();
 }
@@ -138,50 +166,38 @@ void MotionDetectionClient::close() {
   const bool hadConnection = con_ && connectionOpen_;
   cancelConnection();
   lossTold_ = false;  // switched off: the next switch-on starts afresh
-  if (hadConnection) MLogger::writeLogFile(QStringLiteral("Motion Detection has stopped for camera position:%1").arg(index_));
+  if (hadConnection) MLogger::writeLogFile(QStringLiteral("Motion Detection has stopped for camera position:%1").arg(index()));
 }
 
-void MotionDetectionClient::setIsRecordValue() {
-  logLine(QStringLiteral("Is Record set to true"));
-  isRecord_ = true;
-}
+void MotionDetectionClient::setIsRecordValue() { alarm_.rearm(); }
 
 void MotionDetectionClient::didReceiveResponse() {
   logLine(QStringLiteral(" Connection established with the server.\n Receiving data from the server."));
   const int status = con_ ? con_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
   if (status != 200) {
     MLogger::writeLogFile(QStringLiteral("Motion detection failed for camera position:%1. Error: %2 ")
-                              .arg(index_)
+                              .arg(index())
                               .arg(con_ ? headerText(con_) : QString()));
+    if (controller()) controller()->alarmStreamRefused(index(), status);
+    tellTrouble(motionTroubleForStatus(status));
     return;
   }
+  tellTrouble({});
   streaming_ = true;
   streamSince_ = scheduler_->now();
-  MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index_));
-  isRecord_ = true;
+  MLogger::writeLogFile(QStringLiteral("Motion Detection has been started for camera position:%1").arg(index()));
+  alarm_.setArmed(true);
 }
 
 void MotionDetectionClient::didReceiveData(const QByteArray& chunk) {
   // One event per chunk, however many bytes of value 1; none while disarmed.
-  if (!isRecord_ || !chunkHoldsMotion(chunk.constData(), size_t(chunk.size()))) return;
-  logLine(QStringLiteral("Motion detected"));
-  const QString message = QStringLiteral("Motion Detected at camera position:%1").arg(index_);
-  logLine(message);
-  MLogger::writeLogFile(message);
-  isRecord_ = false;
-  if (controller_) controller_->startAlarmRecording(index_);
-  // At least a second: an alarm time of 0 must not let a storm of motion through.
-  const auto rearm = std::chrono::seconds(std::max(1, Common::getAlarmRecordTime()));
-  QPointer<MotionDetectionClient> self(this);
-  scheduler_->after(std::chrono::duration_cast<std::chrono::milliseconds>(rearm), this, [self] {
-    if (self) self->setIsRecordValue();
-  });
+  if (alarm_.isArmed() && chunkHoldsMotion(chunk.constData(), size_t(chunk.size()))) alarm_.motion();
 }
 
 void MotionDetectionClient::didFailWithError(const QString& description) {
   logLine(QStringLiteral(" Connection failed with the server"));
   logLine(redactUrl(description));
-  MLogger::writeLogFile(QStringLiteral("Connection failed for the camera position:%1").arg(index_));
+  MLogger::writeLogFile(QStringLiteral("Connection failed for the camera position:%1").arg(index()));
   retryAfterPause();
 }
 
@@ -197,6 +213,10 @@ void MotionDetectionClient::retryAfterPause() {
     self->retryPending_ = false;
     self->ConnectToServer();
   });
+}
+
+void MotionDetectionClient::tellTrouble(const QString& sentence) {
+  if (controller()) controller()->alarmTroubleChanged(index(), sentence);
 }
 
 void MotionDetectionClient::connectionDidFinishLoading() { logLine(QStringLiteral("Connection finish loading")); }

@@ -13,6 +13,7 @@
 // pauses start short again once a stream has stayed up for kHealthyStream. A lost stream is
 // written to the motion log, and told to the wall, once until a stream stays up again.
 #include "platform/Backoff.h"
+#include "recording/MotionAlarm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,14 +28,10 @@ namespace gw {
 
 class Scheduler;
 
-// What the client asks of the wall.
-class IMotionAlarmTarget {
- public:
-  virtual ~IMotionAlarmTarget() = default;
-  virtual void startAlarmRecording(int slot) = 0;
-  // The slot's status-200 event stream ended or broke; the client reconnects by itself.
-  virtual void alarmStreamLost(int /*slot*/) {}
-};
+// The sentences of IMotionAlarmTarget::alarmTroubleChanged.
+QString motionTroubleForStatus(int httpStatus);                     // an answer other than 200
+QString motionTroubleForFailure(QNetworkReply::NetworkError error);  // no answer at all
+QString motionTroubleStreamLost();
 
 class MotionDetectionClient : public QObject {
   Q_OBJECT
@@ -47,13 +44,13 @@ class MotionDetectionClient : public QObject {
 
   const QString& hostName() const { return hostName_; }
   void setHostName(const QString& v) { hostName_ = v; }
-  int index() const { return index_; }
-  void setIndex(int v) { index_ = v; }
-  IMotionAlarmTarget* controller() const { return controller_; }
-  void setController(IMotionAlarmTarget* c) { controller_ = c; }
+  int index() const { return alarm_.index(); }
+  void setIndex(int v) { alarm_.setIndex(v); }
+  IMotionAlarmTarget* controller() const { return alarm_.controller(); }
+  void setController(IMotionAlarmTarget* c) { alarm_.setController(c); }
   QNetworkReply* con() const { return con_; }
-  bool isRecord() const { return isRecord_; }
-  void setIsRecord(bool v) { isRecord_ = v; }
+  bool isRecord() const { return alarm_.isArmed(); }
+  void setIsRecord(bool v) { alarm_.setArmed(v); }
 
   void ConnectToServer();
   void close();
@@ -78,19 +75,18 @@ class MotionDetectionClient : public QObject {
   void readAvailable(QNetworkReply* reply);
   void streamLost();
   void retryAfterPause();
+  void tellTrouble(const QString& sentence);
 
   QString hostName_;
-  int index_ = 0;
-  IMotionAlarmTarget* controller_ = nullptr;
   QPointer<QNetworkReply> con_;
   bool connectionOpen_ = false;   // con_ is live: not finished, not cancelled
   bool responseSeen_ = false;     // the current connection delivered its head
   bool streaming_ = false;        // ... and it was a status-200 answer
   bool lossTold_ = false;         // a lost stream was logged and told; cleared by a healthy one
   std::chrono::steady_clock::time_point streamSince_{};
-  bool isRecord_ = false;
   QNetworkAccessManager* network_;
   Scheduler* scheduler_;
+  MotionAlarm alarm_;  // armed, the log line and the alarm recording
   Backoff retryPauses_;
   bool retryPending_ = false;
   int retryGeneration_ = 0;

@@ -1,6 +1,8 @@
 #include "recording/Recorder.h"
 
 #include "platform/DiagnosticLog.h"
+#include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
 #include "settings/StreamAddress.h"
@@ -76,6 +78,7 @@ bool Recorder::start() {
 }
 
 bool Recorder::startAlarm() {
+  if (!wanted_) alarm_ = true;  // a recording already running stays what it was
   if (!start()) return false;
   const int seconds = Common::getAlarmRecordTime() + 20;
   scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
@@ -85,6 +88,7 @@ bool Recorder::startAlarm() {
 void Recorder::stop() {
   const bool was = wanted_;
   wanted_ = false;  // before the end request: no roll-over
+  alarm_ = false;
   pending_ = false;  // a waiting restart is called off
   waitingForSpace_ = false;
   restartPauses_.reset();
@@ -155,7 +159,7 @@ bool Recorder::spaceIsShort() {
   const qint64 available = freeSpace_.bytesAvailable(folder);
   const qint64 reserved = qint64(Common::getReservedSpace()) * 1048576;
   if (available < 0 || available >= reserved) return false;
-  setFailure(Failure::LowSpace, QStringLiteral("Paused: %1 MB free in %2, less than the %3 MB reserved")
+  setFailure(Failure::LowSpace, tr("Paused: %1 MB free in %2, less than the %3 MB reserved")
                                     .arg(available / 1048576)
                                     .arg(folder)
                                     .arg(Common::getReservedSpace()));
@@ -163,6 +167,7 @@ bool Recorder::spaceIsShort() {
 }
 
 bool Recorder::launchNext() {
+  markIfAlarm();  // the file it rolls over from
   // Before every start and roll-over: no new file below the reserved space.
   waitingForSpace_ = spaceIsShort();
   if (waitingForSpace_) {
@@ -177,12 +182,16 @@ bool Recorder::launchNext() {
   if (file.path.isEmpty()) {
     currentFile_.clear();
     setFailure(file.diskFull ? Failure::DiskFull : Failure::Folder,
-               QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.error));
+               tr("Cannot create a file in %1: %2").arg(folder, file.error));
     return false;
   }
   // The counter follows the folder, so the next start (here or in another instance) goes on
   // from the number just taken.
   Common::setMovNumForCamIndex(slot_, file.number);
+  // Marked once it holds something: a file that never does goes with its number, and the
+  // number's next file may be no alarm recording.
+  markPending_ = alarm_;
+  currentNumber_ = file.number;
   const StreamAddress stream = streamAddressForCamIndex(slot_);
   const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   // The process it replaces (a full file's, or one asked to end by a stop) is no longer this
@@ -228,6 +237,7 @@ void Recorder::checkNow() {
   if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
+    markIfAlarm();
     endOutgoing();
     restartPauses_.reset();
     setFailure(Failure::None, {});  // it really writes again
@@ -238,7 +248,7 @@ void Recorder::checkNow() {
   // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
   const QString said = task_->lastOutputLine();
   setFailure(failureFromOutput(said),
-             said.isEmpty() ? QStringLiteral("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
+             said.isEmpty() ? tr("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
   endedForSilence_ = true;
   Transcoder::terminate(task_.get());
 }
@@ -255,7 +265,11 @@ void Recorder::watchEnd(ChildProcess* process) {
 
 void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
-  if (!wanted_ || waitingForSpace_) return;  // a space pause resumes from the watch
+  markIfAlarm();
+  if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
+    giveBackUnwrittenFile();
+    return;
+  }
   endOutgoing();
   dropObserver();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) hasWritten_ = true;
@@ -277,24 +291,44 @@ void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& l
     // file left holds no more than the header of a recording that never began.
     if (!soundAsPcm_ && Transcoder::soundNotStorable(lastWords)) {
       soundAsPcm_ = true;
-      QFile::remove(currentFile_);
+      giveBackUnwrittenFile(true);
       launchOrWait();
       return;
     }
     if (process->error() == QProcess::FailedToStart)
-      setFailure(Failure::Program, QStringLiteral("The recorder program cannot be started: %1").arg(process->program()));
+      setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->program()));
     else
       setFailure(failureFromOutput(said),
-                 said.isEmpty() ? QStringLiteral("The recorder ended with status %1").arg(status) : said);
+                 said.isEmpty() ? tr("The recorder ended with status %1").arg(status) : said);
   }
   restartAfterPause();
 }
 
-// The recorder gave up (camera unreachable, program missing, nothing it could write): drop
-// the empty file it leaves and try again after a pause.
-void Recorder::restartAfterPause() {
+// A recorder that wrote nothing leaves no file and gives its number back, so that failed
+// starts (a full disk, a camera out of reach) use no numbers up: the camera's files follow each
+// other. The number goes back only while it is still the slot's last one (another recorder of
+// the slot may have claimed the next meanwhile); a file with anything in it is never removed,
+// except the bare header of a recording that never began (`headerOnly`).
+void Recorder::giveBackUnwrittenFile(bool headerOnly) {
+  if (currentFile_.isEmpty() || currentNumber_ <= 0) return;
   const QFileInfo file(currentFile_);
-  if (file.isFile() && file.size() == 0) QFile::remove(currentFile_);
+  if (!file.isFile() || (file.size() != 0 && !headerOnly)) return;
+  if (!QFile::remove(currentFile_)) return;
+  if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
+  currentNumber_ = 0;
+}
+
+// An alarm recording's file is marked once it holds something (see launchNext).
+void Recorder::markIfAlarm() {
+  if (!markPending_ || currentFile_.isEmpty() || QFileInfo(currentFile_).size() <= 0) return;
+  markPending_ = false;
+  AlarmMarks::mark(currentFile_, alarmMarksPath());
+}
+
+// The recorder gave up (camera unreachable, program missing, nothing it could write): its
+// empty file goes, and it is tried again after a pause.
+void Recorder::restartAfterPause() {
+  giveBackUnwrittenFile();
   const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;

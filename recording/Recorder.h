@@ -99,6 +99,8 @@ class Recorder : public QObject {
   void watchEnd(ChildProcess* process);
   void taskEnded(ChildProcess* process, int status, const QStringList& lastWords);
   void restartAfterPause();
+  void giveBackUnwrittenFile(bool headerOnly = false);
+  void markIfAlarm();
   void dropObserver();
   void setFailure(Failure failure, const QString& reason);
   Failure failureFromOutput(const QString& line) const;
@@ -110,6 +112,8 @@ class Recorder : public QObject {
   FreeSpaceSource& freeSpace_;
   bool waitingForSpace_ = false;           // ended or held back until there is room
   bool wanted_ = false;                    // between start and stop
+  bool alarm_ = false;                     // ... of an alarm recording: its files are marked so
+  bool markPending_ = false;               // currentFile_ is an alarm's, not marked until it holds something
   std::shared_ptr<ChildProcess> task_;     // current or last recorder
   QMetaObject::Connection taskEnd_;        // task_'s end to taskEnded, until task_ is replaced
   bool taskRunning_ = false;               // task_ has not reported its end yet
@@ -122,6 +126,7 @@ class Recorder : public QObject {
   std::shared_ptr<ChildProcess> outgoing_;  // the full file's recorder, until the next one writes
   Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
+  int currentNumber_ = 0;                  // currentFile_'s number, while it may be given back
   Scheduler::Clock::time_point startedAt_{};
   Backoff restartPauses_;                  // grows with recorders in a row that ended early
   bool pending_ = false;                   // a restart waits for its pause

@@ -2,6 +2,7 @@
 
 #include "recording/SafeFileName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -64,7 +65,7 @@ ClaimedFile claimRecordingFile(const QString& folder, const QString& cameraName,
       return claim;
     }
   }
-  claim.error = QStringLiteral("no free file number");
+  claim.error = QCoreApplication::translate("gw::RecordingFile", "no free file number");  // shown in the alert
   return claim;
 }
 

@@ -4,10 +4,13 @@
 #include "ui_DiscoveryStatus.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace gw {
 
@@ -47,6 +50,12 @@ void DiscoveryStatusController::loadWindow() {
   ui_ = std::make_unique<Ui::DiscoveryStatus>();
   ui_->setupUi(window_.get());
   window_->setObjectName(QStringLiteral("discoveryStatusWindow"));
+  connect(ui_->cancelButton, &QPushButton::clicked, this, &DiscoveryStatusController::cancelRequested);
+}
+
+QPushButton* DiscoveryStatusController::cancelButton() {
+  loadWindow();
+  return ui_->cancelButton;
 }
 
 QDialog* DiscoveryStatusController::discoveryStatusWindow() {
@@ -61,14 +70,19 @@ QProgressBar* DiscoveryStatusController::progressbar() {
 
 void DiscoveryStatusController::showDiscoveryWindow() {
   loadWindow();
-  const QString title = QStringLiteral("Searching for ") + Common::getCompanyName().value_or(QString());
-  const QByteArray key = title.toUtf8();
-  window_->setWindowTitle(QCoreApplication::translate("DiscoveryStatusController", key.constData()));
+  window_->setWindowTitle(tr("Searching for %1").arg(Common::getCompanyName().value_or(QString())));
+  // Wide enough for the whole title in the title bar, whose font may be larger and bold, beside
+  // the window manager's buttons; the wrapping text alone would make the window narrower.
+  QFont titleFont = window_->font();
+  titleFont.setBold(true);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(window_->windowTitle());
+  window_->setMinimumWidth(std::max(360, titleWidth * 5 / 4 + 160));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     window_->adjustSize();
     window_->move(area.center() - window_->rect().center());
   }
+  ui_->cancelButton->setFocus();
   // An indefinite range makes the bar animate on its own while it is shown.
   ui_->progressbar->setRange(0, 0);
   window_->show();
@@ -88,6 +102,7 @@ void DiscoveryStatusController::closeDiscoveryWindow() {
 
 bool DiscoveryStatusController::windowShouldClose() {
   isDiscoveryContinue_ = false;
+  emit cancelRequested();
   return false;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The small progress window shown while a camera search runs. The user cannot close it: it
-// goes when the search ends. Its busy bar animates while it is shown. Main thread only.
+// The small progress window shown while a camera search runs; its busy bar animates while it
+// is shown. Its Cancel button, Escape and the window's close control all ask for the search to
+// end now (cancelRequested): the window goes when the search has ended, at once. Main thread
+// only.
 #include <QObject>
 
 #include <memory>
 
 class QDialog;
 class QProgressBar;
+class QPushButton;
 
 namespace Ui {
 class DiscoveryStatus;
@@ -22,13 +25,18 @@ class DiscoveryStatusController : public QObject {
 
   void showDiscoveryWindow();
   void closeDiscoveryWindow();
-  // The window's close request (title bar, Escape): refused.
+  // The window's close request (title bar, Escape): refused, and the search asked to end, which
+  // then closes the window.
   bool windowShouldClose();
   bool IsDiscoveryContinue() const { return isDiscoveryContinue_; }
 
   QDialog* discoveryStatusWindow();
   QProgressBar* progressbar();
+  QPushButton* cancelButton();
   bool isWindowLoaded() const { return window_ != nullptr; }
+
+ signals:
+  void cancelRequested();
 
  private:
   void loadWindow();

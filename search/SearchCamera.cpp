@@ -9,14 +9,20 @@
 #include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/DiscoveryStatusController.h"
+#include "search/FieldRefusal.h"
 #include "onvif/WsDiscovery.h"
 #include "search/OnvifProfileChooser.h"
 #include "settings/Common.h"
 #include "settings/HostName.h"
 #include "settings/PreferencesText.h"
+#include "settings/StreamAddress.h"
+#include "settings/StreamAddressCheck.h"
+#include "settings/Utils.h"
 #include "ui_SearchCamera.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QUrl>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
@@ -43,18 +49,21 @@ QString deviceText(const char (&field)[N]) {
 // The discovery library's one report that its log cannot be written goes to the diagnostic log.
 void reportDiscoveryLogFailure(const std::string& line) { logLine(QString::fromStdString(line)); }
 
-const QString kHelpIpPortTitle = QStringLiteral("IP and Port");
-const QString kHelpIpPortText = QStringLiteral(
+const char* const kHelpIpPortTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "IP and Port");
+const char* const kHelpIpPortText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "Your cameras IP and Port information can be found on the cameras internal System page.  If you are "
     "connected to the same network as your camera, use the \u201CIP Address\u201D listed, and if your camera "
     "is on another network, use the \u201CInternet URL\u201D of your camera.");
-const QString kHelpSearchTitle = QStringLiteral("Search For Camera");
-const QString kHelpSearchText = QStringLiteral(
+const char* const kHelpSearchTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "Search For Camera");
+const char* const kHelpSearchText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "Only works for cameras connected on the local network.  If no new cameras appear in the list, try to "
     "add it manually using the information on your cameras internal System page.If the search finds a new "
     "camera you can add it by clicking on it.");
-const QString kHelpUserNameTitle = QStringLiteral("Username");
-const QString kHelpUserNameText = QStringLiteral(
+const char* const kHelpUserNameTitle = QT_TRANSLATE_NOOP("gw::SearchCamera", "Username");
+const char* const kHelpUserNameText = QT_TRANSLATE_NOOP(
+    "gw::SearchCamera",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
     "your username/password has not changed by logging in directly to the camera.");
 
@@ -74,6 +83,10 @@ void setFixed(std::initializer_list<QLineEdit*> fields, bool fixed) {
 
 SearchCamera::SearchCamera() : status_(std::make_unique<DiscoveryStatusController>()) {
   ndcp::CLogger::SetFailureReporter(reportDiscoveryLogFailure);
+  searchTimer_.setSingleShot(true);
+  searchTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer of this length may fire up to 5 % early
+  connect(&searchTimer_, &QTimer::timeout, this, &SearchCamera::ShowDiscovery);
+  connect(status_.get(), &DiscoveryStatusController::cancelRequested, this, &SearchCamera::cancelSearch);
 }
 
 SearchCamera::~SearchCamera() {
@@ -95,6 +108,7 @@ QWidget* SearchCamera::view() {
     ui_ = std::make_unique<Ui::SearchCamera>();
     ui_->setupUi(view_.data());
     exposeStatusText(ui_->numberOfCameraSearched, tr("Number of cameras found"));
+    exposeStatusText(ui_->searchResult, tr("Search result"));
     awakeFromNib();
   }
   return view_.data();
@@ -124,6 +138,9 @@ void SearchCamera::awakeFromNib() {
                            {QStringLiteral("KELVO:Orb"), QStringLiteral("Orb")}};
   auto& u = *ui_;
   u.camDetBox->hide();
+  u.listIncomplete->setText(QCoreApplication::translate("gw::onvif", onvif::kListIncompleteText));
+  u.listIncomplete->hide();
+  exposeStatusText(u.listIncomplete, tr("List incomplete"));
   u.Msgview->hide();
   u.displayLocation->addItem(tr("First free position"));
   QTableWidget* t = u.camerasListView;
@@ -137,6 +154,8 @@ void SearchCamera::awakeFromNib() {
   connect(u.btnAddCameraManual, &QPushButton::clicked, this, &SearchCamera::btnAddCameraManual);
   connect(u.btnTransferInfo, &QPushButton::clicked, this, &SearchCamera::btnTransferInfoPressed);
   connect(u.btnAdd, &QPushButton::clicked, this, &SearchCamera::btnAddPressed);
+  // A user name and password typed into a stream address move to their fields at once.
+  connect(u.camUrl, &QLineEdit::editingFinished, this, &SearchCamera::takeCredentialsOutOfAddress);
   connect(u.HelpButtonIpPort, &QToolButton::clicked, this, &SearchCamera::HelpButtonIpPort);
   connect(u.HelpButtonForSearchCamera, &QToolButton::clicked, this, &SearchCamera::HelpButtonForSearchCamera);
   connect(u.HelpButtonUserName, &QToolButton::clicked, this, &SearchCamera::HelpButtonUserName);
@@ -155,9 +174,10 @@ void SearchCamera::btnSearchCameraPressed() {
   }
   logLine(QStringLiteral("Searching Not Started"));
   isDiscoveryContinue_ = true;
+  ui_->listIncomplete->hide();
   status_->closeDiscoveryWindow();
-  // Precise: a coarse timer of this length may fire up to 5 % early.
-  QTimer::singleShot(kSearchMilliseconds, Qt::PreciseTimer, this, &SearchCamera::ShowDiscovery);
+  ui_->searchResult->clear();
+  searchTimer_.start(kSearchMilliseconds);
   status_->showDiscoveryWindow();
   // The engine is built here, before the worker starts, so that a stop can never come before
   // there is an engine to keep it. Building it opens and binds a local socket: nothing waits.
@@ -176,7 +196,14 @@ void SearchCamera::getDiscoveredValue() {
   invokeHandedOver(this, [this] { workerEnded(); });
 }
 
+void SearchCamera::cancelSearch() {
+  if (!isDiscoveryContinue_) return;  // ended already (or never began)
+  logLine(QStringLiteral("Search cancelled"));
+  ShowDiscovery();
+}
+
 void SearchCamera::ShowDiscovery() {
+  searchTimer_.stop();
   status_->closeDiscoveryWindow();
   isDiscoveryContinue_ = false;
   loadSearchCameras();
@@ -221,9 +248,11 @@ void SearchCamera::finishLoading() {
     listed.insert(c.camhost());
     camerasList_.append(found);
   }
-  mergeOnvifDevices();
+  const bool incomplete = mergeOnvifDevices();
+  ui_->listIncomplete->setVisible(incomplete);
   reloadTable();
   ui_->numberOfCameraSearched->setText(QString::number(camerasList_.size()));
+  ui_->searchResult->setText(camerasList_.isEmpty() ? tr("No cameras found") : QString());
   ndcp::EmptyDeviceMap();
   emit searchFinished();
 }
@@ -266,6 +295,7 @@ int SearchCamera::selectedRow() const {
 
 void SearchCamera::showFoundCameraMode() {
   auto& u = *ui_;
+  setShown({u.LblcamRtspPort, u.camRtspPort}, false);  // a found camera's stream is on its port
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, true);
   setFixed({u.camLocation, u.camModel, u.camMacAddress, u.camUrl, u.camPort}, true);
   setShown({u.camUrl, u.camPort}, false);
@@ -275,6 +305,7 @@ void SearchCamera::showFoundCameraMode() {
 
 void SearchCamera::showManualMode() {
   auto& u = *ui_;
+  setShown({u.LblcamRtspPort, u.camRtspPort}, true);
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, false);
   setFixed({u.camLocation, u.camModel, u.camMacAddress}, true);
   setShown({u.camUrl, u.camPort}, true);
@@ -337,22 +368,91 @@ QString SearchCamera::imageNameForModel(const QString& model) const {
   return listOfCamAndItsImage_.value(model, QStringLiteral("Unknown_Icon"));
 }
 
-void SearchCamera::btnAddPressed() {
+namespace {
+
+bool isStreamAddress(const QString& text) { return text.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+void SearchCamera::takeCredentialsOutOfAddress() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password}) {
-    if (f->text().isEmpty()) {
-      openAlert(view_->window(), alertTitle(), QStringLiteral("Please fill all fields."));
-      return;
+  const QString text = u.camUrl->text().trimmed();
+  if (!isStreamAddress(text)) return;
+  const QUrl url(text, QUrl::TolerantMode);
+  if (!url.isValid() || url.userInfo().isEmpty()) return;
+  const QString user = url.userName(QUrl::FullyDecoded);
+  const QString password = url.password(QUrl::FullyDecoded);
+  if (!user.isEmpty()) u.userName->setText(user);
+  if (!password.isEmpty()) u.password->setText(password);
+  u.camUrl->setText(urlWithoutCredentials(text));  // the password is not left shown in the clear
+}
+
+// The first field that cannot be added as it stands, with the sentence that says why; null
+// when the camera can be added.
+QLineEdit* SearchCamera::refusedField(QString& why) const {
+  auto& u = *ui_;
+  const QString address = u.camUrl->text().trimmed();
+  const bool stream = isStreamAddress(address);
+  if (u.camName->text().trimmed().isEmpty()) {
+    why = cameraNameMissing();
+    return u.camName;
+  }
+  if (address.isEmpty()) {
+    why = tr("Please enter the camera's IP address or host name, or its stream address (rtsp://…).");
+    return u.camUrl;
+  }
+  if (stream) {
+    why = streamAddressProblem(address);
+    if (!why.isEmpty()) return u.camUrl;
+  } else if (!isHostNameOrAddress(address)) {
+    why = tr("Please enter the camera's host name or IP address (for example 192.0.2.10 or camera.local), or "
+             "its whole stream address (for example rtsp://192.0.2.10:554/stream1), without spaces.");
+    return u.camUrl;
+  }
+  if (!stream && u.camPort->text().trimmed().isEmpty()) {
+    why = httpPortMissing();
+    return u.camPort;
+  }
+  const QString rtspPort = u.camRtspPort->text().trimmed();
+  if (!rtspPort.isEmpty()) {
+    bool number = false;
+    const int port = rtspPort.toInt(&number);
+    if (stream) {
+      why = tr("Please leave the RTSP port empty: the stream address holds its own.");
+      return u.camRtspPort;
+    }
+    if (!number || port < 1 || port > 65535) {
+      why = tr("The RTSP port must be a number from 1 to 65535.");
+      return u.camRtspPort;
     }
   }
-  if (!isHostNameOrAddress(u.camUrl->text())) {
-    openAlert(view_->window(), alertTitle(), hostFieldRefusal());
+  return credentialsRefusal(u.userName, u.password, why);
+}
+
+void SearchCamera::btnAddPressed() {
+  auto& u = *ui_;
+  takeCredentialsOutOfAddress();
+  QString why;
+  if (QLineEdit* field = refusedField(why)) {
+    refuseField(field, why);
     return;
   }
+  const QString address = u.camUrl->text().trimmed();
+  const QString httpPort = u.camPort->text().trimmed();
   DataObject c;
   c.setCamName(u.camName->text());
-  c.setCamhost(u.camUrl->text());
-  c.setCamPort(QString::number(leadingPort(u.camPort->text())));  // the number the field starts with
+  if (isStreamAddress(address)) {
+    // The stream address is the camera; its host is the camera's host, for its web page and,
+    // with an HTTP port, its motion events.
+    c.setCamhost(QUrl(address).host());
+    c.setStreamURL(address);
+    if (!httpPort.isEmpty()) c.setCamPort(QString::number(leadingPort(httpPort)));
+  } else {
+    c.setCamhost(address);
+    c.setCamPort(QString::number(leadingPort(httpPort)));  // the number the field starts with
+    const QString rtspPort = u.camRtspPort->text().trimmed();
+    if (!rtspPort.isEmpty() && rtspPort != c.camPort()) c.setStreamURL(Utils::getRtspFormatURL(address, rtspPort));
+  }
   c.setCamUserName(u.userName->text());
   c.setCamPassword(u.password->text());
   c.setModelName(u.camModel->text());
@@ -367,19 +467,19 @@ void SearchCamera::btnAddPressed() {
 
 void SearchCamera::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camMacAddress, u.userName,
-                       u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
+  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camRtspPort, u.camMacAddress,
+                       u.userName, u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }
 
 // ---- help bubbles ----
 
-void SearchCamera::HelpButtonIpPort() { showHelp(kHelpIpPortTitle, kHelpIpPortText, ui().camUrl, 70); }
+void SearchCamera::HelpButtonIpPort() { showHelp(tr(kHelpIpPortTitle), tr(kHelpIpPortText), ui().camUrl, 70); }
 void SearchCamera::HelpButtonForSearchCamera() {
-  showHelp(kHelpSearchTitle, kHelpSearchText, ui().btnSearchCamera, 260);
+  showHelp(tr(kHelpSearchTitle), tr(kHelpSearchText), ui().btnSearchCamera, 260);
 }
-void SearchCamera::HelpButtonUserName() { showHelp(kHelpUserNameTitle, kHelpUserNameText, ui().userName, 70); }
+void SearchCamera::HelpButtonUserName() { showHelp(tr(kHelpUserNameTitle), tr(kHelpUserNameText), ui().userName, 70); }
 
 void SearchCamera::showHelp(const QString& title, const QString& text, QWidget* control, int yOffset) {
   auto& u = *ui_;

@@ -1,8 +1,9 @@
 #pragma once
 // The camera search controls of the camera manager panel: a search of the local network with
-// the discovery library, the table of cameras found, the detail fields (filled from a found
-// camera or typed by hand) and the button that asks for the camera to be added to the camera
-// list (addCameraRequested).
+// the discovery library (15 seconds, or until the user cancels it), the table of cameras found,
+// the detail fields (filled from a found camera, or typed by hand: a host with its HTTP and RTSP
+// ports, or one stream address whose user name and password go to their own fields) and the
+// button that asks for the camera to be added to the camera list (addCameraRequested).
 //
 // Threads: everything runs on the main thread except the search worker (worker_), which only
 // calls Discovery() of the discovery library; the main thread builds the engine (Initialize)
@@ -20,6 +21,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -30,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 namespace Ui {
 class SearchCamera;
@@ -78,8 +79,11 @@ class SearchCamera : public QObject {
   QString objectValueForTableColumn(const QString& columnId, int row) const;
   static const QStringList& columnIdentifiers();
 
-  // The end of a search, 15 seconds after it started.
+  // The end of a search, 15 seconds after it started, or at once when the user cancels it.
   void ShowDiscovery();
+  // The progress window's Cancel, Escape or close control: the search ends now and lists what
+  // it found so far. Nothing while no search runs.
+  void cancelSearch();
   void setFieldsEmpty();
 
   // The picture name of a model: the table's entry, or "Unknown_Icon".
@@ -111,6 +115,10 @@ class SearchCamera : public QObject {
   void showFoundCameraMode();
   void showManualMode();
   void showFoundCamera(const DataObject& camera);
+  // A user name and password written into a stream address in the host field go to their
+  // fields; the field keeps the address without them.
+  void takeCredentialsOutOfAddress();
+  QLineEdit* refusedField(QString& why) const;
   int selectedRow() const;
   void showHelp(const QString& title, const QString& text, QWidget* control, int yOffset);
   // ONVIF beside NDCP (SearchCameraOnvif.cpp).
@@ -118,7 +126,7 @@ class SearchCamera : public QObject {
   void startOnvifSearch();
   void stopOnvifSearch();
   void joinOnvifSearch();
-  void mergeOnvifDevices();
+  bool mergeOnvifDevices();  // true when the ONVIF search had to leave devices out
   void readOnvifProfiles();
   void showOnvifProfile();
   bool applyOnvifChoice(DataObject& camera);
@@ -137,6 +145,7 @@ class SearchCamera : public QObject {
   std::thread worker_;
   std::atomic<bool> workerDone_{false};
   bool loadPending_ = false;  // the search has ended; results wait for the worker
+  QTimer searchTimer_;       // ends the search after kSearchMilliseconds
 
   std::unique_ptr<onvif::WsDiscovery> onvifSearch_;
   std::thread onvifWorker_;

@@ -1,7 +1,9 @@
 // The ONVIF side of the camera search: a WS-Discovery search beside the NDCP one, its devices
 // merged into the found-cameras table by IP address, and the profile chooser of the detail
-// fields that reads a camera's stream addresses and puts the chosen one into the added record.
+// fields that reads a camera's stream addresses and puts the chosen main and sub streams into the
+// added record.
 #include "onvif/WsDiscovery.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/HandOff.h"
 #include "search/Alert.h"
 #include "search/OnvifProfileChooser.h"
@@ -39,7 +41,8 @@ void SearchCamera::buildOnvifChooser() {
   u.detailsLayout->addWidget(u.btnAdd, row + 1, 1, 1, 2);
   QWidget::setTabOrder(u.displayLocation, onvifChooser_->readButton());
   QWidget::setTabOrder(onvifChooser_->readButton(), onvifChooser_->profiles());
-  QWidget::setTabOrder(onvifChooser_->profiles(), u.btnAdd);
+  QWidget::setTabOrder(onvifChooser_->profiles(), onvifChooser_->subProfiles());
+  QWidget::setTabOrder(onvifChooser_->subProfiles(), u.btnAdd);
   connect(onvifChooser_, &OnvifProfileChooser::readButtonPressed, this, &SearchCamera::readOnvifProfiles);
   connect(onvifChooser_, &OnvifProfileChooser::profileChosen, this, &SearchCamera::showOnvifProfile);
   connect(onvifChooser_, &OnvifProfileChooser::readingFinished, this, [this](const onvif::CameraReading& r) {
@@ -75,8 +78,8 @@ void SearchCamera::joinOnvifSearch() {
   if (onvifWorker_.joinable()) onvifWorker_.join();  // within one poll (50 ms) of the stop
 }
 
-void SearchCamera::mergeOnvifDevices() {
-  if (!onvifSearch_) return;
+bool SearchCamera::mergeOnvifDevices() {
+  if (!onvifSearch_) return false;
   joinOnvifSearch();  // it has already ended: this does not wait
   for (SearchCameraObject& found : camerasList_)
     if (found.protocol.isEmpty()) found.protocol = kNdcp;
@@ -101,7 +104,10 @@ void SearchCamera::mergeOnvifDevices() {
     found.onvifService = service.toString();
     camerasList_.append(found);
   }
+  const bool incomplete = onvifSearch_->incomplete();
+  if (incomplete) logLine(QString::fromLatin1(onvif::kListIncompleteText));
   onvifSearch_.reset();
+  return incomplete;
 }
 
 void SearchCamera::readOnvifProfiles() {
@@ -132,6 +138,10 @@ bool SearchCamera::applyOnvifChoice(DataObject& camera) {
   camera.setCamhost(stream.host());
   camera.setCamPort(QString::number(stream.port(554)));
   camera.setStreamURL(urlWithoutCredentials(p->streamUri));
+  const std::optional<onvif::MediaProfile> sub = onvifChooser_->chosenSubProfile();
+  camera.setSubStreamURL(sub ? urlWithoutCredentials(sub->streamUri) : QString());
+  // Kept for the camera's motion alarm, which subscribes to its ONVIF events.
+  camera.setOnvifURL(urlWithoutCredentials(camInfoObj_.onvifService));
   return true;
 }
 

@@ -33,6 +33,18 @@ const TextField kFields[] = {
      &DataObject::setImageName},
     {&Common::getStreamURLForCamIndex, &Common::setStreamURLForCamIndex, &DataObject::streamURL,
      &DataObject::setStreamURL},
+    {&Common::getSubStreamURLForCamIndex, &Common::setSubStreamURLForCamIndex, &DataObject::subStreamURL,
+     &DataObject::setSubStreamURL},
+    {&Common::getWallStreamForCamIndex, &Common::setWallStreamForCamIndex, &DataObject::wallStream,
+     &DataObject::setWallStream},
+    {&Common::getOnvifURLForCamIndex, &Common::setOnvifURLForCamIndex, &DataObject::onvifURL,
+     &DataObject::setOnvifURL},
+    {&Common::getMotionSourceForCamIndex, &Common::setMotionSourceForCamIndex, &DataObject::motionSource,
+     &DataObject::setMotionSource},
+    {&Common::getMotionSensitivityForCamIndex, &Common::setMotionSensitivityForCamIndex,
+     &DataObject::motionSensitivity, &DataObject::setMotionSensitivity},
+    {&Common::getMotionMaskForCamIndex, &Common::setMotionMaskForCamIndex, &DataObject::motionMask,
+     &DataObject::setMotionMask},
 };
 
 }  // namespace

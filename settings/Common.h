@@ -67,6 +67,27 @@ class Common {
   // another path than the default; empty means host and port with the default path.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
+  // The camera's second, smaller stream ("rtsp://192.0.2.10:554/stream2"), opened with the same
+  // credentials as the stream above (the main stream); empty: the camera has one stream.
+  static QString getSubStreamURLForCamIndex(int index);
+  static void setSubStreamURLForCamIndex(int index, const QString& value);
+  // Which stream the wall's four- and nine-tile layouts show: "main" for a camera whose sub
+  // stream is poor; anything else (empty by default) the sub stream, when there is one.
+  static QString getWallStreamForCamIndex(int index);
+  static void setWallStreamForCamIndex(int index, const QString& value);
+  // The camera's ONVIF device service ("http://cam:80/onvif/device_service", no credentials);
+  // empty for a camera not known to speak ONVIF.
+  static QString getOnvifURLForCamIndex(int index);
+  static void setOnvifURLForCamIndex(int index, const QString& value);
+  // Where the slot's motion alarm takes motion from: "stream", "onvif", "picture", or empty
+  // (chosen by what the camera offers); settings/MotionSettings.h reads it.
+  static QString getMotionSourceForCamIndex(int index);
+  static void setMotionSourceForCamIndex(int index, const QString& value);
+  // Motion in the picture: "low", "medium" (empty) or "high"; and the areas it ignores.
+  static QString getMotionSensitivityForCamIndex(int index);
+  static void setMotionSensitivityForCamIndex(int index, const QString& value);
+  static QString getMotionMaskForCamIndex(int index);
+  static void setMotionMaskForCamIndex(int index, const QString& value);
   // Removes every per-camera key of the slot (the camera's fields, its stream address, recording
   // counter, file name and duration) and its password, from the credential store and any
   // clear-text copy; other slots keep theirs.

@@ -34,7 +34,13 @@ QString text(const char* prefix, int index) { return Common::storedText(key(pref
   X(getLocNameForCamIndex, setLocNameForCamIndex, "LocNameCam")      \
   X(getMacAddressForCamIndex, setMacAddressForCamIndex, "MacAddressCam") \
   X(getImageNameForCamIndex, setImageNameForCamIndex, "ImageNameCam") \
-  X(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")
+  X(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")    \
+  X(getSubStreamURLForCamIndex, setSubStreamURLForCamIndex, "SubStreamURLCam") \
+  X(getWallStreamForCamIndex, setWallStreamForCamIndex, "WallStreamCam") \
+  X(getOnvifURLForCamIndex, setOnvifURLForCamIndex, "OnvifURLCam")              \
+  X(getMotionSourceForCamIndex, setMotionSourceForCamIndex, "MotionSourceCam") \
+  X(getMotionSensitivityForCamIndex, setMotionSensitivityForCamIndex, "MotionSensitivityCam") \
+  X(getMotionMaskForCamIndex, setMotionMaskForCamIndex, "MotionMaskCam")
 
 #define GW_TEXT_FAMILY(Getter, Setter, prefix)                                        \
   QString Common::Getter(int index) { return text(prefix, index); }                  \

@@ -8,6 +8,9 @@
 
 namespace gw {
 
+// The stored wall stream ("WallStreamCam" + n) of a camera whose small tiles show its main stream.
+inline const QString kWallShowsMain = QStringLiteral("main");
+
 class DataObject {
  public:
 #define GW_FIELD(Type, name, Setter) \
@@ -26,6 +29,16 @@ class DataObject {
   // A full stream address without credentials ("rtsp://relay:8554/frontdoor"); empty: the
   // camera's default path on its host and port.
   GW_FIELD(QString, streamURL, setStreamURL)
+  // The camera's sub stream, the same way (its credentials are the camera's); empty: one stream.
+  GW_FIELD(QString, subStreamURL, setSubStreamURL)
+  // "main" when the wall's small tiles show the main stream too; empty: the sub stream.
+  GW_FIELD(QString, wallStream, setWallStream)
+  // The camera's ONVIF device service address, without credentials; empty: none known.
+  GW_FIELD(QString, onvifURL, setOnvifURL)
+  // The motion alarm's settings as stored (settings/MotionSettings.h reads them).
+  GW_FIELD(QString, motionSource, setMotionSource)
+  GW_FIELD(QString, motionSensitivity, setMotionSensitivity)
+  GW_FIELD(QString, motionMask, setMotionMask)
 #undef GW_FIELD
 
   bool operator==(const DataObject&) const = default;
@@ -33,7 +46,10 @@ class DataObject {
  private:
   QString camName_, camhost_, camPort_, camUserName_, camPassword_;
   int32_t displayPosition_ = 0;
-  QString macaddr_, modelName_, locationName_, imageName_, streamURL_;
+  QString macaddr_, modelName_, locationName_, imageName_, streamURL_, subStreamURL_, wallStream_;
+  QString onvifURL_, motionSource_, motionSensitivity_, motionMask_;
 };
+
+inline bool wallShowsMain(const DataObject& camera) { return camera.wallStream() == kWallShowsMain; }
 
 }  // namespace gw

@@ -1,5 +1,6 @@
 #include "settings/HostName.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QUrl>
 
@@ -57,7 +58,8 @@ bool isHostNameOrAddress(const QString& text) {
 }
 
 QString hostFieldRefusal() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "gw::HostName",
       "Please enter the camera's host name or IP address only (for example 192.0.2.10, camera.local or fe80::1), "
       "without \"http://\", a port, a path, a user name or spaces.");
 }

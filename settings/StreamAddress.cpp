@@ -18,6 +18,14 @@ StreamAddress streamAddressForCamIndex(int index) {
   return address;
 }
 
+StreamAddress subStreamAddressForCamIndex(int index) {
+  const QString stored = Common::getSubStreamURLForCamIndex(index).trimmed();
+  if (stored.isEmpty()) return {};
+  StreamAddress address = streamAddressForCamIndex(index);
+  address.url = urlWithoutCredentials(stored);
+  return address;
+}
+
 void whenStreamAddressKnown(int index, QObject* context, std::function<void(const StreamAddress&)> then) {
   if (Common::getUserNameForCamIndex(index).isEmpty()) {
     then(streamAddressForCamIndex(index));

@@ -27,6 +27,10 @@ struct StreamAddress {
 // Whatever opens the stream should take it from whenStreamAddressKnown instead.
 StreamAddress streamAddressForCamIndex(int index);
 
+// The slot's sub stream, with the same credentials as its main stream above; an empty url when
+// the slot stores none (the camera has one stream). Never waits, as above.
+StreamAddress subStreamAddressForCamIndex(int index);
+
 // Calls `then` with streamAddressForCamIndex(index) once the slot's password is known: at once
 // when it is (or the slot has no user name), else when the keyring answers or gives up
 // (KeychainCredentialStore::kAnswerBoundMs at most; then the user has been told once that

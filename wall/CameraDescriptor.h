@@ -32,7 +32,8 @@ class CameraDescriptor : public ICameraHolderDelegate {
   // The process of the slot's current or last recording, if any.
   std::shared_ptr<QProcess> task() const { return recorder_ ? recorder_->task() : nullptr; }
   const QString& cameraName() const { return cameraName_; }
-  void setCameraName(const QString& n) { cameraName_ = n; }
+  // The tile shows the name over its picture and tells a screen reader.
+  void setCameraName(const QString& n);
   const std::shared_ptr<MotionDetectionClient>& mdClient() const { return mdClient_; }
   void setMdClient(std::shared_ptr<MotionDetectionClient> c) { mdClient_ = std::move(c); }
 
@@ -57,7 +58,11 @@ class CameraDescriptor : public ICameraHolderDelegate {
 // slot, or the tiles are not built yet: they are made when the wall's window loads).
 using SlotTiles = std::function<CameraDescriptor*(int slot)>;
 
-// The tooltip of slot n's tile, showing the camera's name.
-QString tileToolTip(int slot, const QString& cameraName);
+// The tooltip of slot n's tile: the camera's name, which of its streams it shows while it plays
+// (QTPlayerViewSubclass::streamText), and why its recording or its motion alarm fails, while
+// one does.
+QString tileToolTip(int slot, const CameraDescriptor& d);
+// Gives slot n's tile that tooltip.
+void showTileToolTip(int slot, CameraDescriptor& d);
 
 }  // namespace gw

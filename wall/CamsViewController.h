@@ -21,12 +21,14 @@
 #include "wall/IQTPlayerViewDelegate.h"
 #include "wall/SnapshotAndSettings.h"
 #include "wall/TileConnections.h"
+#include "wall/WallNotifications.h"
 #include "wall/WallLayout.h"
 #include "wall/WallRecording.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRectF>
 
 #include <array>
@@ -35,6 +37,7 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class CamViewScreen;
@@ -45,6 +48,7 @@ namespace gw {
 class ControlPanelController;
 class RecordConfig;
 class RecordingFileObserver;
+class RecordingsWindow;
 class SnapShotViewController;
 
 class CamsViewController : public QObject,
@@ -64,6 +68,10 @@ class CamsViewController : public QObject,
   void cameraListRequested();
   // The window is closing; the wall then disconnects every slot and ends the program.
   void windowClosing();
+  // Slot n was selected (a click, the keyboard, a screen reader).
+  void selectionChanged(int n);
+  // What slot n's tile says (statusTextForCamIndex) may have changed.
+  void tileStateChanged(int n);
 
  public:
   // Menus shared with the other windows (the application's menu, help); added to the wall's
@@ -95,6 +103,9 @@ class CamsViewController : public QObject,
 
   // Selection and input.
   void selectCameraByIndex(int n);
+  // What a click on slot n's tile does: it becomes the selected slot, the control panel and the
+  // wall's controls act on it. The arrow keys and a screen reader's Press select this way.
+  void selectTile(int n);
   void mousePressed(int clickCount, QTPlayerViewSubclass* sender) override;
   void keyPressed(uint16_t keyCode, QTPlayerViewSubclass* sender) override;
   int selectedCamIndex() const { return selectedCamIndex_; }
@@ -115,13 +126,23 @@ class CamsViewController : public QObject,
   void disConnectAll();
   void onDisconnectAll() override { disConnectAll(); }
   const TileConnections& connections() const { return connections_; }
+  // The message about a camera's streams (a failing sub stream, streams of different shapes),
+  // while shown, and how many were.
+  QMessageBox* streamAlert() const { return streamAlert_; }
+  int streamAlertsShown() const { return streamAlertsShown_; }
+  // What slot n's tile says of its camera, in its words: "Online" while pictures come,
+  // "Connecting…", "Camera does not answer", … while it tries, "Not connected", or "Not on the
+  // wall" for a slot without a tile (0, 10 and above).
+  QString statusTextForCamIndex(int n) const;
 
   // Full screen (FullScreen).
   void toggleFullScreen();  // the button: the selected slot's tile
-  void toggleFullScreen(QTPlayerViewSubclass* view) { fullScreen_.enter(view); }
+  // The tile goes full screen and shows its camera's main stream.
+  void toggleFullScreen(QTPlayerViewSubclass* view);
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
   void mute();
@@ -135,6 +156,8 @@ class CamsViewController : public QObject,
   void hideToolBox(bool hide);
   void visibleControlPanel();
   void hideControlPanel(bool hide);
+  // The camera names over the tiles' pictures (the View menu's Camera Names), remembered.
+  void showCameraNames(bool shown);
   bool isToolBoxVisible() const { return isToolBoxVisible_; }
   bool isControlPanelVisible() const { return isControlPanelVisible_; }
 
@@ -157,8 +180,13 @@ class CamsViewController : public QObject,
   void stopRecord() { stopRecordCamByIndex(selectedCamIndex_); }
   void stopRecordAll();
   void startAlarmRecording(int n) { recording_.startAlarmRecording(n); }
+  // The slots' alarms, and where each takes its motion from.
+  WallRecording& recording() { return recording_; }
   void alarmStreamLost(int n) { recording_.alarmStreamLost(n); }  // tells the user, without stopping anything
   void openPathInFinder() { WallRecording::openRecordingFolder(); }
+  // The recordings window (made on first use, kept), on the selected slot's camera.
+  void showRecordings();
+  RecordingsWindow* recordingsWindow() const { return recordingsWindow_.get(); }
   void finishRecordings();  // ends every recorder gracefully (the program is ending)
   void onOpen() override { openPathInFinder(); }
   void onRecord() override { startRecordForCamIndex(selectedCamIndex_); }
@@ -167,9 +195,17 @@ class CamsViewController : public QObject,
   RecordingFileObserver* recordingObserver(int n) { return recording_.observer(n); }
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* recordingAlert() const { return recording_.alert(); }
+  // The message that says which alarms the start armed again, while shown.
+  QMessageBox* rearmedAlarmsAlert() const { return rearmedAlert_; }
   int recordingAlertsShown() const { return recording_.alertsShown(); }
   // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
-  void setScheduler(Scheduler* scheduler) { recording_.setScheduler(scheduler); }
+  void setScheduler(Scheduler* scheduler) {
+    recording_.setScheduler(scheduler);
+    notifications_.setScheduler(scheduler);
+  }
+  // Whether the wall is the window the user works in (its window, full-screen tile or panel):
+  // desktop notifications are for when it is not.
+  bool isWallActive() const;
 
   // Motion alarms (WallRecording).
   void enableAlarmCamByIndex(int n);
@@ -221,7 +257,20 @@ class CamsViewController : public QObject,
   void showControlPanelForSelection();
   void refreshControlPanel();
   void syncCheckMark(QAction* item);
+  // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
+  void showCameraName(int n);
   void tileReturned(QTPlayerViewSubclass* view);
+  // What the last run left (CamsViewController_Session.cpp).
+  static WallLayout rememberedLayout();
+  void restoreWindowPlace();
+  void restoreShownState();
+  void fitShownWindow();
+  void windowPlaceChanged();
+  void saveWindowPlace();
+  void rearmAlarms();
+  void tellRearmedAlarms();
+  void rememberAlarm(int n, bool armed);
+  void showStreamTrouble(int n, const QString& text, const QString& detail);
 
   // First made, last gone: the recorders and motion clients in the descriptors use its
   // scheduler and network access to the end.
@@ -231,11 +280,13 @@ class CamsViewController : public QObject,
   std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
   std::array<QRectF, 9> placeholderFrames_;
   std::unique_ptr<ControlPanelController> controlPanel_;
+  std::unique_ptr<RecordingsWindow> recordingsWindow_;
   QMenu* sharedLeadingMenu_ = nullptr;
   QMenu* sharedTrailingMenu_ = nullptr;
   TileConnections connections_;
   ControlState controls_;
   SnapshotAndSettings windows_;
+  WallNotifications notifications_;
   // Gone before the window: a tile still full screen goes back into its placeholder first.
   FullScreen fullScreen_;
 
@@ -245,6 +296,13 @@ class CamsViewController : public QObject,
   bool isControlPanelVisible_ = false;
   bool isMute_ = false;
   bool tilesBuilt_ = false;
+  bool windowShownOnce_ = false;
+  bool restoreMaximized_ = false;
+  QTimer* windowSaveTimer_ = nullptr;  // the window's
+  QString rearmedNotice_;              // which alarms were armed again, until told
+  QPointer<QMessageBox> rearmedAlert_;
+  QPointer<QMessageBox> streamAlert_;
+  int streamAlertsShown_ = 0;
 };
 
 }  // namespace gw

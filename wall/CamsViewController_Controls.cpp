@@ -2,6 +2,9 @@
 // groups, and the control panel beside the window.
 #include "wall/CamsViewController.h"
 
+#include "recording/lookback/RecordingsWindow.h"
+#include "settings/Common.h"
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
 #include "wall/ControlPanelController.h"
@@ -38,6 +41,8 @@ void CamsViewController::wireActions() {
   connect(u.muteMenu, &QAction::triggered, this, &CamsViewController::mute);
   connect(u.toolBoxMenu, &QAction::triggered, this, &CamsViewController::visibleToolbox);
   connect(u.controlPanelMenu, &QAction::triggered, this, &CamsViewController::visibleControlPanel);
+  connect(u.cameraNamesMenu, &QAction::toggled, this, &CamsViewController::showCameraNames);
+  connect(u.notificationsMenu, &QAction::toggled, this, [](bool on) { WallSession::setDesktopNotifications(on); });
   wireRecordingActions();
   wireAlarmActions();
   bindControls();
@@ -64,8 +69,14 @@ void CamsViewController::wireRecordingActions() {
   connect(u.stopRecordMenu, &QAction::triggered, this, &CamsViewController::stopRecord);
   connect(u.recordAllMenu, &QAction::triggered, this, &CamsViewController::startRecordAll);
   connect(u.stopRecordAllMenu, &QAction::triggered, this, &CamsViewController::stopRecordAll);
-  connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::openPathInFinder);
+  connect(u.btnOpenFinder, &QPushButton::clicked, this, &CamsViewController::showRecordings);
+  connect(u.recordingsMenu, &QAction::triggered, this, &CamsViewController::showRecordings);
   connect(u.openFinderMenu, &QAction::triggered, this, &CamsViewController::openPathInFinder);
+}
+
+void CamsViewController::showRecordings() {
+  if (!recordingsWindow_) recordingsWindow_ = std::make_unique<RecordingsWindow>();
+  recordingsWindow_->showFor(Common::getNameCamForIndex(selectedCamIndex_));
 }
 
 void CamsViewController::wireAlarmActions() {
@@ -110,6 +121,13 @@ void CamsViewController::bindControls() {
       {C::DisableAlarmAllMenu, u.disableAlarmAllMenu},
   };
   for (const auto& [control, widget] : bindings) controls_.bind(control, widget);
+}
+
+void CamsViewController::showCameraNames(bool shown) {
+  WallSession::setCameraNamesShown(shown);
+  if (ui_ && ui_->cameraNamesMenu->isChecked() != shown) ui_->cameraNamesMenu->setChecked(shown);
+  for (auto& d : cameras_)
+    if (d && d->camera()) d->camera()->setNameShown(shown);
 }
 
 void CamsViewController::syncCheckMark(QAction* a) {

@@ -2,6 +2,7 @@
 #include "wall/CamsViewController.h"
 
 #include "platform/DiagnosticLog.h"
+#include "settings/WallSession.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
 #include "wall/CameraPlaceholderView.h"
@@ -14,7 +15,10 @@ namespace gw {
 // loads.
 void CamsViewController::SetCameraWindowMode(WallLayout layout) {
   currentDisplayMode_ = layout;
+  WallSession::setLayoutTiles(layout == WallLayout::One ? 1 : layout == WallLayout::Four ? 4 : 9);
   setupDisplay();
+  // The one-tile layout's tile shows the main stream, small tiles the sub stream.
+  connections_.setWallView(layout, fullScreen_.view() ? fullScreen_.view()->camIndex() : 0);
   if (!ui_) return;
   QPushButton* button = ui_->btnView1;
   QAction* menuItem = ui_->menuView1;
@@ -57,6 +61,8 @@ void CamsViewController::setupDisplay() {
   if (!tilesBuilt_) return;
   // A tile shown full screen stays where it is until it comes back.
   auto inHolder = [](CameraDescriptor* d) { return d->camera()->parentWidget() == d->placeHolder(); };
+  // Hiding the tiles would hand the keyboard to the next button: it stays on the tiles.
+  const bool tileHadFocus = qobject_cast<QTPlayerViewSubclass*>(window_->focusWidget()) != nullptr;
   for (auto& d : cameras_)
     if (d && d->camera() && inHolder(d.get())) d->camera()->hide();
   const QRect box = ui_->displayBox->geometry();
@@ -79,6 +85,11 @@ void CamsViewController::setupDisplay() {
     d->camera()->show();
     d->placeHolder()->show();
     d->placeHolder()->raise();
+  }
+  if (tileHadFocus) {
+    CameraDescriptor* d = descriptor(selectedCamIndex_);
+    if (!d || !d->camera()->isVisibleTo(window_.get())) d = descriptor(1);
+    if (d && d->camera()->isVisibleTo(window_.get())) d->camera()->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -15,6 +15,20 @@
 
 namespace gw {
 
+namespace {
+
+// The recording status of a slot whose alarm is on, with why no motion events come, if so: an
+// alarm without a motion source records nothing on motion, and says so while it does not record.
+QString alarmStatusText(const QTPlayerViewSubclass& view) {
+  const QString state = view.isRecordingCam() ? ControlPanelController::tr("Recording (alarm)")
+                                               : ControlPanelController::tr("Alarm");
+  if (!view.noMotionSource().isEmpty())
+    return view.isRecordingCam() ? state : ControlPanelController::tr("Alarm: no motion source");
+  return view.alarmTrouble().isEmpty() ? state : state + QStringLiteral(": ") + view.alarmTrouble();
+}
+
+}  // namespace
+
 ControlPanelController::ControlPanelController()
     : panel_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint)),
       ui_(std::make_unique<Ui::ControlPanel>()) {
@@ -23,6 +37,8 @@ ControlPanelController::ControlPanelController()
   exposeStatusText(u.activeViewValue, tr("Selected camera"));
   exposeStatusText(u.statusLabel, tr("Connection status"));
   exposeStatusText(u.recordStatusLablel, tr("Recording status"));
+  exposeStatusText(u.streamStatusLabel, tr("Stream status"));
+  u.recordStatusLablel->setWordWrap(true);  // an alarm without motion events says why
   u.recordMenu->setSegments({tr("&Record"), tr("Sto&p")},
                             {tr("Start recording (or the motion alarm in motion mode)"), tr("Stop recording")});
   connect(u.playButton, &QPushButton::clicked, this, &ControlPanelController::onPlay);
@@ -114,16 +130,21 @@ void ControlPanelController::showConnectionState() {
   }
   QString text;
   if (!connectedShown_) {
-    text = QStringLiteral("No camera is connected");
+    text = tr("No camera is connected");
   } else if (!movie) {
-    text = QStringLiteral("Connecting…");  // the slot waits for its password from the keyring
+    text = tr("Connecting…");  // the slot waits for its password from the keyring
   } else {
     text = MovieView::connectionText(*movie);
     if (text.isEmpty())
-      text = movie->state() == MovieState::Playing ? QStringLiteral("Camera is connected")
-                                                   : QStringLiteral("No camera is connected");
+      text = movie->state() == MovieState::Playing ? tr("Camera is connected") : tr("No camera is connected");
   }
   ui_->statusLabel->setText(text);
+  // Which stream the tile shows and what follows for its sound (the tile's tooltip says the first).
+  QString stream = view && connectedShown_ ? view->streamText() : QString();
+  if (view && connectedShown_ && !view->soundNote().isEmpty())
+    stream += (stream.isEmpty() ? QString() : QStringLiteral("\n")) + view->soundNote();
+  ui_->streamStatusLabel->setText(stream);
+  ui_->streamStatusLabel->setVisible(!stream.isEmpty());
 }
 
 void ControlPanelController::setLayoutImages(const char* one, const char* four, const char* nine) {
@@ -143,10 +164,11 @@ void ControlPanelController::setupControls() {
   u.activeViewValue->setText(QString::asprintf("%i: ", view->camIndex()) + currentCamera_->cameraName());
   setConnectedControls(view->isConnectedCam());
   const bool recording = view->isRecordingCam();
-  u.recordMenu->setSelectedSegment(recording ? 0 : 1);
-  u.recordStatusLablel->setText(recording ? QStringLiteral("Recording") : QStringLiteral("Not recording"));
+  // In motion mode the Record segment stands for the armed alarm, as the user's click left it.
+  u.recordMenu->setSelectedSegment(recording || view->isAlarmCam() ? 0 : 1);
+  u.recordStatusLablel->setText(recording ? tr("Recording") : tr("Not recording"));
   if (view->isAlarmCam()) {
-    u.recordStatusLablel->setText(recording ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+    u.recordStatusLablel->setText(alarmStatusText(*view));
     u.recordMotionCheckbox->setChecked(true);
     u.recordAllCheckbox->setChecked(false);
   } else {
@@ -166,8 +188,21 @@ void ControlPanelController::showRecordingFailure() {
   auto& u = *ui_;
   QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
   const bool failed = view && view->isRecordingCam() && !view->recordingFailure().isEmpty();
-  if (failed) u.recordStatusLablel->setText(QStringLiteral("Recording failed"));
-  u.recordStatusLablel->setToolTip(failed ? view->recordingFailure() : QStringLiteral("What the camera's recording is doing"));
+  if (failed) u.recordStatusLablel->setText(tr("Recording failed"));
+  QString tip = failed ? view->recordingFailure() : tr("What the camera's recording is doing");
+  // The alarm's source, or why it has none, in the status's tooltip; the status line says the
+  // lack of one (alarmStatusText).
+  if (view && view->isAlarmCam() && !view->noMotionSource().isEmpty())
+    tip += QLatin1Char('\n') + tr("No motion source: %1").arg(view->noMotionSource());
+  else if (view && view->isAlarmCam() && !view->motionSource().isEmpty())
+    tip += QLatin1Char('\n') + tr("Motion from: %1").arg(view->motionSource());
+  u.recordStatusLablel->setToolTip(tip);
+}
+
+void ControlPanelController::showAlarmSource() {
+  QTPlayerViewSubclass* view = currentCamera_ ? currentCamera_->camera() : nullptr;
+  if (view && view->isAlarmCam()) ui_->recordStatusLablel->setText(alarmStatusText(*view));
+  showRecordingFailure();
 }
 
 void ControlPanelController::onPlay() {
@@ -190,20 +225,21 @@ void ControlPanelController::onRecord() {
   if (u.recordAllCheckbox->isChecked()) {
     if (segment != 0) {
       delegate_->onStopRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+      u.recordStatusLablel->setText(tr("Not recording"));
     } else {
       delegate_->onRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Recording"));
+      u.recordStatusLablel->setText(tr("Recording"));
       showRecordingFailure();  // a start that fails at once says so
     }
   } else if (u.recordMotionCheckbox->isChecked()) {
     if (segment != 0) {
       delegate_->onStopAlarm();
       if (view->isRecordingCam()) delegate_->onStopRecord();
-      u.recordStatusLablel->setText(QStringLiteral("Not recording"));
+      u.recordStatusLablel->setText(tr("Not recording"));
     } else {
       delegate_->onAlarm();
-      u.recordStatusLablel->setText(view->isRecordingCam() ? QStringLiteral("Recording (alarm)") : QStringLiteral("Alarm"));
+      u.recordStatusLablel->setText(alarmStatusText(*view));
+      showRecordingFailure();  // an alarm without a motion source says so at once
     }
   }
 }

@@ -42,6 +42,9 @@ class ControlPanelController : public QObject {
   void setupControls();
   // The recording status says so, with the reason, when the slot's recording fails.
   void showRecordingFailure();
+  // The recording status says whether the slot's alarm has a motion source (and its tooltip
+  // which, or why not); nothing else of the panel changes.
+  void showAlarmSource();
 
   // The controls' actions.
   void onPlay();

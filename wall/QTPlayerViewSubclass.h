@@ -1,7 +1,11 @@
 #pragma once
-// The camera view of one tile: shows the slot's live movie, draws "Undefined" when the slot has
-// no address, and hands mouse and key input to its event delegate (the wall) instead of
-// handling it itself.
+// The camera view of one tile: shows the slot's live movie with the camera's name over it,
+// draws "Undefined" when the slot has no address and why its armed motion alarm gets no events,
+// and hands mouse and key input to its event delegate (the wall) instead of handling it itself.
+//
+// To a screen reader it is a list item of the wall's tiles (wall/TileAccessibility.h): named by
+// its slot and camera, selectable, and described by what its connection, recording and alarm
+// do; it tells the screen reader when any of that changes.
 #include "media/present/MovieView.h"
 
 #include <cstdint>
@@ -18,10 +22,15 @@ class QTPlayerViewSubclass : public MovieView {
   IQTPlayerViewDelegate* eventDelegate() const { return eventDelegate_; }
   void setEventDelegate(IQTPlayerViewDelegate* d) { eventDelegate_ = d; }
 
-  // Setters only store (the wall decides when to redraw); the recording, alarm and failure
-  // states also go into the tile's accessible description.
+  // Plays `movie` and follows what its connection does (for the screen reader).
+  void setMovie(std::shared_ptr<Movie> movie);
+
+  // Setters only store (the wall decides when to redraw) and tell a screen reader.
   bool isConnectedCam() const { return isConnectedCam_; }
-  void setIsConnectedCam(bool v) { isConnectedCam_ = v; }
+  void setIsConnectedCam(bool v) {
+    isConnectedCam_ = v;
+    describeState();
+  }
   bool isRecordingCam() const { return isRecordingCam_; }
   void setIsRecordingCam(bool v) {
     isRecordingCam_ = v;
@@ -33,31 +42,76 @@ class QTPlayerViewSubclass : public MovieView {
     describeState();
   }
   bool isSelected() const { return isSelected_; }
-  void setIsSelected(bool v) { isSelected_ = v; }
+  void setIsSelected(bool v);
   bool isUndefined() const { return isUndefined_; }
-  void setIsUndefined(bool v) { isUndefined_ = v; }
+  void setIsUndefined(bool v) {
+    isUndefined_ = v;
+    describeState();
+  }
   // Why the slot's recording fails; empty while it works or does not record.
   const QString& recordingFailure() const { return recordingFailure_; }
   void setRecordingFailure(const QString& v) {
     recordingFailure_ = v;
     describeState();
   }
+  // Which stream the tile shows and at what size, with why it is not the one it should be
+  // ("Sub stream, 640 × 360"); and what that means for its sound. Empty while not connected.
+  // The tile's tooltip (and so its accessible description) says the first; the control panel
+  // both.
+  const QString& streamText() const { return streamText_; }
+  void setStreamText(const QString& v) {
+    streamText_ = v;
+    describeState();
+  }
+  const QString& soundNote() const { return soundNote_; }
+  void setSoundNote(const QString& v) { soundNote_ = v; }
+  // Why the slot's motion alarm gets no motion events, in a sentence; empty while its event
+  // stream works or the alarm is off. Shown along the tile's bottom edge while the alarm is on.
+  const QString& alarmTrouble() const { return alarmTrouble_; }
+  void setAlarmTrouble(const QString& v) {
+    alarmTrouble_ = v;
+    describeState();
+  }
+  // Where the slot's motion alarm takes motion from while it is on ("ONVIF events", …), and
+  // why it has no motion source (empty when it has one): the tile says so.
+  const QString& motionSource() const { return motionSource_; }
+  const QString& noMotionSource() const { return noMotionSource_; }
+  void setMotionSource(const QString& source, const QString& noSource);
+  // What the strip along the tile's bottom edge says while the alarm is on: that it has no
+  // motion source and why, else why its motion events do not come; empty: nothing wrong.
+  QString alarmNotice() const;
   int camIndex() const { return camIndex_; }
-  void setCamIndex(int v) { camIndex_ = v; }
+  void setCamIndex(int v);
+  // The camera's name, drawn over the picture while names are shown.
+  const QString& cameraName() const { return cameraName_; }
+  void setCameraName(const QString& name);
+  bool isNameShown() const { return isNameShown_; }
+  void setNameShown(bool shown);
+
+  // What the tile's connection does, in the words the control panel shows: "Camera is
+  // connected", "No camera is connected", "Connecting…", "Wrong user name or password", …
+  QString connectionStatus() const;
+  // What a screen reader hears: the name ("Camera tile 2: Yard") and the states ("Camera is
+  // connected, recording, motion alarm on").
+  QString accessibleTileName() const;
+  QString stateDescription() const;
 
   // Maps a key event to the code handed to the delegate (Escape is kKeyCodeEscape).
   static uint16_t keyCodeFor(int qtKey);
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // What a screen reader hears besides the tile's name: its states, then its tooltip.
+  // Tells a screen reader when the description changed.
   void describeState();
+  void drawNameLabel(QPainter& p);
+  void drawAlarmTrouble();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -65,8 +119,17 @@ class QTPlayerViewSubclass : public MovieView {
   bool isAlarmCam_ = false;
   bool isSelected_ = false;
   bool isUndefined_ = false;
+  bool isNameShown_ = true;
   int camIndex_ = -1;
   QString recordingFailure_;
+  QString cameraName_;
+  QString describedAs_;  // the description a screen reader was last told of
+  QMetaObject::Connection movieState_;
+  QString streamText_;
+  QString soundNote_;
+  QString alarmTrouble_;
+  QString motionSource_;
+  QString noMotionSource_;
 };
 
 }  // namespace gw

@@ -30,6 +30,21 @@ std::optional<TileFrames> tileFrames(WallLayout layout, int slot, float W, float
   return std::nullopt;
 }
 
+int neighbourTile(WallLayout layout, int slot, TileStep step) {
+  const int columns = layout == WallLayout::One ? 1 : layout == WallLayout::Four ? 2 : 3;
+  if (slot < 1 || slot > columns * columns) return 1;
+  const int row = (slot - 1) / columns, column = (slot - 1) % columns;
+  int r = row, c = column;
+  switch (step) {
+    case TileStep::Left: c = column - 1; break;
+    case TileStep::Right: c = column + 1; break;
+    case TileStep::Up: r = row - 1; break;
+    case TileStep::Down: r = row + 1; break;
+  }
+  if (r < 0 || r >= columns || c < 0 || c >= columns) return slot;
+  return r * columns + c + 1;
+}
+
 QRectF flippedInto(const QRectF& frame, float parentHeight) {
   return QRectF(frame.x(), double(parentHeight) - (frame.y() + frame.height()), frame.width(),
                 frame.height());

@@ -20,6 +20,11 @@ struct TileFrames {
 // layout does not show that slot.
 std::optional<TileFrames> tileFrames(WallLayout layout, int slot, float w, float h);
 
+// The keyboard's way between tiles: the slot beside `slot` on the layout's grid in that
+// direction; `slot` itself at the grid's edge; slot 1 for a slot the layout does not show.
+enum class TileStep { Left, Right, Up, Down };
+int neighbourTile(WallLayout layout, int slot, TileStep step);
+
 // A frame in lower-left coordinates turned into a widget rectangle inside a parent of the given
 // height (upper-left origin, y growing downwards).
 QRectF flippedInto(const QRectF& frame, float parentHeight);

@@ -1,18 +1,24 @@
 #include "wall/WallRecording.h"
 
 #include "platform/DiagnosticLog.h"
+#include "settings/CameraStore.h"
 #include "settings/Common.h"
+#include "settings/MotionSettings.h"
 #include "settings/Utils.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace gw {
 
 WallRecording::WallRecording(SlotTiles tiles, RecorderLauncher& launcher, FreeSpaceSource& freeSpace)
-    : tiles_(std::move(tiles)), launcher_(launcher), freeSpace_(freeSpace) {}
+    : tiles_(std::move(tiles)), launcher_(launcher), freeSpace_(freeSpace), sources_(tiles_, *this) {
+  connect(&sources_, &MotionSources::sourceShown, this, &WallRecording::showMotionSource);
+  connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, [this](int n) { sources_.cameraSettingsWritten(n); });
+}
 
 WallRecording::~WallRecording() = default;
 
@@ -38,8 +44,7 @@ void WallRecording::showRecordingState(int n) {
   const QString failure = r.failure() != Recorder::Failure::None ? r.failureReason() : QString();
   view->setIsRecordingCam(r.isRecording());
   view->setRecordingFailure(failure);
-  const QString tip = tileToolTip(n, d->cameraName());
-  view->setToolTip(failure.isEmpty() ? tip : tip + QLatin1Char('\n') + tr("Recording failed: %1").arg(failure));
+  showTileToolTip(n, *d);
   d->refreshHolder();
   emit recordingStateShown(n);
   tellRecordingFailure(n);
@@ -77,6 +82,7 @@ void WallRecording::tellRecordingFailure(int n) {
   box->setAccessibleName(tr("Recording failed"));
   alert_ = box;
   box->show();  // not modal: the wall goes on
+  emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
 RecordingFileObserver* WallRecording::observer(int n) const {
@@ -98,6 +104,7 @@ void WallRecording::startAlarmRecording(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->movie() || !d->camera() || !d->recorder()) return;
   d->recorder()->startAlarm();  // already recording: it goes on
+  emit alarmRecordingStarted(n);
 }
 
 // At the program's end the recorders are asked to end and given a moment to write the rest of
@@ -108,10 +115,40 @@ void WallRecording::finishAll() {
     if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->finish(3000);
 }
 
+WallRecording::MotionChoice WallRecording::motionSourceFor(int n) {
+  switch (motionSourceChoiceForCamIndex(n)) {
+    case MotionSourceChoice::Stream: return {MotionSource::Stream, false};
+    case MotionSourceChoice::Onvif: return {MotionSource::Onvif, false};
+    case MotionSourceChoice::Picture: return {MotionSource::Picture, false};
+    case MotionSourceChoice::Automatic: break;
+  }
+  if (!Common::getOnvifURLForCamIndex(n).trimmed().isEmpty()) return {MotionSource::Onvif, true};
+  // The maker's cameras play their default stream and serve the motion stream beside it.
+  if (Common::getStreamURLForCamIndex(n).trimmed().isEmpty()) return {MotionSource::Stream, true};
+  return {MotionSource::Picture, true};
+}
+
+MotionSource WallRecording::motionSource(int n) const {
+  return n >= 1 && n <= 9 ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
+}
+
+QString WallRecording::noMotionSource(int n) const { return sources_.noSourceReason(n); }
+
 bool WallRecording::enableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->camera()) return false;
   d->camera()->setIsAlarmCam(true);
+  alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
+  emit recordingStateShown(n);
+  const MotionChoice choice = motionSourceFor(n);
+  alarmSource_[size_t(n - 1)] = choice;
+  if (choice.source != MotionSource::Stream) {
+    if (d->mdClient()) d->mdClient()->close();
+    sources_.start(n, choice.source, choice.automatic);
+    showMotionSource(n);
+    return true;
+  }
+  sources_.stop(n);
   if (!d->mdClient()) {
     if (!network_) network_ = new QNetworkAccessManager(this);
     d->setMdClient(std::make_shared<MotionDetectionClient>(network_, scheduler_));
@@ -119,6 +156,12 @@ bool WallRecording::enableAlarm(int n) {
   std::shared_ptr<MotionDetectionClient> client = d->mdClient();
   client->setIndex(n);
   client->setController(this);
+  if (Common::getURLForCamIndex(n).trimmed().isEmpty() || Common::getPortForCamIndex(n).trimmed().isEmpty()) {
+    alarmTroubleChanged(n, tr("No HTTP port is set for this camera, so its motion events cannot be received. "
+                              "Set it in the camera manager's Stored Cameras page."));
+    showMotionSource(n);
+    return true;
+  }
   // The address carries the password: the stream opens once the keyring has answered for it.
   Common::whenPasswordKnown(n, client.get(), [n, d, raw = client.get()] {
     if (!d->camera() || !d->camera()->isAlarmCam() || d->mdClient().get() != raw) return;  // switched off meanwhile
@@ -126,6 +169,7 @@ bool WallRecording::enableAlarm(int n) {
                                           Common::getUserNameForCamIndex(n), Common::getPasswordForCamIndex(n)));
     raw->ConnectToServer();
   });
+  showMotionSource(n);
   return true;
 }
 
@@ -134,7 +178,55 @@ bool WallRecording::disableAlarm(int n) {
   if (!d) return false;
   if (d->camera()) d->camera()->setIsAlarmCam(false);
   if (d->mdClient()) d->mdClient()->close();
+  sources_.stop(n);
+  alarmTroubleChanged(n, {});
+  emit recordingStateShown(n);
+  showMotionSource(n);
   return true;
+}
+
+void WallRecording::alarmStreamRefused(int n, int status) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera() || !d->camera()->isAlarmCam() || !alarmSource_[size_t(n - 1)].automatic ||
+      sources_.isOn(n))
+    return;
+  logf("camera position:%d serves no motion stream (status %d): motion is looked for in the picture.", n, status);
+  // Not from inside the client's own callback: it closes the connection it is reading.
+  QPointer<WallRecording> self(this);
+  QTimer::singleShot(0, this, [self, n] {
+    if (!self) return;
+    CameraDescriptor* d = self->tiles_(n);
+    if (!d || !d->camera() || !d->camera()->isAlarmCam() || self->sources_.isOn(n)) return;
+    if (d->mdClient()) d->mdClient()->close();
+    self->sources_.start(n, MotionSource::Picture, true);
+    self->alarmTroubleChanged(n, {});  // the stream's refusal is no trouble of the picture's
+    self->showMotionSource(n);
+  });
+}
+
+// The tile and its accessible description say which source the alarm takes motion from, or
+// that it has none and why; the control panel reads them off the tile.
+void WallRecording::showMotionSource(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  const bool on = d->camera()->isAlarmCam();
+  d->camera()->setMotionSource(on ? MotionAlarm::sourceName(motionSource(n)) : QString(),
+                               on ? noMotionSource(n) : QString());
+  showTileToolTip(n, *d);
+  emit motionSourceShown(n);
+}
+
+void WallRecording::alarmTroubleChanged(int n, const QString& sentence) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  QTPlayerViewSubclass* view = d->camera();
+  // Only the motion stream's client tells trouble; a slot on another source has none of it.
+  if (!sentence.isEmpty() && sources_.isOn(n)) return;
+  if (view->alarmTrouble() == sentence) return;
+  view->setAlarmTrouble(sentence);
+  showTileToolTip(n, *d);
+  view->update();
+  emit recordingStateShown(n);
 }
 
 // The client says so once per loss (until a stream stays up again): a camera that reboots

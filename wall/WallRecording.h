@@ -18,6 +18,7 @@
 #include "recording/MotionDetectionClient.h"
 #include "recording/Recorder.h"
 #include "wall/CameraDescriptor.h"
+#include "wall/MotionSources.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -41,7 +42,10 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
 
   // Alarm stops and restart pauses go through this (the main loop unless a test gives
   // another); recorders take the one set when they are made.
-  void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+  void setScheduler(Scheduler* scheduler) {
+    scheduler_ = scheduler;
+    sources_.setScheduler(scheduler);
+  }
   Scheduler* scheduler() const { return scheduler_; }
   // The window the messages stand over (none: they stand alone).
   void setDialogParent(QWidget* window) { dialogParent_ = window; }
@@ -60,11 +64,35 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   RecordingFileObserver* observer(int n) const;
 
   // Switches slot n's motion watch on (false: the slot has no tile) or off (false: no such
-  // slot). On, the client connects once the keyring has answered for the slot's password.
+  // slot). On, it takes motion from the source the camera's settings name ("MotionSourceCam"),
+  // or, left open, from its ONVIF events when it has an ONVIF address, from its motion stream
+  // when it plays the maker's default stream, and otherwise from the picture. A source that
+  // needs the password starts once the keyring has answered for it; a camera without an HTTP
+  // port (one added by its stream address alone) has no motion stream to connect to, and its
+  // tile says so.
   bool enableAlarm(int n);
   bool disableAlarm(int n);
-  // The slot's motion event stream was lost; the client says so once per loss and reconnects.
+  // The slot's source of motion was lost; it says so once per loss and reconnects.
   void alarmStreamLost(int n) override;
+  // The camera serves no motion stream: a slot whose source was chosen for it looks at the
+  // picture instead.
+  void alarmStreamRefused(int n, int status) override;
+  // The slot's tile plays another movie, or none: motion in the picture follows it.
+  void tileMovieChanged(int n) { sources_.tileMovieChanged(n); }
+
+  struct MotionChoice {
+    MotionSource source;
+    bool automatic;  // chosen by what the camera offers
+  };
+  static MotionChoice motionSourceFor(int n);
+  // The source slot n's alarm takes motion from while it is on, and why it has none (empty
+  // when it has one, or the alarm is off).
+  MotionSource motionSource(int n) const;
+  QString noMotionSource(int n) const;
+  MotionSources& motionSources() { return sources_; }
+  // Why slot n's armed alarm gets no events (empty: they come): on its tile, and through
+  // recordingStateShown on the control panel.
+  void alarmTroubleChanged(int n, const QString& sentence) override;
 
   // The message about the latest kind of recording failure, while shown, and how many were.
   QMessageBox* alert() const { return alert_; }
@@ -76,11 +104,18 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
  signals:
   void recordingStarted(int n);  // slot n began recording (from idle)
   void recordingStopped(int n);  // and ended (back to idle)
-  // Slot n's tile shows its recording state anew (started, stopped, failed or mended).
+  // Slot n's tile shows its recording or alarm state anew (started, stopped, failed or mended).
   void recordingStateShown(int n);
+  // Slot n's tile shows anew where its alarm takes motion from, or that it has no source.
+  void motionSourceShown(int n);
+  // A motion event started (or prolonged) slot n's alarm recording.
+  void alarmRecordingStarted(int n);
+  // The user was told that slot n's recording fails, and why (once per kind of failure).
+  void recordingFailureTold(int n, const QString& why);
 
  private:
   void showRecordingState(int n);
+  void showMotionSource(int n);
   void tellRecordingFailure(int n);
 
   const SlotTiles tiles_;
@@ -89,6 +124,8 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   Scheduler* scheduler_ = &Scheduler::mainLoop();
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections; a child
   QPointer<QWidget> dialogParent_;
+  MotionSources sources_;  // the alarms on ONVIF events and on the picture
+  std::array<MotionChoice, 9> alarmSource_{};  // of each slot whose alarm is on
   std::set<int> toldFailures_;  // kinds of recording failure the user was told of
   QPointer<QMessageBox> alert_;
   int alertsShown_ = 0;

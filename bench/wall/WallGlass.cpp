@@ -12,6 +12,7 @@
 //
 // Prints key=value lines: samples, median_ms, p95_ms, max_ms, shown_fps (new frames per tile
 // and second), grab_ms (mean time of one grab and decode), interval_ms.
+#include "GlassClock.h"
 #include "WallScreen.h"
 
 #include <algorithm>
@@ -27,33 +28,11 @@
 #include <time.h>
 
 using namespace gw::test;
+using gw::bench::nowMs;
+using gw::bench::percentile;
+using gw::bench::wallMinusMonotonic;
 
 namespace {
-
-double nowMs(clockid_t id) {
-  timespec ts{};
-  clock_gettime(id, &ts);
-  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-// Wall clock minus monotonic clock, from the closest of a few readings.
-double wallMinusMonotonic() {
-  double best = 0, bestSpan = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    const double a = nowMs(CLOCK_MONOTONIC);
-    const double wall = nowMs(CLOCK_REALTIME);
-    const double b = nowMs(CLOCK_MONOTONIC);
-    if (b - a < bestSpan) bestSpan = b - a, best = wall - (a + b) / 2;
-  }
-  return best;
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-  return v[i];
-}
 
 int usage() {
   std::fprintf(stderr, "usage: wall_glass --display :N --tiles N [--seconds S] [--interval-ms MS] [--samples FILE]\n");

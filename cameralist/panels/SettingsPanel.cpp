@@ -1,5 +1,6 @@
 #include "cameralist/panels/SettingsPanel.h"
 
+#include "cameralist/panels/MotionSettingsBox.h"
 #include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
@@ -8,7 +9,9 @@
 #include "settings/PreferencesText.h"
 #include "ui_SettingsController.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 
 #include <cmath>
 
@@ -28,10 +31,20 @@ void SettingsPanel::loadWindow() {
     Controls& c = controls_[size_t(k - 1)];
     c.url = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Url").arg(n));
     c.streamUrl = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1StreamUrl").arg(n));
+    c.subStreamUrl = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1SubStreamUrl").arg(n));
+    c.wallStream = panel_->findChild<QComboBox*>(QStringLiteral("cam%1WallStream").arg(n));
     c.fileName = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1FileName").arg(n));
     c.duration = panel_->findChild<QLineEdit*>(QStringLiteral("cam%1Duration").arg(n));
     c.stepper = panel_->findChild<QSpinBox*>(QStringLiteral("cam%1Stepper").arg(n));
     auto* save = panel_->findChild<QPushButton*>(QStringLiteral("saveSettingsCam%1").arg(n));
+    // The motion alarm's settings below the page's other values, above its Save button.
+    if (auto* grid = panel_->findChild<QGridLayout*>(QStringLiteral("cam%1Layout").arg(n))) {
+      c.motion = new MotionSettingsBox(k, save->parentWidget());
+      grid->removeWidget(save);
+      const int row = grid->rowCount();
+      grid->addWidget(c.motion, row, 0, 1, grid->columnCount());
+      grid->addWidget(save, row + 1, 1, 1, grid->columnCount() - 1);
+    }
     connect(save, &QPushButton::clicked, this, [this, k] { saveSettingsCam(k); });
     connect(c.stepper, &QSpinBox::valueChanged, this, [this, k] { stepperActionCam(k); });
   }
@@ -52,9 +65,12 @@ QTabWidget* SettingsPanel::settingView() {
 }
 QLineEdit* SettingsPanel::camUrl(int k) { return controls(k).url; }
 QLineEdit* SettingsPanel::camStreamUrl(int k) { return controls(k).streamUrl; }
+QLineEdit* SettingsPanel::camSubStreamUrl(int k) { return controls(k).subStreamUrl; }
+QComboBox* SettingsPanel::camWallStream(int k) { return controls(k).wallStream; }
 QLineEdit* SettingsPanel::camFileName(int k) { return controls(k).fileName; }
 QLineEdit* SettingsPanel::camDuration(int k) { return controls(k).duration; }
 QSpinBox* SettingsPanel::camStepper(int k) { return controls(k).stepper; }
+MotionSettingsBox* SettingsPanel::camMotion(int k) { return controls(k).motion; }
 
 void SettingsPanel::doShowWindow() {
   loadWindow();
@@ -69,6 +85,10 @@ void SettingsPanel::loadSettings() {
     const DataObject camera = CameraStore::load(k);
     c.url->setText(camera.camhost());
     c.streamUrl->setText(camera.streamURL());
+    c.subStreamUrl->setText(camera.subStreamURL());
+    c.wallStream->setCurrentIndex(wallShowsMain(camera) ? 1 : 0);
+    c.motion->load(camera);
+    c.motion->setPicture(pictureSource_ ? pictureSource_(k) : QImage());
     c.fileName->setText(Common::getFileNameForCamIndex(k));
     const double stored = Common::getRecordTimeForCamIndex(k);
     // Whole units, the fraction dropped toward zero (kept inside int for absurd stored values).
@@ -87,10 +107,15 @@ void SettingsPanel::saveSettingsCam(int k) {
     openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
     return;
   }
-  if (!acceptStreamAddress(panel_.get(), c.streamUrl->text())) return;
+  if (!acceptStreamAddress(panel_.get(), c.streamUrl->text()) ||
+      !acceptStreamAddress(panel_.get(), c.subStreamUrl->text(), StreamField::Sub))
+    return;
   DataObject camera = CameraStore::load(k);
+  if (!c.motion->store(camera, panel_.get())) return;
   camera.setCamhost(c.url->text());
   camera.setStreamURL(c.streamUrl->text().trimmed());
+  camera.setSubStreamURL(c.subStreamUrl->text().trimmed());
+  camera.setWallStream(c.wallStream->currentIndex() == 1 ? kWallShowsMain : QString());
   CameraStore::save(k, camera);
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));

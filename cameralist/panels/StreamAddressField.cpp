@@ -1,44 +1,11 @@
 #include "cameralist/panels/StreamAddressField.h"
 
-#include <QUrl>
-
 #include "search/Alert.h"
 
 namespace gw {
 
-QString streamAddressProblem(const QString& text) {
-  const QString address = text.trimmed();
-  if (address.isEmpty()) return {};
-  const auto refused = [] {
-    return QStringLiteral("The stream address must be an RTSP address such as "
-                          "rtsp://192.0.2.10:554/stream1.");
-  };
-  if (!address.startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)) return refused();
-  for (const QChar c : address) {
-    if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-      return QStringLiteral("The stream address must not contain spaces or control characters.");
-  }
-  // Whatever stands between "rtsp://" and the path is the authority: any "@" there begins
-  // user information, well-formed or not.
-  const qsizetype authorityStart = 7;
-  qsizetype authorityEnd = address.size();
-  for (const QChar end : {u'/', u'?', u'#'}) {
-    const qsizetype at = address.indexOf(end, authorityStart);
-    if (at >= 0) authorityEnd = std::min(authorityEnd, at);
-  }
-  if (address.mid(authorityStart, authorityEnd - authorityStart).contains(u'@') ||
-      (address.mid(authorityEnd).contains(u'@') && !QUrl(address, QUrl::StrictMode).isValid())) {
-    return QStringLiteral("The stream address must not hold a user name or password. Enter them "
-                          "in the camera's User name and Password fields instead.");
-  }
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid()) return refused();
-  if (url.host().isEmpty()) return QStringLiteral("The stream address needs a host.");
-  return {};
-}
-
-bool acceptStreamAddress(QWidget* parent, const QString& text) {
-  const QString problem = streamAddressProblem(text);
+bool acceptStreamAddress(QWidget* parent, const QString& text, StreamField field) {
+  const QString problem = streamAddressProblem(text, field);
   if (problem.isEmpty()) return true;
   openAlert(parent, alertTitle(), problem);
   return false;

@@ -1,17 +1,14 @@
 #pragma once
-// The check of a camera's stream address as typed into a form: empty (the camera's own stream
-// on its host and port), or an RTSP address with a host and without user information, which
-// would otherwise be stored in the clear and sent beside the slot's own credentials.
+// A form's stream address field: the check (settings/StreamAddressCheck.h) with its alert.
+#include "settings/StreamAddressCheck.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace gw {
 
-// The sentence that says what is wrong with `text`, or an empty text when it may be stored.
-QString streamAddressProblem(const QString& text);
-
 // True when `text` may be stored; otherwise opens the alert with the problem over `parent`.
-bool acceptStreamAddress(QWidget* parent, const QString& text);
+bool acceptStreamAddress(QWidget* parent, const QString& text, StreamField field = StreamField::Main);
 
 }  // namespace gw

@@ -1,9 +1,11 @@
 #include "cameralist/panels/TableSource.h"
 
-#include "cameralist/panels/StreamAddressField.h"
+#include "cameralist/panels/DeleteQuestion.h"
+#include "settings/StreamAddressCheck.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
 #include "search/Alert.h"
+#include "search/FieldRefusal.h"
 #include "settings/CameraStore.h"
 #include "settings/HostName.h"
 #include "ui_TableSource.h"
@@ -33,6 +35,10 @@ QWidget* TableSource::view() {
     connect(u.btnConfig, &QPushButton::clicked, this, &TableSource::configButtonPressed);
     connect(u.camerasList, &QListWidget::itemSelectionChanged, this, &TableSource::tableViewSelectionDidChange);
     awakeFromNib();
+    // Cameras the camera list or the settings panel adds, changes or removes are listed here too.
+    const CameraStoreEvents* store = &CameraStore::events();
+    connect(store, &CameraStoreEvents::slotWritten, this, [this](int slot) { takeStoredCameras({slot}); });
+    connect(store, &CameraStoreEvents::cameraMoved, this, [this](int from, int to) { takeStoredCameras({from, to}); });
   }
   return view_.data();
 }
@@ -47,6 +53,28 @@ void TableSource::awakeFromNib() {
   setCamObjects();
   reloadTable();
   ui_->displayLocation->setCurrentIndex(0);
+}
+
+void TableSource::takeStoredCameras(std::initializer_list<int> written) {
+  if (writing_ || !ui_) return;
+  const int selected = selectedRow();
+  const int selectedSlot = selected >= 0 ? camObjects_[selected].displayPosition() : -1;
+  for (int slot : written) {
+    camObjects_.removeIf([slot](const DataObject& d) { return d.displayPosition() == slot; });
+    const DataObject stored = CameraStore::load(slot);
+    if (stored.camName().isEmpty()) continue;
+    // In slot order among the stored ones; cameras listed without a position stay at the end.
+    const auto at = std::find_if(camObjects_.cbegin(), camObjects_.cend(), [slot](const DataObject& d) {
+      return d.displayPosition() > slot || !CameraStore::holdsSlot(d.displayPosition());
+    });
+    camObjects_.insert(at - camObjects_.cbegin(), stored);
+  }
+  QListWidget* t = ui_->camerasList;
+  const QSignalBlocker quiet(t);  // the fields keep what the user may be typing
+  t->clearSelection();
+  reloadTable();
+  for (int row = 0; row < camObjects_.size(); ++row)
+    if (selectedSlot >= 0 && camObjects_[row].displayPosition() == selectedSlot) t->setCurrentRow(row);
 }
 
 void TableSource::reloadTable() {
@@ -93,79 +121,93 @@ void TableSource::tableViewSelectionDidChange() {
   u.password->setText(d.camPassword());
   u.confirmPassword->setText(d.camPassword());
   u.streamUrl->setText(d.streamURL());
+  u.subStreamUrl->setText(d.subStreamURL());
   u.displayLocation->setCurrentIndex(CameraStore::holdsSlot(d.displayPosition()) ? d.displayPosition() : -1);
 }
 
 // ---- actions ----
 
-// Add and Save store the host field only when it is a host name or an IP address.
-static bool hostAccepted(QWidget* w, const QString& host) {
-  if (isHostNameOrAddress(host)) return true;
-  openAlert(w, alertTitle(), hostFieldRefusal());
-  return false;
-}
-
-// The first two checks of both Add and Save, in their order, each with its alert.
+// The first checks of both Add and Save, in their order: what is missing, the password's
+// confirmation, the stream addresses (main, then sub) and the host. The alert names the field
+// and gives it the focus.
 bool TableSource::fieldsFilledAndPasswordsMatch() {
   auto& u = *ui_;
-  QWidget* w = view_->window();
-  if (checkEmptyFields()) {
-    openAlert(w, alertTitle(), QStringLiteral("Please fill the all fields."));
-    return false;
+  QString why;
+  QLineEdit* field = nullptr;
+  if (u.camName->text().trimmed().isEmpty()) {
+    why = cameraNameMissing();
+    field = u.camName;
+  } else if (u.camUrl->text().isEmpty()) {
+    why = tr("Please enter the camera's host name or IP address.");
+    field = u.camUrl;
+  } else if (u.camPort->text().trimmed().isEmpty() && u.streamUrl->text().trimmed().isEmpty()) {
+    why = httpPortMissing();  // a camera with a stream address of its own may do without
+    field = u.camPort;
+  } else if ((field = credentialsRefusal(u.userName, u.password, why))) {
+  } else if (u.password->text() != u.confirmPassword->text()) {
+    why = tr("Passwords not match. Please enter the passwords again");
+    field = u.confirmPassword;
+  } else if (!(why = streamAddressProblem(u.streamUrl->text())).isEmpty()) {
+    field = u.streamUrl;
+  } else if (!(why = streamAddressProblem(u.subStreamUrl->text(), StreamField::Sub)).isEmpty()) {
+    field = u.subStreamUrl;
+  } else if (!isHostNameOrAddress(u.camUrl->text())) {
+    why = hostFieldRefusal();
+    field = u.camUrl;
   }
-  if (u.password->text() != u.confirmPassword->text()) {
-    openAlert(w, alertTitle(), QStringLiteral("Passwords not match. Please enter the passwords again"));
-    return false;
-  }
-  return acceptStreamAddress(w, u.streamUrl->text());
+  if (!field) return true;
+  refuseField(field, why);
+  return false;
 }
 
 void TableSource::addButtonPressed() {
   auto& u = *ui_;
-  QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
+  if (!fieldsFilledAndPasswordsMatch()) return;
   if (isAlreadyExists()) {
-    openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
+    refuseField(u.camName, tr("Camera name already exists."));
     return;
   }
   if (!isLocationFree()) {
-    openAlert(w, alertTitle(), QStringLiteral("This position already used by another camera."));
+    refuseField(u.displayLocation, tr("This position already used by another camera."));
     return;
   }
   // A new camera: nothing of an earlier one in the slot (its picture, model) stays with it.
   const DataObject camera = withFields(DataObject());
+  writing_ = true;
   CameraStore::save(camera.displayPosition(), camera);  // no position chosen: listed, not stored
+  writing_ = false;
   camObjects_.append(camera);
   reloadTable();
 }
 
 void TableSource::saveButtonPressed() {
   auto& u = *ui_;
-  QWidget* w = view_->window();
-  if (!fieldsFilledAndPasswordsMatch() || !hostAccepted(w, u.camUrl->text())) return;
+  if (!fieldsFilledAndPasswordsMatch()) return;
   const int position = chosenPosition();
   if (position == -1) return;
   const int selected = selectedRow();
   for (int row = 0; row < camObjects_.size(); ++row) {
     if (row != selected && camObjects_[row].camName() == u.camName->text()) {
-      openAlert(w, alertTitle(), QStringLiteral("Camera name already exists."));
+      refuseField(u.camName, tr("Camera name already exists."));
       return;
     }
   }
   for (int row = 0; row < camObjects_.size(); ++row) {
     if (row != selected && camObjects_[row].displayPosition() == position) {
-      openAlert(w, alertTitle(), QStringLiteral("This position already used by another camera."));
+      refuseField(u.displayLocation, tr("This position already used by another camera."));
       return;
     }
   }
   // The selected camera keeps what the fields do not show (model, picture, …) and takes them
   // along when it moves; without a selection the chosen slot keeps its own.
   if (selected < 0) {
-    CameraStore::save(position, withFields(CameraStore::load(position)));
+    CameraStore::save(position, withFields(CameraStore::load(position)));  // listed here too, if new
     return;
   }
   const DataObject camera = withFields(camObjects_[selected]);
+  writing_ = true;
   CameraStore::move(camObjects_[selected].displayPosition(), position, camera);  // the old slot is emptied
+  writing_ = false;
   camObjects_[selected] = camera;
   reloadTable();
 }
@@ -178,6 +220,7 @@ DataObject TableSource::withFields(DataObject camera) const {
   camera.setCamUserName(u.userName->text());
   camera.setCamPassword(u.confirmPassword->text());  // equal to the password field by now
   camera.setStreamURL(u.streamUrl->text().trimmed());
+  camera.setSubStreamURL(u.subStreamUrl->text().trimmed());
   camera.setDisplayPosition(chosenPosition());
   return camera;
 }
@@ -185,10 +228,20 @@ DataObject TableSource::withFields(DataObject camera) const {
 void TableSource::deleteButtonPressed() {
   const int row = selectedRow();
   if (row < 0) {
-    openAlert(view_->window(), alertTitle(), QStringLiteral("Please select camera for deletion"));
+    openAlert(view_->window(), alertTitle(), tr("Please select camera for deletion"));
     return;
   }
-  CameraStore::clear(camObjects_[row].displayPosition());
+  const DataObject camera = camObjects_[row];
+  askToDeleteCamera(view_->window(), camera, [this, camera] { deleteCamera(camera); });
+}
+
+// The row that still holds `camera` (the table may have changed while the question was open).
+void TableSource::deleteCamera(const DataObject& camera) {
+  const qsizetype row = camObjects_.indexOf(camera);
+  if (row < 0) return;
+  writing_ = true;
+  CameraStore::clear(camera.displayPosition());
+  writing_ = false;
   camObjects_.removeAt(row);
   {
     const QSignalBlocker quiet(ui_->camerasList);
@@ -201,8 +254,8 @@ void TableSource::deleteButtonPressed() {
 void TableSource::configButtonPressed() {
   auto& u = *ui_;
   if (u.camUrl->text().isEmpty()) {
-    openAlert(view_->window(), QStringLiteral("Error!"), QStringLiteral("Error!"),
-              QStringLiteral("Please select a camera to config"));
+    openAlert(view_->window(), tr("Error!"), tr("Error!"),
+              tr("Please select a camera to config"));
     return;
   }
   const QString address = QStringLiteral("http://") + u.camUrl->text() + QLatin1Char(':') + u.camPort->text();
@@ -212,13 +265,6 @@ void TableSource::configButtonPressed() {
 }
 
 // ---- checks and fields ----
-
-bool TableSource::checkEmptyFields() const {
-  auto& u = *ui_;
-  for (const QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword})
-    if (f->text().isEmpty()) return true;
-  return false;
-}
 
 bool TableSource::isAlreadyExists() const { return cameraNames().contains(ui_->camName->text()); }
 
@@ -231,7 +277,8 @@ bool TableSource::isLocationFree() const {
 
 void TableSource::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl})
+  for (QLineEdit* f : {u.camName, u.camUrl, u.camPort, u.userName, u.password, u.confirmPassword, u.streamUrl,
+                     u.subStreamUrl})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }

@@ -4,9 +4,14 @@
 // key-picture test on every picture (PictureKinds); and the MPEG-4 picture size read from a
 // configuration as raw bytes.
 //
-// The first byte picks what is fed: a codec for PacketSink, or the configuration reader. For
-// PacketSink the rest is a run of frames as LIVE555's depacketizer hands them on, each
-//   flags (bit 0: the RTP marker bit, bit 1: cut short, bits 2-7: the RTP timestamp's step)
+// The first byte picks what is fed: a codec for PacketSink, or the configuration reader (its
+// value modulo the codec count + 1); and whether the frames come as LIVE555's depacketizers
+// hand them on, or packet by packet with sequence numbers, as the route's own sources do
+// (PacketPieces; the value divided by the codec count + 1 is odd). The rest is a run of frames,
+//   flags (bit 0: the RTP marker bit, bit 1: cut short, bits 2-7: the RTP timestamp's step),
+//   packet by packet only: a byte (bits 0-3: the sequence number's step, 0 for another NAL unit
+//   of the same packet, more than 1 for lost packets; bits 4-5: the piece's place in its NAL
+//   unit: whole, first, middle, last),
 //   length (two bytes, big-endian), then that many payload bytes.
 // What comes out must be whole, bounded packets: none empty, H.264/H.265 pictures in start-code
 // form, MPEG-4 pictures split at their start codes, the queue within its bounds.
@@ -24,6 +29,7 @@
 
 #include "media/decode/PictureKinds.h"
 #include "media/source/live/LiveExchange.h"
+#include "media/source/live/PacketPieces.h"
 #include "media/source/live/PacketSink.h"
 
 namespace {
@@ -41,17 +47,19 @@ class FuzzSubsession final : public MediaSubsession {
 };
 
 // Hands the sink one frame at a time, with the RTP timestamp and marker bit of its packet.
-class FuzzRtpSource final : public RTPSource {
+class FuzzRtpSource : public RTPSource {
  public:
   FuzzRtpSource(UsageEnvironment& env, Groupsock* socket) : RTPSource(env, socket, 96, 90000) {}
   void setPacketReorderingThresholdTime(unsigned) override {}
 
   // False when the sink is not waiting for a frame.
-  bool hand(const std::uint8_t* data, std::size_t size, std::uint32_t timestamp, bool marker, bool cut) {
+  bool hand(const std::uint8_t* data, std::size_t size, std::uint32_t timestamp, bool marker, bool cut,
+            std::uint16_t sequence = 0) {
     if (!waiting_) return false;
     waiting_ = false;
     fCurPacketRTPTimestamp = timestamp;
     fCurPacketMarkerBit = marker;
+    fCurPacketRTPSeqNum = sequence;
     fFrameSize = unsigned(size <= fMaxSize ? size : fMaxSize);
     fNumTruncatedBytes = unsigned(size - fFrameSize) + (cut ? 1 : 0);
     std::memcpy(fTo, data, fFrameSize);
@@ -65,6 +73,14 @@ class FuzzRtpSource final : public RTPSource {
   void doGetNextFrame() override { waiting_ = true; }
   void doStopGettingFrames() override { waiting_ = false; }
   bool waiting_ = false;
+};
+
+// The same, packet by packet: each frame's sequence number and place in its NAL unit.
+class FuzzPieceSource final : public FuzzRtpSource, public gw::live::PacketPieces {
+ public:
+  using FuzzRtpSource::FuzzRtpSource;
+  gw::live::PictureAssembly::Part lastPart() const override { return part; }
+  gw::live::PictureAssembly::Part part = gw::live::PictureAssembly::Part::Whole;
 };
 
 constexpr AVCodecID kCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC,      AV_CODEC_ID_MPEG4,     AV_CODEC_ID_MJPEG,
@@ -90,31 +106,39 @@ void fuzzConfiguration(const std::uint8_t* data, std::size_t size) {
   check(p->width >= 0 && p->height >= 0);
 }
 
-void fuzzPackets(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
+void fuzzPackets(AVCodecID codec, bool pieces, const std::uint8_t* data, std::size_t size) {
   static TaskScheduler* scheduler = BasicTaskScheduler::createNew(0);
   static UsageEnvironment* env = BasicUsageEnvironment::createNew(*scheduler);
   // LIVE555 objects that live as long as the process. An RTP source needs a socket; this one, on
   // loopback, is never read or written.
   static FuzzSession* session = new FuzzSession(*env);
   static FuzzSubsession* subsession = new FuzzSubsession(*session);
-  static FuzzRtpSource* source = [] {
+  static FuzzRtpSource* frames = [] {
     ReceivingInterfaceAddr = htonl(INADDR_LOOPBACK);
     return new FuzzRtpSource(*env, new Groupsock(*env, nullAddress(), Port(0), 255));
   }();
+  static FuzzPieceSource* packets = new FuzzPieceSource(*env, new Groupsock(*env, nullAddress(), Port(0), 255));
+  FuzzRtpSource* source = pieces ? packets : frames;
   subsession->use(source);
 
   auto exchange = std::make_shared<gw::live::LiveExchange>();
   gw::live::PacketSink* sink = gw::live::PacketSink::createNew(*env, *subsession, codec, exchange);
   sink->startPlaying(*source, nullptr, nullptr);
   std::uint32_t timestamp = 0x12345678;
+  std::uint16_t sequence = 0xfff0;  // wraps round within a seed
+  const std::size_t header = pieces ? 4 : 3;
   std::size_t at = 0;
-  while (at + 3 <= size) {
+  while (at + header <= size) {
     const std::uint8_t flags = data[at];
-    std::size_t length = (std::size_t(data[at + 1]) << 8) | data[at + 2];
-    at += 3;
+    if (pieces) {
+      sequence = std::uint16_t(sequence + (data[at + 1] & 0x0f));
+      packets->part = gw::live::PictureAssembly::Part((data[at + 1] >> 4) & 3);
+    }
+    std::size_t length = (std::size_t(data[at + header - 2]) << 8) | data[at + header - 1];
+    at += header;
     if (length > size - at) length = size - at;
     timestamp += std::uint32_t(flags >> 2) * 3000;
-    check(source->hand(data + at, length, timestamp, (flags & 1) != 0, (flags & 2) != 0));
+    check(source->hand(data + at, length, timestamp, (flags & 1) != 0, (flags & 2) != 0, sequence));
     at += length;
   }
   sink->stopPlaying();
@@ -145,7 +169,8 @@ void fuzzPackets(AVCodecID codec, const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::size_t selector = data[0] % (kCodecCount + 1);
+  const bool pieces = (data[0] / (kCodecCount + 1)) % 2 == 1;
   if (selector == kCodecCount) fuzzConfiguration(data + 1, size - 1);
-  else fuzzPackets(kCodecs[selector], data + 1, size - 1);
+  else fuzzPackets(kCodecs[selector], pieces, data + 1, size - 1);
   return 0;
 }

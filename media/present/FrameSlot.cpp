@@ -28,9 +28,10 @@ QImage& FrameSlot::backBuffer(QSize size) {
   return back_;
 }
 
-std::uint64_t FrameSlot::publish() {
+std::uint64_t FrameSlot::publish(std::int64_t position) {
   std::lock_guard lock(mutex_);
   if (fresh_) ++overwritten_;
+  pendingPosition_ = position;
   pending_.swap(back_);
   fresh_ = true;
   return ++pendingSequence_;
@@ -50,6 +51,11 @@ std::uint64_t FrameSlot::published() const {
   return pendingSequence_;
 }
 
+std::int64_t FrameSlot::newestPosition() const {
+  std::lock_guard lock(mutex_);
+  return pendingPosition_;
+}
+
 std::uint64_t FrameSlot::overwritten() const {
   std::lock_guard lock(mutex_);
   return overwritten_;
@@ -61,6 +67,7 @@ void FrameSlot::clear() {
   std::lock_guard lock(mutex_);
   pending_ = QImage();
   fresh_ = false;
+  pendingPosition_ = -1;
 }
 
 }  // namespace gw

@@ -16,7 +16,8 @@ class FrameSlot {
   // frame (allocated again only when the size changes).
   QImage& backBuffer(QSize size);
   // Worker thread: makes the back buffer the newest picture. Returns its sequence number.
-  std::uint64_t publish();
+  // `position` goes with it (a file's picture: its place in the file, ms; -1 for none).
+  std::uint64_t publish(std::int64_t position = -1);
 
   // Main thread: moves the newest picture, if one came since the last call, to the front.
   // Returns true if the front changed.
@@ -24,6 +25,8 @@ class FrameSlot {
   // Main thread: the picture taken last (null before the first one).
   const QImage& front() const { return front_; }
   std::uint64_t frontSequence() const { return frontSequence_; }
+  // Any thread: the position that came with the newest picture published (-1 before one).
+  std::int64_t newestPosition() const;
 
   // Any thread: how many pictures were published, and how many of them were overwritten in
   // the slot before the main thread took them.
@@ -42,6 +45,7 @@ class FrameSlot {
   QImage pending_;
   bool fresh_ = false;
   std::uint64_t pendingSequence_ = 0;
+  std::int64_t pendingPosition_ = -1;
   std::uint64_t overwritten_ = 0;
 };
 

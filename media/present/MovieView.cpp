@@ -1,5 +1,7 @@
 #include "media/present/MovieView.h"
 
+#include <QCoreApplication>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -9,11 +11,21 @@ namespace gw {
 MovieView::MovieView(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted in paintEvent: Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  patience_.setSingleShot(true);
+  connect(&patience_, &QTimer::timeout, this, [this] {
+    failed(QStringLiteral("no picture within %1 s").arg(patience_.interval() / 1000.0, 0, 'g', 3));
+  });
 }
 
 MovieView::~MovieView() = default;
 
 void MovieView::setMovie(std::shared_ptr<Movie> movie) {
+  cancelChange();
+  if (watched_) stopWatching();
+  showMovie(std::move(movie));
+}
+
+void MovieView::showMovie(std::shared_ptr<Movie> movie) {
   if (movie == movie_) return;
   disconnect(frameConnection_);
   disconnect(stateConnection_);
@@ -34,7 +46,73 @@ void MovieView::resizeEvent(QResizeEvent* event) {
 }
 
 void MovieView::tellMovieTheSize() {
-  if (movie_) movie_->setTargetSize(size() * devicePixelRatioF());
+  const QSize pixels = size() * devicePixelRatioF();
+  if (movie_) movie_->setTargetSize(pixels);
+  if (next_) next_->setTargetSize(pixels);
+}
+
+void MovieView::changeMovie(std::shared_ptr<Movie> next, std::chrono::milliseconds patience) {
+  cancelChange();
+  if (watched_) stopWatching();
+  if (!next || next == movie_) return;
+  if (!movie_ || movie_->currentFrame().isNull()) {
+    // Nothing to keep on the screen: the next movie is shown now, its sound as the other's.
+    if (movie_) {
+      next->setMuted(movie_->muted());
+      next->setVolume(movie_->volume());
+    }
+    showMovie(next);
+    watch(next, patience);
+    emit movieChanged();
+    return;
+  }
+  next_ = std::move(next);
+  next_->setMuted(true);  // heard once it is seen
+  next_->setTargetSize(size() * devicePixelRatioF());
+  watch(next_, patience);
+}
+
+void MovieView::cancelChange() {
+  if (!next_) return;
+  stopWatching();
+  next_.reset();  // never from inside its own signal: only the view's owner and setMovie call this
+}
+
+void MovieView::watch(const std::shared_ptr<Movie>& movie, std::chrono::milliseconds patience) {
+  watched_ = movie.get();
+  watchedFrame_ = connect(movie.get(), &Movie::frameAvailable, this, [this] {
+    if (!watched_->currentFrame().isNull()) proven();
+  });
+  watchedFailure_ = connect(movie.get(), &Movie::attemptFailed, this, &MovieView::failed);
+  patience_.start(patience);
+}
+
+void MovieView::stopWatching() {
+  disconnect(watchedFrame_);
+  disconnect(watchedFailure_);
+  patience_.stop();
+  watched_ = nullptr;
+}
+
+void MovieView::proven() {
+  stopWatching();
+  if (!next_) return;  // it was shown already
+  std::shared_ptr<Movie> next = std::move(next_);
+  if (movie_) {
+    next->setMuted(movie_->muted());
+    next->setVolume(movie_->volume());
+  }
+  showMovie(std::move(next));  // the other one is let go here
+  emit movieChanged();
+}
+
+void MovieView::failed(const QString& why) {
+  stopWatching();
+  // A movie shown at once stays: there is nothing better to show. One still waiting goes, but
+  // not inside its own signal: once the event loop is back.
+  if (std::shared_ptr<Movie> dropped = std::move(next_))
+    QTimer::singleShot(0, this, [dropped = std::move(dropped)] {});
+  emit changeFailed(why);
 }
 
 QString MovieView::stateText() const {
@@ -50,10 +128,10 @@ QString MovieView::stateText() const {
 QString MovieView::connectionText(const Movie& movie) {
   const std::string_view sentence = movie.openError().sentence();
   if (!sentence.empty() && movie.state() != MovieState::Stopped)
-    return QString::fromUtf8(sentence.data(), qsizetype(sentence.size()));
+    return QCoreApplication::translate("gw::OpenError", std::string(sentence).c_str());
   switch (movie.state()) {
-    case MovieState::Connecting: return QStringLiteral("Connecting…");
-    case MovieState::Reconnecting: return QStringLiteral("Reconnecting…");
+    case MovieState::Connecting: return tr("Connecting…");
+    case MovieState::Reconnecting: return tr("Reconnecting…");
     case MovieState::Playing:
     case MovieState::Stopped: return {};
   }

@@ -1,7 +1,12 @@
 #include "media/source/StreamSource.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace gw {
 namespace {
+
+constexpr std::int64_t kEstimateMarginMs = 1000;
 
 class FormatSource final : public StreamSource {
  public:
@@ -39,6 +44,27 @@ class FormatSource final : public StreamSource {
       }
       av_packet_unref(&packet);
     }
+  }
+
+  std::int64_t startMs() const override {
+    return input_->start_time == AV_NOPTS_VALUE ? 0 : input_->start_time / 1000;
+  }
+
+  bool seek(std::int64_t positionMs) override {
+    if (videoIndex_ < 0 || !(input_->pb && (input_->pb->seekable & AVIO_SEEKABLE_NORMAL))) return false;
+    // An MPEG program stream has no index: libavformat finds a packet near the time by
+    // bisecting the file, any packet, not the key picture before it. A second earlier lands
+    // before the key picture of the interval (the recorder writes one every half second); the
+    // session looks further back when it did not.
+    const std::string_view format = input_->iformat->name;
+    const bool byEstimate = format == "mpeg" || format == "mpegts";
+    const std::int64_t position = std::max<std::int64_t>(0, positionMs - (byEstimate ? kEstimateMarginMs : 0));
+    // There, the start is a place in the file, not a time to look for.
+    if (byEstimate && position == 0) return avformat_seek_file(input_.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
+    const AVRational timeBase = input_->streams[videoIndex_]->time_base;
+    const std::int64_t target = av_rescale_q(startMs() + position, {1, 1000}, timeBase);
+    // The key picture at or before the target: decoding starts from a whole picture.
+    return avformat_seek_file(input_.get(), videoIndex_, INT64_MIN, target, target, 0) >= 0;
   }
 
  private:

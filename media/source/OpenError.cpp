@@ -1,5 +1,11 @@
 #include "media/source/OpenError.h"
 
+// The sentences are the user's words: the windows show them translated (context
+// "gw::OpenError"); the marks let the translation template find them. No Qt here.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 namespace gw {
 
 OpenError::OpenError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {
@@ -12,9 +18,11 @@ OpenError::OpenError(Kind kind, std::string detail) : kind_(kind), detail_(std::
 
 std::string_view OpenError::sentence() const {
   switch (kind_) {
-    case Kind::RefusedCredentials: return "Wrong user name or password";
-    case Kind::NoAnswer: return "Camera does not answer";
-    case Kind::HostNotFound: return "Camera not found";
+    case Kind::RefusedCredentials: return QT_TRANSLATE_NOOP("gw::OpenError", "Wrong user name or password");
+    case Kind::NoAnswer: return QT_TRANSLATE_NOOP("gw::OpenError", "Camera does not answer");
+    case Kind::HostNotFound: return QT_TRANSLATE_NOOP("gw::OpenError", "Camera not found");
+    case Kind::DescriptionTooLong:
+      return QT_TRANSLATE_NOOP("gw::OpenError", "The camera's description is too long");
     case Kind::None:
     case Kind::Unsupported:
     case Kind::Other: break;

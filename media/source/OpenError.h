@@ -18,6 +18,7 @@ class OpenError {
     NoAnswer,            // nothing answered at the address: connection refused, no route, no answer in time
     HostNotFound,        // the camera's host name has no address
     Unsupported,         // nothing in the stream this opener can play; another opener may
+    DescriptionTooLong,  // the camera's description (SDP) is longer than the receiver reads (LongAnswers.h)
     Other,               // stopped, or failed for a reason the user has no better word for
   };
 

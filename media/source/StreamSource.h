@@ -26,6 +26,13 @@ class StreamSource {
   // The next packet into `packet` (kVideo or kAudio in stream_index): 0, or a negative
   // AVERROR when the stream ended, failed or the interrupt callback said stop.
   virtual int read(AVPacket& packet) = 0;
+
+  // Files: where the file starts (its container's first timestamp, ms), against which
+  // positions are counted; 0 for a stream.
+  virtual std::int64_t startMs() const { return 0; }
+  // Files: the next read() comes from the key picture at or before `positionMs` (ms from
+  // startMs()); false when it cannot (a live stream). The caller flushes its decoders.
+  virtual bool seek(std::int64_t positionMs) { (void)positionMs; return false; }
 };
 
 // A source over a context opened by libavformat: its best picture and sound streams, the

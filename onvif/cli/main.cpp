@@ -22,7 +22,10 @@ constexpr const char* kHelp =
     "      listens for S seconds (default 5, at most 60). Prints one line per device, merged by\n"
     "      endpoint reference and by IP address, in the order of first reply: IP address, port\n"
     "      of the device service, endpoint reference, model (from the device's scopes), tab-\n"
-    "      separated.\n"
+    "      separated. Under a flood of answers each address counts a few per second and the\n"
+    "      at most 256 devices listed are those most like a camera on this network; when some\n"
+    "      had to be left out, standard error says \"More devices answered than can be listed;\n"
+    "      the list is incomplete\".\n"
     "  gridwatch-onvif profiles URL --user U --password-file F\n"
     "      Reads the device service at URL (http://host[:port]/onvif/device_service): maker,\n"
     "      model and firmware, then one line per media profile: token, name, encoding,\n"
@@ -68,6 +71,7 @@ int discover(const QStringList& args) {
                d.endpoint, d.hardware});
   }
   std::fflush(stdout);
+  if (search.incomplete()) std::fprintf(stderr, "gridwatch-onvif: %s\n", kListIncompleteText);
   return 0;
 }
 

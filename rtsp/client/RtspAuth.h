@@ -1,40 +1,28 @@
 #pragma once
-// The log-in answer of the stream-socket client: HTTP Basic and Digest (MD5, MD5-sess, qop
-// "auth" or none) over a user name and password, as cameras ask for them in a 401 answer.
-// Digest is chosen when the camera offers both. The password stays in this object; the
-// headers it makes are never shown (Basic holds the password in base64).
+// The log-in answer of the stream-socket client: the camera's RTSP 401 answered as HTTP does
+// (platform/HttpLogin: Basic, Digest). The password stays in this object; the headers it makes
+// are never shown.
+#include "platform/HttpLogin.h"
 #include "rtsp/client/RtspHandshake.h"
 
-#include <QByteArray>
 #include <QString>
-
-#include <map>
-#include <string>
 
 namespace gw::rtsp {
 
-// The parameters of one challenge ("Digest realm=\"x\", nonce=\"y\"") with lower-case names,
-// and its scheme (lower case) under "".
-std::map<std::string, std::string> parseChallenge(std::string_view challenge);
-
 class RtspCredentials : public RtspAuthorizer {
  public:
-  RtspCredentials(QString userName, QString password);
+  RtspCredentials(QString userName, QString password) : login_(std::move(userName), std::move(password)) {}
 
-  bool accept(const std::vector<std::string>& challenges) override;
-  std::string authorization(std::string_view method, std::string_view uri) override;
+  bool accept(const std::vector<std::string>& challenges) override { return login_.accept(challenges); }
+  std::string authorization(std::string_view method, std::string_view uri) override {
+    return login_.authorization(method, uri);
+  }
 
   // For tests: the client nonce used in Digest answers with qop (random unless set).
-  void setClientNonce(QByteArray cnonce) { cnonce_ = std::move(cnonce); }
+  void setClientNonce(QByteArray cnonce) { login_.setClientNonce(std::move(cnonce)); }
 
  private:
-  enum class Scheme { None, Basic, Digest };
-  QByteArray user_;
-  QByteArray password_;
-  Scheme scheme_ = Scheme::None;
-  std::map<std::string, std::string> digest_;
-  QByteArray cnonce_;
-  unsigned nonceCount_ = 0;
+  HttpLogin login_;
 };
 
 }  // namespace gw::rtsp

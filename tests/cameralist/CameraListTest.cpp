@@ -11,6 +11,7 @@
 #include "ui_CameraList.h"
 #include "ui_TableSource.h"
 #include "wall/CamsViewController.h"
+#include "wall/QTPlayerViewSubclass.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace gw;
 
@@ -80,7 +83,7 @@ TEST_F(CameraListTest, StoredCamerasKeepTheirPositionsThroughACommit) {
   ASSERT_EQ(list_->GetTotalCameraOnList(), 2);
   EXPECT_EQ(list_->objectValueForTableColumn(0), "Porch");
   EXPECT_EQ(positions(), (std::vector<int>{2, 5}));
-  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Online");
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Not connected") << "as its tile: nothing connected yet";
   EXPECT_TRUE(list_->rows()[0].nsParentImageObj()) << "the resource folder's Onyx.png";
   list_->handleListScreenView();
   EXPECT_FALSE(list_->cameraListWindow()->isVisible());
@@ -90,13 +93,13 @@ TEST_F(CameraListTest, StoredCamerasKeepTheirPositionsThroughACommit) {
   Common::setURLFoeCamIndex(4, "");
 }
 
-TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndReachTheStoreOnCommit) {
+TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndAreStoredAtOnce) {
   list_->handleListScreenView();  // loads the (empty) list
   EXPECT_EQ(list_->GetTotalCameraOnList(), 0);
   postAdd(found("First"));
   EXPECT_EQ(positions(), (std::vector<int>{1}));
-  EXPECT_EQ(Common::getNameCamForIndex(1), "") << "stored only at the commit";
-  list_->camsViewController()->doShowCameraViewControllerWindow();  // showing the wall commits
+  EXPECT_EQ(Common::getNameCamForIndex(1), "First") << "the wall shows a camera as soon as it is added";
+  list_->camsViewController()->doShowCameraViewControllerWindow();  // showing the wall commits again
   EXPECT_EQ(Common::getNameCamForIndex(1), "First");
   EXPECT_EQ(Common::getPasswordForCamIndex(1), "secret");
   EXPECT_EQ(Common::getImageNameForCamIndex(1), "Unknown_Icon");
@@ -122,6 +125,7 @@ TEST_F(CameraListTest, ChangesMadeInThePanelsSurviveShowingTheWall) {
   TableSource& table = list_->cameraManage()->tableSource();
   table.ui().camerasList->setCurrentRow(1);
   table.deleteButtonPressed();  // Yard
+  answerQuestion("Delete");
   table.ui().camerasList->setCurrentRow(0);
   table.ui().camName->setText("Front porch");
   table.ui().userName->setText("admin");
@@ -170,6 +174,7 @@ TEST_F(CameraListTest, RemovalClearsTheSlotAtOnceAndNewCamerasNeverTakeAListedPo
   EXPECT_TRUE(list_->ui().camDescriptionBox->isVisible());
   EXPECT_EQ(list_->ui().camName->text(), "Two");
   list_->segmentAction(1);
+  EXPECT_EQ(answerQuestion("Delete"), "Delete the camera \u201cTwo\u201d?");
   EXPECT_EQ(positions(), (std::vector<int>{1, 3}));
   for (const auto& value : {Common::getNameCamForIndex(2), Common::getURLForCamIndex(2), Common::getPortForCamIndex(2),
                             Common::getModelNameForCamIndex(2), Common::getImageNameForCamIndex(2)})
@@ -186,6 +191,78 @@ TEST_F(CameraListTest, RemovalClearsTheSlotAtOnceAndNewCamerasNeverTakeAListedPo
   list_->nsTableViewObj()->clearSelection();
   list_->removeCellAtSelectedRow();
   EXPECT_EQ(list_->GetTotalCameraOnList(), 4);
+}
+
+// Both ways of deleting a camera ask first, naming it; only Delete deletes.
+TEST_F(CameraListTest, DeletingACameraAsksFirstAndNamesIt) {
+  const struct {
+    const char* where;
+    std::function<void(CameraList&)> select;
+    std::function<void(CameraList&)> remove;
+  } ways[] = {
+      {"the list's Remove", [](CameraList& l) { l.nsTableViewObj()->setCurrentRow(1); },
+       [](CameraList& l) { l.segmentAction(1); }},
+      {"the camera manager's Delete",
+       [](CameraList& l) {
+         l.ManageCamera();
+         l.cameraManage()->tableSource().ui().camerasList->setCurrentRow(1);
+       },
+       [](CameraList& l) { l.cameraManage()->tableSource().deleteButtonPressed(); }},
+  };
+  for (const auto& way : ways) {
+    store(2, "Porch");
+    store(5, "Yard");
+    list_ = std::make_unique<CameraList>();
+    list_->doShowWindowCamList();
+    way.select(*list_);
+    way.remove(*list_);
+    QString detail;
+    EXPECT_EQ(answerQuestion("Cancel", &detail), "Delete the camera \u201cYard\u201d?") << way.where;
+    EXPECT_TRUE(detail.contains("position 5 of the wall")) << detail.toStdString();
+    EXPECT_EQ(Common::getNameCamForIndex(5), "Yard") << way.where << ": cancelled, nothing is deleted";
+    EXPECT_EQ(positions(), (std::vector<int>{2, 5})) << way.where;
+    way.remove(*list_);
+    EXPECT_EQ(answerQuestion("Delete"), "Delete the camera \u201cYard\u201d?") << way.where;
+    EXPECT_EQ(Common::getNameCamForIndex(5), "") << way.where;
+    EXPECT_EQ(positions(), (std::vector<int>{2})) << way.where;
+    EXPECT_EQ(Common::getNameCamForIndex(2), "Porch") << way.where;
+    if (list_->cameraManage()) list_->cameraManage()->closeWin();
+    store(2, "");
+  }
+}
+
+// A camera the camera manager stores is listed at once; its row's status says what its tile
+// says, and its details read as text, not as fields to type into.
+TEST_F(CameraListTest, CamerasStoredElsewhereAreListedAndTheirStatusIsTheTiles) {
+  list_->doShowWindowCamList();
+  list_->ManageCamera();
+  TableSource& table = list_->cameraManage()->tableSource();
+  table.ui().camName->setText("Gate");
+  table.ui().camUrl->setText("127.0.0.1");
+  table.ui().camPort->setText("1");  // nobody answers there
+  table.ui().displayLocation->setCurrentIndex(4);
+  table.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  list_->cameraManage()->closeWin();
+  ASSERT_EQ(list_->GetTotalCameraOnList(), 1);
+  EXPECT_EQ(list_->objectValueForTableColumn(0), "Gate");
+  EXPECT_EQ(positions(), (std::vector<int>{4}));
+
+  list_->camsViewController()->doShowCameraViewControllerWindow();  // the new camera connects
+  const QTPlayerViewSubclass* tile = list_->camsViewController()->descriptor(4)->camera();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tile->stateText() == "Camera does not answer"; }, 20000))
+      << tile->stateText().toStdString();
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Camera does not answer");
+  list_->camsViewController()->disConnectAll();
+  EXPECT_EQ(list_->rows()[0].nsStringChildText(), "Status:Not connected");
+
+  list_->nsTableViewObj()->setCurrentRow(0);
+  const QList<QLineEdit*> details = list_->ui().camDescriptionBox->findChildren<QLineEdit*>();
+  ASSERT_FALSE(details.isEmpty());
+  for (const QLineEdit* f : details) {
+    EXPECT_TRUE(f->isReadOnly()) << f->objectName().toStdString();
+    EXPECT_FALSE(f->hasFrame()) << f->objectName().toStdString() << " looks like a field to type into";
+  }
 }
 
 TEST_F(CameraListTest, PicturesComeFromTheDocumentsFolderFirst) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -66,4 +67,37 @@ TEST(SettingsPanel, LoadsTheStoreAndSavesOneCameraOnly) {
     Common::setURLFoeCamIndex(k, "");
     Common::storeText(QStringLiteral("RecTimeCam%1").arg(k), "");
   }
+}
+
+// The sub stream address and the wall's stream: loaded, checked like the main stream's address
+// (the alert names the sub stream), stored with the camera.
+TEST(SettingsPanel, SubStreamAddressAndWallStreamAreLoadedCheckedAndSaved) {
+  SettingsPanel panel;
+  panel.doShowWindow();
+  Common::setURLFoeCamIndex(4, "192.0.2.40");
+  Common::setSubStreamURLForCamIndex(4, "rtsp://192.0.2.40:554/sub");
+  panel.loadSettings();
+  EXPECT_EQ(panel.camSubStreamUrl(4)->text(), "rtsp://192.0.2.40:554/sub");
+  EXPECT_EQ(panel.camWallStream(4)->currentText(), "sub stream");
+  EXPECT_EQ(panel.camSubStreamUrl(5)->text(), "");
+
+  panel.camSubStreamUrl(4)->setText("rtsp://admin:pw@192.0.2.40/sub");
+  panel.saveSettingsCam(4);
+  EXPECT_TRUE(takeAlert().startsWith("The sub stream address must not hold a user name or password."));
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(4), "rtsp://192.0.2.40:554/sub") << "nothing is saved";
+
+  panel.camSubStreamUrl(4)->setText(" rtsp://192.0.2.40:554/stream2 ");
+  panel.camWallStream(4)->setCurrentIndex(1);
+  panel.saveSettingsCam(4);
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(4), "rtsp://192.0.2.40:554/stream2");
+  EXPECT_EQ(Common::getWallStreamForCamIndex(4), "main");
+  panel.loadSettings();
+  EXPECT_EQ(panel.camWallStream(4)->currentText(), "main stream");
+  panel.camSubStreamUrl(4)->clear();
+  panel.camWallStream(4)->setCurrentIndex(0);
+  panel.saveSettingsCam(4);
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(4), "") << "one stream again";
+  EXPECT_EQ(Common::getWallStreamForCamIndex(4), "");
+  Common::removeCameraKeys(4);
 }

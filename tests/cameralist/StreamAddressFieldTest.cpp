@@ -94,6 +94,7 @@ TEST(StreamAddressField, TheCameraManagerStoresItWithTheCameraAndEmptiesItWithTh
   EXPECT_EQ(Common::getStreamURLForCamIndex(6), "rtsp://relay.example:8554/frontdoor");
   EXPECT_EQ(Common::getStreamURLForCamIndex(5), "");
   t.deleteButtonPressed();
+  answerQuestion("Delete");
   EXPECT_EQ(Common::getStreamURLForCamIndex(6), "");
   EXPECT_EQ(u.streamUrl->text(), "");
 }

@@ -66,8 +66,8 @@ TEST_F(TableSourceTest, AddChecksInOrderAndStoresOnlyWhenAllPass) {
     int position;
     const char* alert;  // "" when the camera is added
   } cases[] = {
-      {"", "a", "b", 4, "Please fill the all fields."},  // empty first, before the mismatch
-      {"Gate", "", "", 5, "Please fill the all fields."},
+      {"", "a", "b", 4, "Please enter a name for the camera."},  // empty first, before the mismatch
+      {"Gate", "", "", 5, "Please enter the password for the user name \u201cadmin\u201d."},
       {"Porch", "a", "b", 4, "Passwords not match. Please enter the passwords again"},
       {"Porch", "a", "a", 4, "Camera name already exists."},  // name before position
       {"Gate", "a", "a", 4, "This position already used by another camera."},
@@ -85,6 +85,22 @@ TEST_F(TableSourceTest, AddChecksInOrderAndStoresOnlyWhenAllPass) {
   }
   EXPECT_EQ(Common::getURLForCamIndex(6), "10.0.0.9");
   EXPECT_EQ(Common::getPasswordForCamIndex(6), "a");
+
+  // Without a user name and password; without an HTTP port when a stream address is given.
+  TableSource t;
+  t.view();
+  fill(t, "Relay", "", "", 7);
+  t.ui().userName->clear();
+  t.ui().camPort->clear();
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "Please enter the camera's HTTP port (80 for most cameras).");
+  EXPECT_EQ(t.view()->focusWidget(), t.ui().camPort) << "the refused field has the focus";
+  t.ui().streamUrl->setText("rtsp://10.0.0.9:8554/relay");
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::getNameCamForIndex(7), "Relay");
+  EXPECT_EQ(Common::getUserNameForCamIndex(7), "");
+  Common::setStreamURLForCamIndex(7, "");
 }
 
 TEST_F(TableSourceTest, AddAndSaveRefuseAHostFieldThatIsNotAHostOrAnAddress) {
@@ -160,7 +176,7 @@ TEST_F(TableSourceTest, DeleteAndSaveReachTheSelectedCameraWhenTwoShareAName) {
   select(t, 1);
   EXPECT_EQ(t.ui().camUrl->text(), "10.0.0.8");
   t.deleteButtonPressed();
-  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(answerQuestion("Delete"), "Delete the camera \u201cDoor\u201d?");
   EXPECT_EQ(Common::getNameCamForIndex(8), "");
   EXPECT_EQ(Common::getNameCamForIndex(3), "Door");
   ASSERT_EQ(t.numberOfRowsInTableView(), 1);
@@ -197,3 +213,26 @@ TEST_F(TableSourceTest, WebPageNeedsAHost) {
 }
 
 }  // namespace
+
+// Added by hand with two streams: the sub stream address is checked like the main one and
+// stored beside it; selecting the camera shows it again.
+TEST_F(TableSourceTest, AddByHandStoresTheSubStreamAddressBesideTheMainOne) {
+  TableSource t;
+  t.view();
+  fill(t, "Gate", "a", "a", 5);
+  t.ui().streamUrl->setText("rtsp://10.0.0.9:554/main");
+  t.ui().subStreamUrl->setText("http://10.0.0.9/sub");
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "The sub stream address must be an RTSP address such as rtsp://192.0.2.10:554/stream2.");
+  EXPECT_EQ(Common::getNameCamForIndex(5), "");
+  t.ui().subStreamUrl->setText("rtsp://10.0.0.9:554/sub ");
+  t.addButtonPressed();
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(5), "rtsp://10.0.0.9:554/main");
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(5), "rtsp://10.0.0.9:554/sub");
+  t.setFieldsEmpty();
+  EXPECT_EQ(t.ui().subStreamUrl->text(), "");
+  select(t, 0);
+  EXPECT_EQ(t.ui().subStreamUrl->text(), "rtsp://10.0.0.9:554/sub");
+  Common::removeCameraKeys(5);
+}

@@ -192,3 +192,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// Two presentations per camera (--sub-size): each decodes with its own codec and size, has its
+// own sound or none, keeps its key frames a second apart and carries the send timestamp; the
+// control port tells which of them each client plays.
+TEST(CamsimTwoStreams, ServesMainAndSubEachAsAskedAndCountsTheirClients) {
+  CamsimProcess cams({.codec = "h264", .audio = "aac", .subSize = "320x180", .subCodec = "mpeg4", .subAudio = "none"});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  const struct {
+    std::string url;
+    const char* video;
+    int width, height;
+    const char* audio;  // "" for none
+  } streams[] = {{cams.rtspUrl(1), "h264", 640, 480, "aac"}, {cams.subRtspUrl(1), "mpeg4", 320, 180, ""}};
+  for (const auto& s : streams) {
+    const auto picture = std::filesystem::temp_directory_path() /
+                         ("camsim-two-" + std::to_string(getpid()) + "-" + s.video + ".png");
+    ChildProcess prober({GRIDWATCH_FFPROBE, "-v", "error", "-rtsp_transport", "tcp", "-show_entries",
+                         "stream=index,codec_name,width,height:packet=stream_index,flags", "-of", "compact",
+                         "-read_intervals", "%+3", s.url});
+    ChildProcess grabber({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i", s.url,
+                          "-frames:v", "35", "-update", "1", "-y", picture.string()});
+    ASSERT_EQ(prober.wait(30s), 0) << prober.output();
+    ASSERT_EQ(grabber.wait(30s), 0) << grabber.output();
+    const std::string& probe = prober.output();
+    EXPECT_NE(probe.find("stream|index=0|codec_name=" + std::string(s.video) + "|width=" + std::to_string(s.width) +
+                         "|height=" + std::to_string(s.height)),
+              std::string::npos)
+        << probe;
+    EXPECT_EQ(probe.find("stream|index=1") != std::string::npos, *s.audio != 0) << probe;
+    for (const int d : keyFrameDistances(probe)) EXPECT_EQ(d, 25) << s.url;
+    std::string output;
+    EXPECT_EQ(runProgram({GRIDWATCH_CAMSIM_STAMP, picture.string()}, 10s, &output), 0) << output;
+    std::filesystem::remove(picture);
+  }
+
+  ChildProcess subViewer({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i",
+                          cams.subRtspUrl(1), "-t", "20", "-f", "null", "-"});
+  EXPECT_TRUE(cams.waitForClients(1, [](const CamsimClients& c) { return c.sub == 1 && c.main == 0; }, 15s));
+  ChildProcess mainViewer({GRIDWATCH_FFMPEG, "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i",
+                           cams.rtspUrl(1), "-t", "20", "-f", "null", "-"});
+  EXPECT_TRUE(cams.waitForClients(1, [](const CamsimClients& c) { return c.sub == 1 && c.main == 1; }, 15s));
+}
+
+}  // namespace
+}  // namespace gw::test

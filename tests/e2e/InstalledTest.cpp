@@ -72,13 +72,34 @@ class Installed : public ::testing::Test {
   static inline bool installed_ = false;
 };
 
-TEST_F(Installed, TellsItsVersionAndLive555sWithoutADisplay) {
+TEST_F(Installed, TellsItsVersionAndItsLibrariesWithoutADisplay) {
   // Nothing that could stand in for a display: no X, no Wayland, no offscreen platform.
   const RunResult r = run({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
                            program("gridwatch"), "--version"},
                           Env{}, 30s);
   EXPECT_TRUE(exitedWith(r.status, 0)) << "wait status " << r.status << ", output:\n" << r.out;
-  EXPECT_EQ(r.out, "Gridwatch " + env("GW_VERSION") + "\nLIVE555 " + env("GW_LIVE555_VERSION") + "\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("FFmpeg ")),
+            "Gridwatch " + env("GW_VERSION") + "\nLIVE555 " + env("GW_LIVE555_VERSION") + "\n");
+  EXPECT_NE(r.out.find("\nQt 6."), std::string::npos) << r.out;
+}
+
+// What the desktop and software centres read of the installation passes their own checks; the
+// icon is there at every size of the theme, the manual page too.
+TEST_F(Installed, LooksInstalledToTheDesktop) {
+  const std::string share = prefix_ + "/share";
+  const std::string desktop = share + "/applications/example.kelvo.Gridwatch.desktop";
+  const RunResult desktopCheck = run({"/bin/sh", "-c", "desktop-file-validate \"$0\" 2>&1", desktop}, Env{}, 30s);
+  EXPECT_TRUE(exitedWith(desktopCheck.status, 0) && desktopCheck.out.empty()) << desktopCheck.out;
+  const std::string metainfo = share + "/metainfo/example.kelvo.Gridwatch.metainfo.xml";
+  const RunResult metaCheck = run({"appstreamcli", "validate", "--no-net", metainfo}, Env{}, 60s);
+  EXPECT_TRUE(exitedWith(metaCheck.status, 0)) << metaCheck.out;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string dims = std::to_string(size) + "x" + std::to_string(size);
+    const QImage icon(QString::fromStdString(share + "/icons/hicolor/" + dims + "/apps/gridwatch.png"));
+    EXPECT_EQ(icon.size(), QSize(size, size)) << dims;
+  }
+  EXPECT_TRUE(fs::exists(share + "/icons/hicolor/scalable/apps/gridwatch.svg"));
+  EXPECT_EQ(readFile(share + "/man/man1/gridwatch.1").rfind(".TH GRIDWATCH 1 ", 0), 0u);
 }
 
 TEST_F(Installed, NeedsNoGStreamerLibrary) {

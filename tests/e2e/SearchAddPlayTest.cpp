@@ -28,6 +28,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTest>
+#include <QLabel>
 #include <QTimer>
 
 using namespace gw;
@@ -43,13 +45,6 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   setenv("GRIDWATCH_NDCP_LOG", (std::string(std::getenv("HOME")) + "/ndcp.log").c_str(), 1);
   const char* camsimProgram = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsimProgram);
-  gw::test::netns::Process simulator(gw::test::netns::Cameras()[0], camsimProgram,
-                           {"--ndcp", "--ndcp-faults", "twice", "--host", "192.0.2.11", "--base-port", "8554",
-                            "--name-prefix", "Porch", "--width", "320", "--height", "240"});
-  ASSERT_TRUE(simulator.ready());
-  auto drive = gw::test::netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
-  auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
-
   Common::setApplicationSetupFlag("NOTSET");
   GridwatchApplicationController app;
   app.awakeFromNib();
@@ -62,20 +57,41 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   CameraManager* manager = list->cameraManage();
   ASSERT_TRUE(manager && manager->ConfigPanel()->isVisible());
   SearchCamera& search = manager->searchCamera();
+  bool finished = false;
+  QObject::connect(&search, &SearchCamera::searchFinished, [&] { finished = true; });
+  QDialog* progress = search.cameraDiscoveryStatusController()->discoveryStatusWindow();
+
+  // Before any camera is on the network: Escape ends the search at once, and it says that it
+  // found nothing.
+  search.ui().btnSearchCamera->click();
+  ASSERT_TRUE(progress->isVisible());
+  QElapsedTimer cancelled;
+  cancelled.start();
+  QTest::keyClick(progress, Qt::Key_Escape);
+  ASSERT_TRUE(waitFor([&] { return finished; }, 5000)) << "Escape did not end the search";
+  EXPECT_LT(cancelled.elapsed(), 3000) << "ended at once, not at the search's own end";
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "0");
+  EXPECT_EQ(search.ui().searchResult->text(), "No cameras found");
+  ASSERT_TRUE(waitFor([&] { return !search.isSearching(); }, 5000));
+  finished = false;
+
+  gw::test::netns::Process simulator(gw::test::netns::Cameras()[0], camsimProgram,
+                           {"--ndcp", "--ndcp-faults", "twice", "--host", "192.0.2.11", "--base-port", "8554",
+                            "--name-prefix", "Porch", "--width", "320", "--height", "240"});
+  ASSERT_TRUE(simulator.ready());
+  auto drive = gw::test::netns::Responder(1, {"--twice", "--camera", "port=8081,model=KELVO:LANCE,name=Drive,location=Garden"});
+  auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:X9,name=Shed"});
 
   int ticks = 0;
   QTimer heartbeat;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
   heartbeat.start(100);
-  bool finished = false;
-  QObject::connect(&search, &SearchCamera::searchFinished, [&] { finished = true; });
   QElapsedTimer clock;
   clock.start();
   search.ui().btnSearchCamera->click();
   search.ui().btnSearchCamera->click();  // a second press while searching starts nothing
-  QDialog* progress = search.cameraDiscoveryStatusController()->discoveryStatusWindow();
   EXPECT_TRUE(progress->isVisible());
-  EXPECT_FALSE(progress->close()) << "the user cannot close the progress window";
   screenshot("search-progress");
   ASSERT_TRUE(waitFor([&] { return finished; }, 25000)) << "the search did not end";
   const qint64 took = clock.elapsed();
@@ -88,6 +104,7 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   const QList<SearchCameraObject>& found = search.camerasList();
   ASSERT_EQ(found.size(), 3) << "each camera once, whatever it answered";
   EXPECT_EQ(search.ui().numberOfCameraSearched->text(), "3");
+  EXPECT_EQ(search.ui().searchResult->text(), "");
   EXPECT_EQ(search.ui().camerasListView->rowCount(), 3);
   const int porch = rowOf(found, "192.0.2.11");
   const int drivewayRow = rowOf(found, "192.0.2.12");
@@ -117,14 +134,13 @@ TEST(SearchAddPlay, FoundCamerasAreListedOnceAndTheAddedOnePlaysOnTheWall) {
   manager->closeWin();
   screenshot("camera-list");
 
-  // Showing the wall commits the list; the next connect plays the stored camera.
+  // The camera is stored as it is added; showing the wall plays it, without Connect All.
   app.menuItem2By2Pressed();
   EXPECT_EQ(Common::getNameCamForIndex(1), added.camName());
   EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
   EXPECT_EQ(Common::getPortForCamIndex(1), "8554");
   EXPECT_EQ(Common::getModelNameForCamIndex(1), found[porch].camera.modelName());
   EXPECT_EQ(Common::getPasswordForCamIndex(1), Common::getDefaultCameraPassword());
-  app.ConnectAll();
   CamsViewController* wall = list->camsViewController();
   ASSERT_TRUE(wall->descriptor(1)->movie());
   EXPECT_TRUE(waitFor([&] { return wall->descriptor(1)->movie()->currentFrameSequence() > 5; }, 20000))

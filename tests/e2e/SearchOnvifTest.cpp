@@ -1,8 +1,9 @@
 // ONVIF beside NDCP in the search window: on a private test network, two cameras that answer
 // only ONVIF, one that answers only NDCP and one that answers both are found in one search and
 // listed once each with the protocol they answered by. Wrong credentials give a clear message;
-// with the right ones the user picks the sub-stream profile of a camera, adds it, and once the
-// wall has been shown the slot holds that profile's stream address, which plays (320 × 240).
+// with the right ones the camera's profiles fill both of its streams (the most pixels the main,
+// the fewest the sub stream), the user adds it, and once the wall has been shown the slot holds
+// both addresses, and its small tile plays the sub stream (320 × 240).
 //
 // In-process, offscreen, with the real discovery library, the real ONVIF calls and the real
 // camera simulator on the camera hosts; GW_SCREENSHOT_DIR (and a display) saves screenshots.
@@ -51,15 +52,12 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   const char* camsim = std::getenv("GW_CAMSIM");
   ASSERT_TRUE(camsim);
   const auto& hosts = gw::test::netns::Cameras();
-  // .11: ONVIF only, its sub profile served by a second, 320 x 240 simulator on the same host;
-  // both on a path of their own, so only the stored stream address reaches them.
+  // .11: ONVIF only, a main and a sub stream, each on a path of its own, so only the stored
+  // stream addresses reach them.
   gw::test::netns::Process porch(hosts[0], camsim,
-                       {"--onvif", "--host", "192.0.2.11", "--base-port", "8554", "--onvif-sub-base-port", "9554",
-                        "--name-prefix", "Porch", "--password", "porch-pw", "--onvif-clock-offset", "-5400", "--path",
-                        "Streaming/Channels/1"});
-  gw::test::netns::Process porchSub(hosts[0], camsim,
-                          {"--host", "192.0.2.11", "--base-port", "9554", "--width", "320", "--height", "240", "--path",
-                           "Streaming/Channels/1"});
+                       {"--onvif", "--host", "192.0.2.11", "--base-port", "8554", "--name-prefix", "Porch", "--password",
+                        "porch-pw", "--onvif-clock-offset", "-5400", "--path", "Streaming/Channels/1", "--sub-size",
+                        "320x240", "--sub-path", "Streaming/Channels/2"});
   // .12: ONVIF only, HTTP Digest, answering every Probe twice.
   gw::test::netns::Process gate(hosts[1], camsim,
                       {"--onvif", "--onvif-auth", "digest", "--onvif-twice", "--host", "192.0.2.12", "--base-port",
@@ -68,7 +66,7 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   auto shed = gw::test::netns::Responder(2, {"--camera", "port=8082,model=KELVO:ROOK,name=Shed"});
   gw::test::netns::Process yard(hosts[3], camsim,
                       {"--ndcp", "--onvif", "--host", "192.0.2.14", "--base-port", "8554", "--name-prefix", "Yard"});
-  ASSERT_TRUE(porch.ready() && porchSub.ready() && gate.ready() && yard.ready());
+  ASSERT_TRUE(porch.ready() && gate.ready() && yard.ready());
 
   Common::setApplicationSetupFlag("NOTSET");
   GridwatchApplicationController app;
@@ -120,38 +118,45 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   openAlert()->close();
   EXPECT_EQ(list->GetTotalCameraOnList(), 0);
 
-  // The right password: two profiles; the sub stream is chosen and added.
+  // The right password: two profiles fill the two streams, the user's choice of either stands.
   search.ui().password->setText("porch-pw");
   chooser->readButton()->click();
   ASSERT_TRUE(waitFor([&] { return chooser->reading().has_value(); }, 15000)) << chooser->status()->text().toStdString();
   ASSERT_EQ(chooser->profiles()->count(), 2);
   EXPECT_EQ(chooser->profiles()->itemText(0), "MainStream: 640 \u00D7 480 MPEG4");
   EXPECT_EQ(chooser->profiles()->itemText(1), "SubStream: 320 \u00D7 240 MPEG4");
+  EXPECT_EQ(chooser->profiles()->currentIndex(), 0) << "the most pixels: the main stream";
+  EXPECT_EQ(chooser->subProfiles()->currentText(), "SubStream: 320 \u00D7 240 MPEG4") << "the fewest: the sub stream";
   EXPECT_EQ(search.ui().camModel->text(), "Gridwatch:Camsim ONVIF");
-  chooser->profiles()->setCurrentIndex(1);
+  chooser->subProfiles()->setCurrentIndex(0);  // no sub stream: one stream is stored
   emit chooser->profileChosen();
-  EXPECT_EQ(search.ui().camPortReadOnly->text(), "9554");
+  EXPECT_FALSE(chooser->chosenSubProfile());
+  chooser->subProfiles()->setCurrentIndex(2);
+  emit chooser->profileChosen();
+  EXPECT_EQ(search.ui().camPortReadOnly->text(), "8554");
   screenshot("search-onvif-profile");
   search.ui().btnAdd->click();
   ASSERT_EQ(list->GetTotalCameraOnList(), 1);
   const DataObject added = list->cameras().first();
-  EXPECT_EQ(added.streamURL(), "rtsp://192.0.2.11:9554/Streaming/Channels/1");
-  EXPECT_EQ(added.camPort(), "9554");
+  EXPECT_EQ(added.streamURL(), "rtsp://192.0.2.11:8554/Streaming/Channels/1");
+  EXPECT_EQ(added.subStreamURL(), "rtsp://192.0.2.11:8554/Streaming/Channels/2");
+  EXPECT_EQ(added.camPort(), "8554");
   EXPECT_EQ(added.imageName(), "Unknown_Icon");
   manager->closeWin();
 
-  // The wall commits the list: host, RTSP port and the stream address are in the slot.
+  // The wall commits the list: host, RTSP port and both stream addresses are in the slot.
   app.menuItem2By2Pressed();
   EXPECT_EQ(Common::getURLForCamIndex(1), "192.0.2.11");
-  EXPECT_EQ(Common::getPortForCamIndex(1), "9554");
-  EXPECT_EQ(Common::getStreamURLForCamIndex(1), "rtsp://192.0.2.11:9554/Streaming/Channels/1");
+  EXPECT_EQ(Common::getPortForCamIndex(1), "8554");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(1), "rtsp://192.0.2.11:8554/Streaming/Channels/1");
+  EXPECT_EQ(Common::getSubStreamURLForCamIndex(1), "rtsp://192.0.2.11:8554/Streaming/Channels/2");
   EXPECT_EQ(Common::getModelNameForCamIndex(1), "Gridwatch:Camsim ONVIF");
-  const StreamAddress stored = streamAddressForCamIndex(1);
-  EXPECT_EQ(stored.url, "rtsp://192.0.2.11:9554/Streaming/Channels/1");
-  EXPECT_EQ(stored.password, "porch-pw");
+  const StreamAddress stored = subStreamAddressForCamIndex(1);
+  EXPECT_EQ(stored.url, "rtsp://192.0.2.11:8554/Streaming/Channels/2");
+  EXPECT_EQ(stored.password, "porch-pw") << "the sub stream has the camera's credentials";
 
-  // The stored address plays the sub stream, and so does the wall's tile (the default path on
-  // that host and port would find nothing).
+  // The stored sub address plays the sub stream, and so does the wall's small tile (the
+  // default path on that host and port would find nothing).
   auto movie = Movie::movieWithURL(QUrl(urlWithCredentials(stored.url, stored.userName, stored.password)));
   ASSERT_TRUE(movie);
   ASSERT_TRUE(waitFor(
@@ -166,6 +171,8 @@ TEST(SearchOnvif, CamerasOfBothProtocolsAreListedOnceAndAChosenSubStreamIsStored
   CamsViewController* wall = list->camsViewController();
   ASSERT_TRUE(wall->descriptor(1)->movie());
   EXPECT_TRUE(waitFor([&] { return wall->descriptor(1)->movie()->currentFrameSequence() > 3; }, 20000));
+  EXPECT_TRUE(waitFor([&] { return wall->descriptor(1)->movie()->pictureSize() == QSize(320, 240); }, 5000))
+      << "the four-tile wall shows the sub stream";
   screenshot("wall-onvif");
   app.DisConnectAll();
 }

@@ -41,6 +41,7 @@ std::int64_t wallClockMs() {
 struct Slot {
   std::string name;
   int port;
+  std::string subStream{};  // the camera's sub stream address, if it has one
 };
 
 // The settings file the program reads at start: the cameras in slots 1 … n, on loopback, and
@@ -54,6 +55,7 @@ void writeProfile(const std::vector<Slot>& profileSlots) {
     ini << "NameCam" << k + 1 << "=" << profileSlots[k].name << "\n";
     ini << "URLCam" << k + 1 << "=127.0.0.1\n";
     ini << "PortCam" << k + 1 << "=" << profileSlots[k].port << "\n";
+    if (!profileSlots[k].subStream.empty()) ini << "SubStreamURLCam" << k + 1 << "=" << profileSlots[k].subStream << "\n";
   }
 }
 
@@ -366,6 +368,90 @@ TEST(Wall, ACameraThatAcceptsAndNeverAnswersLeavesTheWindowResponsive) {
   ASSERT_TRUE(status) << "the program did not quit";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n"
                                                                 << wall.programLog();
+  expectNoSanitizerReport(readFile(env("HOME") + "/gridwatch.err"));
+}
+
+// Share of an area's pixels that are not black: near 0 for a tile or screen with no picture.
+double litShare(const QImage& shot, const QRect& area) {
+  const QRect r = area.intersected(shot.rect());
+  if (r.isEmpty()) return 0;
+  int lit = 0;
+  for (int y = r.top(); y <= r.bottom(); y += 2)
+    for (int x = r.left(); x <= r.right(); x += 2) {
+      const QRgb p = shot.pixel(x, y);
+      if (qRed(p) + qGreen(p) + qBlue(p) > 48) ++lit;
+    }
+  return double(lit) / (((r.width() + 1) / 2) * ((r.height() + 1) / 2));
+}
+
+// Cameras with a main (640 x 480) and a sub stream (320 x 240): the nine-tile wall plays the
+// sub streams; a double click takes a tile to full screen on its main stream and Escape back to
+// the sub stream, and through both changes a screen grab every 20 ms never finds the tile's
+// place black: it keeps the last picture of the stream it leaves until the other one shows.
+TEST(Wall, ATileChangingStreamsNeverGoesBlack) {
+  CamsimProcess cams({.cameras = 4, .subSize = "320x240"});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  std::vector<Slot> profileSlots;
+  for (int k = 1; k <= 4; ++k) profileSlots.push_back({cams.cameraName(k), cams.port(k), cams.subRtspUrl(k)});
+  writeProfile(profileSlots);
+  WallSession wall;
+  ASSERT_TRUE(wall.ok()) << wall.whyNot();
+  wall.key("ctrl+9");
+  QRect box;
+  std::array<TileRects, 9> tiles{};
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QImage shot = wall.grab();
+        box = locateDisplayBox(shot);
+        if (box.isEmpty()) return false;
+        tiles = nineTileRects(box);
+        return bool(stampsOf(shot, tiles, {1, 2, 3, 4}));
+      },
+      90s, 250ms))
+      << wall.programLog();
+  auto serves = [&](int k, char stream) {
+    const auto c = cams.clients(k);
+    return c && (stream == 'm' ? c->main == 1 && c->sub == 0 : c->sub == 1 && c->main == 0);
+  };
+  ASSERT_TRUE(waitFor([&] { return serves(1, 's') && serves(2, 's') && serves(3, 's') && serves(4, 's'); }, 30s))
+      << "the nine-tile wall does not play the sub streams";
+
+  const QRect screen(QPoint(0, 0), wall.screenSize());
+  const struct {
+    const char* change;
+    std::function<void()> act;
+    char stream;  // what camera 2 serves once the change is over
+    QRect area;   // where its picture is, throughout
+  } changes[] = {
+      {"full screen", [&] { wall.click(tiles[1].view.center(), 2); }, 'm', pictureRectIn(tiles[1].view)},
+      {"back", [&] { wall.key("Escape"); }, 's', pictureRectIn(tiles[1].view)},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    c.act();
+    int grabs = 0;
+    int blackGrabs = 0;
+    const auto until = Clock::now() + 30s;
+    std::optional<Clock::time_point> doneAt;
+    while (Clock::now() < until && (!doneAt || Clock::now() < *doneAt + 1s)) {
+      const QImage shot = wall.grab();
+      // In full screen the tile's picture fills the middle of the screen; on the wall it sits in
+      // its tile; during the moment between, it is in one place or the other.
+      const bool full = locateDisplayBox(shot).isEmpty();
+      const QRect area = full ? pictureRectIn(screen) : c.area;
+      if (litShare(shot, area) < 0.5) {
+        if (!blackGrabs++) shot.save(QString::fromStdString(env("HOME") + "/black-" + c.change + ".png"));
+      }
+      ++grabs;
+      if (!doneAt && serves(2, c.stream)) doneAt = Clock::now();
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(doneAt) << "camera 2 does not serve the expected stream";
+    EXPECT_EQ(blackGrabs, 0) << "of " << grabs << " grabs";
+  }
+  const std::optional<int> status = wall.quit();
+  ASSERT_TRUE(status) << "the program did not quit";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << wall.programLog();
   expectNoSanitizerReport(readFile(env("HOME") + "/gridwatch.err"));
 }
 

@@ -12,6 +12,8 @@ there (yet).
                                           "name<TAB>key;key" a line
   atspi.py APP app-name                   the names of the applications on the bus
   atspi.py APP windows                    the roles and names of the open windows
+  atspi.py APP items LIST                 the items of a list: "role<TAB>name<TAB>states<TAB>
+                                          description" a line, in the list's order
   atspi.py APP sweep [WINDOW]             every control a user can reach that breaks the
                                           accessibility rules, one "window<TAB>role<TAB>name<TAB>
                                           what is wrong" a line (nothing when all is well); in
@@ -45,7 +47,9 @@ def walk(root):
 
 def states(node):
     wanted = {pyatspi.STATE_CHECKED: "checked", pyatspi.STATE_ENABLED: "enabled",
-              pyatspi.STATE_SHOWING: "showing", pyatspi.STATE_PRESSED: "pressed"}
+              pyatspi.STATE_SHOWING: "showing", pyatspi.STATE_PRESSED: "pressed",
+              pyatspi.STATE_SELECTED: "selected", pyatspi.STATE_SELECTABLE: "selectable",
+              pyatspi.STATE_FOCUSED: "focused"}
     present = node.getState().getStates()
     return sorted(text for state, text in wanted.items() if state in present)
 
@@ -174,6 +178,14 @@ def main(argv):
         for top in app:
             if top is not None and top.name == argv[3]:
                 print("\n".join("%s\t%s" % (name, ";".join(keys)) for name, keys in menu_keys(top)))
+                return 0
+        return 1
+    if argv[2] == "items":
+        for node in walk(app):
+            if node.name == argv[3] and node.getRoleName() == "list":
+                for item in node:
+                    if item is not None:
+                        print(item.getRoleName(), item.name, ",".join(states(item)), item.description, sep="\t")
                 return 0
         return 1
     if argv[2] == "windows":

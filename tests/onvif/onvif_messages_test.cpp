@@ -3,6 +3,7 @@
 // built here checked by the simulator's own, separately written, UsernameToken check.
 #include "OnvifSoap.h"
 #include "onvif/cli/TerminalText.h"
+#include "onvif/AnswerBudget.h"
 #include "onvif/DeviceDirectory.h"
 #include "onvif/SoapMessages.h"
 #include "onvif/WsDiscoveryMessages.h"
@@ -92,6 +93,73 @@ TEST(DeviceDirectory, MergesByEndpointAndByAddressAndStaysBounded) {
   for (int i = 0; i < 1000; ++i)
     d.add(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250), one(QStringLiteral("urn:uuid:x%1").arg(i), "http://10.0.0.1/"));
   EXPECT_EQ(d.devices().size(), DeviceDirectory::kMaxDevices);
+}
+
+// Under a flood the cap goes to the answers most like a camera here: one from an address that
+// is its own service host ranks above one naming another host, on-link above foreign, an
+// answer to this Probe above one to none; equals keep the first come; a better answer takes
+// the place of the latest worst one, and of the details a stranger gave for the address.
+TEST(DeviceDirectory, AFloodCannotFillTheCapBeforeABetterRankedCamera) {
+  auto one = [](const QString& endpoint, const QString& xaddr, const QString& name = "Flood") {
+    return parseProbeMatches(probeMatches(match(endpoint, xaddr, "dn:NetworkVideoTransmitter",
+                                                "onvif://www.onvif.org/name/" + name)))
+        ->first();
+  };
+  const ProbeMatch ownHost = one("urn:uuid:r", "http://192.0.2.11/onvif/device_service");
+  EXPECT_EQ(DeviceDirectory::rankOf("192.0.2.11", ownHost, {true, true}), 0);
+  EXPECT_LT(DeviceDirectory::rankOf("192.0.2.11", ownHost, {true, false}),
+            DeviceDirectory::rankOf("192.0.2.11", ownHost, {false, true}));
+  EXPECT_LT(DeviceDirectory::rankOf("192.0.2.11", ownHost, {false, false}),
+            DeviceDirectory::rankOf("192.0.2.12", ownHost, {true, true}));
+
+  DeviceDirectory d;
+  // A stranger answers first from the camera's address, naming another host.
+  EXPECT_TRUE(d.add("192.0.2.11", one("urn:uuid:fake", "http://10.9.9.9/x", "Fake")));
+  // Then foreigners that each name one other host.
+  for (int i = 0; d.devices().size() < DeviceDirectory::kMaxDevices; ++i)
+    d.add(QStringLiteral("10.1.%1.%2").arg(i / 200).arg(i % 200), one(QStringLiteral("urn:uuid:f%1").arg(i), "http://10.0.0.1/"),
+          {false, true});
+  EXPECT_EQ(d.dropped(), 0u);
+  EXPECT_FALSE(d.add("10.2.0.1", one("urn:uuid:late", "http://10.0.0.1/"), {false, true})) << "an equal comes too late";
+  EXPECT_EQ(d.dropped(), 1u);
+  EXPECT_TRUE(d.add("192.0.2.13", one("urn:uuid:cam2", "http://192.0.2.13/"))) << "a better one makes room";
+  EXPECT_EQ(d.devices().size(), DeviceDirectory::kMaxDevices);
+  EXPECT_EQ(d.devices()[1].endpoint, "urn:uuid:f0") << "the first come of the worst stay";
+  EXPECT_EQ(d.dropped(), 2u);
+  // The camera itself: its answer's details replace the stranger's.
+  EXPECT_TRUE(d.add("192.0.2.11", one("urn:uuid:r", "http://192.0.2.11/onvif/device_service", "Porch")));
+  EXPECT_EQ(d.devices()[0].name, "Porch");
+  EXPECT_EQ(d.devices()[0].deviceService(), QUrl("http://192.0.2.11/onvif/device_service"));
+  EXPECT_EQ(d.devices()[0].rank, 0);
+}
+
+// Before any parsing: one address gets a few answers at once and then a few per second; the
+// addresses followed and the datagrams parsed are bounded, foreign ones on their own share,
+// and what those bounds leave unread is counted.
+TEST(AnswerBudget, OneAddressGetsAFewAnswersAtOnceThenAFewPerSecondAndTheTablesAreBounded) {
+  using V = AnswerBudget::Verdict;
+  const auto t0 = AnswerBudget::Clock::now();
+  AnswerBudget b;
+  std::vector<V> seen;
+  for (int i = 0; i < 6; ++i) seen.push_back(b.take(0xC000020B, true, t0));
+  EXPECT_EQ(seen, (std::vector<V>{V::Read, V::Read, V::Read, V::Read, V::Repeat, V::Repeat}));
+  EXPECT_EQ(b.take(0xC000020C, true, t0), V::Read) << "another address has its own";
+  EXPECT_EQ(b.take(0xC000020B, true, t0 + std::chrono::milliseconds(499)), V::Repeat);
+  EXPECT_EQ(b.take(0xC000020B, true, t0 + std::chrono::milliseconds(501)), V::Read) << "two per second";
+  EXPECT_EQ(b.unread(), 0);
+
+  AnswerBudget foreign;
+  int read = 0;
+  for (std::uint32_t a = 0; a < 2 * AnswerBudget::kMaxOtherSources; ++a)
+    read += foreign.take(0x0A000000 + a, false, t0) == V::Read;
+  EXPECT_EQ(read, int(AnswerBudget::kMaxOtherSources)) << "foreign addresses followed: bounded";
+  EXPECT_EQ(foreign.take(0xC000020B, true, t0), V::Read) << "the local ones have a table of their own";
+  for (int second = 1; second <= 4; ++second)
+    for (std::uint32_t a = 0; a < AnswerBudget::kMaxOtherSources; ++a)
+      (void)foreign.take(0x0A000000 + a, false, t0 + std::chrono::seconds(second));
+  EXPECT_EQ(foreign.parsed(), AnswerBudget::kMaxParsedOffLink + 1) << "foreign answers parsed: bounded";
+  EXPECT_EQ(foreign.take(0xC000020C, true, t0), V::Read) << "foreign floods leave the local share";
+  EXPECT_GT(foreign.unread(), 0);
 }
 
 TEST(SoapReply, ReadsTimeInformationProfilesAndStreamAddress) {

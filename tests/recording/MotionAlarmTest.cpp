@@ -1,13 +1,17 @@
 // Motion alarms against the camera simulator's event streams.
+#include "MotionLogReading.h"
 #include "WallFixture.h"
 
 #include "recording/MLogger.h"
 #include "recording/MotionDetectionClient.h"
 #include "tests/support/LoopbackListener.h"
+#include "ui_ControlPanel.h"
+#include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -27,11 +31,6 @@ using namespace gw::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString motionLog() {
-  QFile f(MLogger::getPath("MotionDetectionLog.txt"));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 int logCount(const QString& text) { return int(motionLog().count(text)); }
 
@@ -331,4 +330,63 @@ TEST(MotionOnTheWall, AnAlarmStreamThatKeepsEndingIsToldToTheUserOnce) {
   EXPECT_EQ(told, 1);
   EXPECT_TRUE(wall.descriptor(2)->camera()->isAlarmCam()) << "the alarm stays on and keeps trying";
   wall.disableAlarmCamByIndex(2);
+}
+
+// A camera whose motion events do not come says so on its tile and in the control panel, in a
+// sentence (the motion log keeps the camera's answer): one that answers without an event stream,
+// and one added by its stream address alone, which has no HTTP port to ask. Both are set to take
+// motion from the motion stream: left to themselves they would look at the picture instead.
+TEST(MotionOnTheWall, AnArmedAlarmWithoutMotionEventsSaysWhyOnTheTileAndTheControlPanel) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  storeSimulatedCamera(sim, 1, 2, "Porch");
+  storeSimulatedCamera(sim, 1, 3, "Relay");
+  Common::setPortForCamIndex(3, "");
+  Common::setStreamURLForCamIndex(3, QString::fromStdString(sim.rtspUrl(1)));
+  Common::setMotionSourceForCamIndex(2, "stream");
+  Common::setMotionSourceForCamIndex(3, "stream");
+  ASSERT_TRUE(sim.setArm(1, 404));
+  FakeScheduler scheduler;
+  CamsViewController wall;
+  wall.setScheduler(&scheduler);
+  wall.doShowCameraViewControllerWindow();
+  const QLabel* status = wall.controlPanel()->ui().recordStatusLablel;
+  const struct {
+    int slot;
+    QString sentence;
+  } cases[] = {
+      {2, motionTroubleForStatus(404)},
+      {3, "No HTTP port is set for this camera, so its motion events cannot be received. Set it in the camera "
+          "manager's Stored Cameras page."},
+  };
+  for (const auto& c : cases) {
+    QTPlayerViewSubclass* tile = wall.descriptor(c.slot)->camera();
+    wall.mousePressed(1, tile);
+    wall.enableAlarmCamByIndex(c.slot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->alarmTrouble().isEmpty(); }, 10000)) << c.slot;
+    EXPECT_EQ(tile->alarmTrouble(), c.sentence);
+    EXPECT_TRUE(tile->toolTip().contains(c.sentence)) << tile->toolTip().toStdString();
+    EXPECT_TRUE(tile->accessibleDescription().contains("motion alarm on, no motion events: " + c.sentence))
+        << tile->accessibleDescription().toStdString();
+    EXPECT_EQ(status->text(), "Alarm: " + c.sentence);
+    EXPECT_FALSE(status->text().contains("Server")) << "no header dump";
+  }
+  EXPECT_EQ(logCount("Motion detection failed for camera position:2. Error: {"), 1) << "the log keeps the answer";
+  EXPECT_EQ(logCount("camera position:3"), 0) << "nothing was asked of the camera without an HTTP port";
+
+  // Mended and switched on again: the events come, and the tile and the panel say nothing more.
+  ASSERT_TRUE(sim.setArm(1));
+  QTPlayerViewSubclass* porch = wall.descriptor(2)->camera();
+  wall.mousePressed(1, porch);
+  wall.disableAlarmCamByIndex(2);
+  EXPECT_EQ(porch->alarmTrouble(), "");
+  wall.enableAlarmCamByIndex(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wall.descriptor(2)->mdClient()->isRecord(); }, 10000));
+  EXPECT_EQ(porch->alarmTrouble(), "");
+  EXPECT_FALSE(porch->toolTip().contains("motion")) << porch->toolTip().toStdString();
+  EXPECT_EQ(status->text(), "Alarm");
+  wall.disableAlarmAll();
+  Common::setStreamURLForCamIndex(3, "");
+  Common::setMotionSourceForCamIndex(2, "");
+  Common::setMotionSourceForCamIndex(3, "");
 }

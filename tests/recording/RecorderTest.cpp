@@ -2,6 +2,9 @@
 // file numbers, restart pauses, roll-over and the alarm's end, without waiting for ffmpeg.
 #include "recording/Recorder.h"
 
+#include "recording/AlarmMarks.h"
+#include "recording/SettingsFolderFiles.h"
+
 #include "settings/Common.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LateCredentialStore.h"
@@ -162,6 +165,69 @@ TEST_F(RecorderRules, TheNumberIsClaimedInTheFolderAndAnExistingFileIsNeverRepla
   }
 }
 
+// A recorder that wrote nothing gives its number back with its empty file, whichever way it
+// ended (gave up, was stopped, paused for space), unless the slot has claimed a later number
+// meanwhile; a file with anything in it stays and keeps its number.
+TEST_F(RecorderRules, FailedStartsGiveTheirNumberBackSoFilesFollowEachOther) {
+  ASSERT_TRUE(recorder.start());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(QFileInfo(recorder.currentFile()).fileName().toStdString(), "Door-2.mpg") << i;
+    launcher.end(i, 1);  // gave up before writing
+    EXPECT_FALSE(QFileInfo::exists(file("Door-2.mpg")));
+    EXPECT_EQ(Common::getMovNumForCamIndex(2), 1);
+    scheduler.fireNext();
+  }
+  writeTo(recorder.currentFile());
+  launcher.end(4, 1);  // wrote, then gave up: its file and number stay
+  EXPECT_EQ(QFileInfo(file("Door-2.mpg")).size(), 8);
+  scheduler.fireNext();
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+
+  recorder.stop();  // stopped before it wrote
+  launcher.end(5, 0);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 2);
+
+  // Another recorder of the slot claims the next number meanwhile: the file goes, the
+  // counter stays where the other one left it.
+  ASSERT_TRUE(recorder.start());
+  Recorder other(2, scheduler, launcher, space);
+  ASSERT_TRUE(other.start());
+  EXPECT_EQ(other.currentFile(), file("Door-4.mpg"));
+  launcher.end(6, 1);
+  EXPECT_FALSE(QFileInfo::exists(file("Door-3.mpg")));
+  EXPECT_EQ(Common::getMovNumForCamIndex(2), 4);
+  EXPECT_TRUE(QFileInfo::exists(file("Door-4.mpg")));
+  other.stop();
+  recorder.stop();
+}
+
+// An alarm recording's file is marked once it holds something: one that gave up before
+// writing gives its number back unmarked, so the manual recording that takes the number next
+// is not listed as an alarm's.
+TEST_F(RecorderRules, OnlyAnAlarmFileThatWasWrittenIsMarked) {
+  QFile::remove(alarmMarksPath());
+  ASSERT_TRUE(recorder.startAlarm());
+  launcher.end(0, 1);  // gave up before writing
+  EXPECT_FALSE(QFileInfo::exists(file("Door-2.mpg")));
+  recorder.stop();
+  ASSERT_TRUE(recorder.start());
+  ASSERT_EQ(recorder.currentFile(), file("Door-2.mpg"));
+  writeTo(recorder.currentFile());
+  recorder.checkNow();
+  recorder.stop();
+  launcher.end(launcher.launched.size() - 1, 0);
+
+  ASSERT_TRUE(recorder.startAlarm());
+  ASSERT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+  writeTo(recorder.currentFile());
+  recorder.stop();  // ended before the watch looked: marked at its end
+  launcher.end(launcher.launched.size() - 1, 0);
+  QStringList marked = AlarmMarks::read(alarmMarksPath()).values();
+  marked.sort();
+  EXPECT_EQ(marked.join(' ').toStdString(), file("Door-3.mpg").toStdString());
+}
+
 // Two programs on one settings folder read the same counter; the folder decides.
 TEST_F(RecorderRules, TwoRecordersOfOneSlotNeverShareAFile) {
   Recorder other(2, scheduler, launcher);
@@ -235,6 +301,7 @@ TEST_F(RecorderRules, BelowTheReservedSpaceRecordingPausesCleanlyAndResumesWhenT
   ASSERT_EQ(launcher.launched.size(), 1u);
   EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
 
+  writeTo(recorder.currentFile());
   space.megabytes = 99;  // while recording
   recorder.checkNow();
   EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "ended the way a stop ends it";

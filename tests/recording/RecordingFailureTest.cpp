@@ -112,11 +112,19 @@ TEST_F(RecordingFailure, AFullFileSystemFailsAndRecordingComesBackWhenSpaceDoes)
   expectFailedState("No space left on device");
   EXPECT_EQ(wall.recordingAlertsShown(), 1);
   EXPECT_TRUE(wall.recordingAlert()->text().contains("full"));
-
-  ASSERT_TRUE(QFile::remove(filler));
+  // More recorders that fail on the full disk: none of them uses a number up.
+  for (int retry = 0; retry < 2; ++retry) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.calls.size() == 1; }, 15000));
+    scheduler.fireNext();
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.calls.size() == 1; }, 15000));
+
+  ASSERT_TRUE(QFile::remove(filler));  // in a pause: no recorder runs
   scheduler.fireNext();  // the pause is over: this recorder has room
   ASSERT_TRUE(QTest::qWaitFor([&] { return tile()->recordingFailure().isEmpty(); }, 30000));
   EXPECT_TRUE(wall.descriptor(1)->isCameraRecording());
   EXPECT_EQ(wall.controlPanel()->ui().recordStatusLablel->text(), "Recording");
+  EXPECT_EQ(QFileInfo(wall.descriptor(1)->recorder()->currentFile()).fileName().toStdString(), "Porch-2.mpg")
+      << "the first file, though three recorders failed before it";
+  EXPECT_EQ(QDir(dir).entryList({"Porch-*"}, QDir::Files).join(' ').toStdString(), "Porch-2.mpg");
 }

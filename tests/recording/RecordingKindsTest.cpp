@@ -1,6 +1,7 @@
 // Every stream kind the simulator serves records with the real ffmpeg, and ffprobe reads the
 // file back with the expected codecs and about the recorded duration.
 #include "CamsimProcess.h"
+#include "Ffprobe.h"
 #include "WallFixture.h"
 #include "recording/Recorder.h"
 #include "recording/Transcoder.h"
@@ -14,26 +15,6 @@ using namespace gw;
 using namespace gw::test;
 
 namespace {
-
-struct Probe {
-  QStringList codecs;  // "video:NAME", "audio:NAME" in stream order
-  double seconds = 0;
-};
-
-Probe probe(const QString& path) {
-  QProcess p;
-  p.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name:format=duration", "-of",
-                      "default=nw=1", path});
-  p.waitForFinished(20000);
-  Probe out;
-  QString name;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-    if (line.startsWith("codec_name=")) name = line.mid(11);
-    if (line.startsWith("codec_type=")) out.codecs << line.mid(11) + ":" + name;
-    if (line.startsWith("duration=")) out.seconds = line.mid(9).toDouble();
-  }
-  return out;
-}
 
 struct Kind {
   const char* codec;
@@ -94,7 +75,7 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
   for (Run& r : runs) r.recorder->stop();
   for (Run& r : runs) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.recorder->task()->state() == QProcess::NotRunning; }, 15000));
-    const Probe p = probe(r.path);
+    const Probed p = ffprobe(r.path);
     EXPECT_EQ(p.codecs, r.expected) << r.what;
     EXPECT_GT(p.seconds, 2.0) << r.what;
     EXPECT_LT(p.seconds, 30.0) << r.what;
@@ -223,7 +204,7 @@ TEST(RecordingKinds, SoundMatroskaCannotHoldIsWrittenAsPcmBesideTheCopiedPicture
   recorder.stop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.task()->state() == QProcess::NotRunning; }, 15000));
   EXPECT_EQ(failures, 0) << recorder.failureReason().toStdString();
-  const Probe p = probe(path);
+  const Probed p = ffprobe(path);
   EXPECT_EQ(p.codecs, (QStringList{"video:h264", "audio:pcm_s16le"})) << path.toStdString();
   EXPECT_GT(p.seconds, 2.0);
   EXPECT_EQ(QDir(Common::getDirectoryPath()).entryList({"G726*"}, QDir::Files).size(), 1)

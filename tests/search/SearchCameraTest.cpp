@@ -5,14 +5,19 @@
 #include "platform/AttachedMessageWindow.h"
 #include "search/DiscoveryStatusController.h"
 #include "search/SearchCamera.h"
-#include "settings/HostName.h"
 #include "settings/Common.h"
 #include "ui_SearchCamera.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 
 using namespace gw;
 
@@ -40,18 +45,86 @@ class SearchCameraTest : public testing::Test {
   std::vector<DataObject> posted_;
 };
 
-TEST_F(SearchCameraTest, AddNeedsEveryFieldAndPostsTheRecord) {
+TEST_F(SearchCameraTest, AddNamesTheFieldItRefusesAndGivesItTheFocus) {
+  auto& u = search_.ui();
+  search_.btnAddCameraManual();
+  search_.view()->show();
+  search_.view()->activateWindow();
+  const QString kNotAHost =
+      "Please enter the camera's host name or IP address (for example 192.0.2.10 or camera.local), or its whole "
+      "stream address (for example rtsp://192.0.2.10:554/stream1), without spaces.";
   const struct {
-    const char *name, *host, *port, *user, *password;
-  } refused[] = {{"", "h", "80", "u", "p"}, {"n", "", "80", "u", "p"}, {"n", "h", "", "u", "p"},
-                 {"n", "h", "80", "", "p"}, {"n", "h", "80", "u", ""}};
+    const char *name, *address, *httpPort, *rtspPort, *user, *password;
+    QString message;
+    QLineEdit* field;
+  } refused[] = {
+      {"", "192.0.2.9", "80", "", "u", "p", "Please enter a name for the camera.", u.camName},
+      {"n", "", "80", "", "u", "p",
+       "Please enter the camera's IP address or host name, or its stream address (rtsp://\u2026).", u.camUrl},
+      {"n", "http://cam", "80", "", "", "", kNotAHost, u.camUrl},
+      {"n", "192.0.2.60:9/x?a=", "80", "", "", "", kNotAHost, u.camUrl},
+      {"n", "user:pw@host", "80", "", "", "", kNotAHost, u.camUrl},
+      {"n", "cam era", "80", "", "", "", kNotAHost, u.camUrl},
+      {"n", "rtsp://cam era/x", "", "", "", "", "The stream address must not contain spaces or control characters.",
+       u.camUrl},
+      {"n", "192.0.2.9", "", "", "", "", "Please enter the camera's HTTP port (80 for most cameras).", u.camPort},
+      {"n", "192.0.2.9", "80", "70000", "", "", "The RTSP port must be a number from 1 to 65535.", u.camRtspPort},
+      {"n", "rtsp://192.0.2.9/x", "", "554", "", "",
+       "Please leave the RTSP port empty: the stream address holds its own.", u.camRtspPort},
+      {"n", "192.0.2.9", "80", "", "ann", "", "Please enter the password for the user name \u201cann\u201d.",
+       u.password},
+      {"n", "192.0.2.9", "80", "", "", "p", "Please enter the user name that goes with the password.", u.userName},
+  };
   for (const auto& r : refused) {
-    fill(r.name, r.host, r.port, r.user, r.password);
+    fill(r.name, r.address, r.httpPort, r.user, r.password);
+    u.camRtspPort->setText(r.rtspPort);
+    u.btnAdd->setFocus();
     search_.btnAddPressed();
-    EXPECT_EQ(takeAlert(), "Please fill all fields.") << r.name << r.host << r.port << r.user << r.password;
+    EXPECT_EQ(takeAlert(), r.message) << r.address;
+    EXPECT_EQ(search_.view()->focusWidget(), r.field) << r.message.toStdString();
   }
   EXPECT_TRUE(posted_.empty());
+}
 
+// Host and ports, or one stream address whose user name and password go to their fields; the
+// user name may stay empty.
+TEST_F(SearchCameraTest, AddTakesAHostWithItsPortsOrOneStreamAddress) {
+  auto& u = search_.ui();
+  search_.btnAddCameraManual();
+  const struct {
+    const char *address, *httpPort, *rtspPort, *user, *password;
+    const char *host, *port, *stream, *storedUser, *storedPassword;
+  } added[] = {
+      {"192.0.2.9", "80", "", "", "", "192.0.2.9", "80", "", "", ""},
+      {"192.0.2.9", "80", "554", "joe", "pw", "192.0.2.9", "80", "rtsp://192.0.2.9:554/live_mpeg4.sdp", "joe", "pw"},
+      {"fe80::1", "80", "80", "", "", "fe80::1", "80", "", "", ""},  // the HTTP port's stream
+      {"rtsp://joe:p%40ss@relay.example:8554/cam/1?q=2", "", "", "", "", "relay.example", "",
+       "rtsp://relay.example:8554/cam/1?q=2", "joe", "p@ss"},
+      {"rtsp://[fe80::1]:8554/main", "81", "", "ann", "pw", "fe80::1", "81", "rtsp://[fe80::1]:8554/main", "ann", "pw"},
+  };
+  for (const auto& a : added) {
+    fill("Gate", a.address, a.httpPort, a.user, a.password);
+    u.camRtspPort->setText(a.rtspPort);
+    search_.btnAddPressed();
+    EXPECT_EQ(takeAlert(), "") << a.address;
+    ASSERT_FALSE(posted_.empty()) << a.address;
+    const DataObject& c = posted_.back();
+    EXPECT_EQ(c.camhost(), a.host) << a.address;
+    EXPECT_EQ(c.camPort(), a.port) << a.address;
+    EXPECT_EQ(c.streamURL(), a.stream) << a.address;
+    EXPECT_EQ(c.camUserName(), a.storedUser) << a.address;
+    EXPECT_EQ(c.camPassword(), a.storedPassword) << a.address;
+    posted_.clear();
+  }
+  // Leaving the field moves the credentials out of the address at once.
+  fill("Gate", "rtsp://ann:secret@192.0.2.9/live", "", "", "");
+  emit u.camUrl->editingFinished();
+  EXPECT_EQ(u.camUrl->text(), "rtsp://192.0.2.9/live");
+  EXPECT_EQ(u.userName->text(), "ann");
+  EXPECT_EQ(u.password->text(), "secret");
+}
+
+TEST_F(SearchCameraTest, AddPostsTheRecord) {
   const struct {
     const char* port;
     int httpport;
@@ -77,20 +150,6 @@ TEST_F(SearchCameraTest, AddNeedsEveryFieldAndPostsTheRecord) {
     EXPECT_EQ(search_.ui().camName->text(), "") << "the fields are cleared after an add";
     EXPECT_EQ(search_.ui().confirmPassword->text(), "");
   }
-}
-
-TEST_F(SearchCameraTest, AddRefusesAHostFieldThatIsNotAHostOrAnAddress) {
-  for (const char* host : {"192.0.2.60:9/x?a=", "user:pw@host", "cam era", "http://cam"}) {
-    fill("Gate", host, "80", "admin", "pw");
-    search_.btnAddPressed();
-    EXPECT_EQ(takeAlert(), gw::hostFieldRefusal()) << host;
-  }
-  EXPECT_TRUE(posted_.empty());
-  fill("Gate", "fe80::1", "80", "admin", "pw");
-  search_.btnAddPressed();
-  EXPECT_EQ(takeAlert(), "");
-  ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_EQ(posted_.back().camhost(), "fe80::1");
 }
 
 TEST_F(SearchCameraTest, ManualModeShowsTheEditableHostAndHidesWhatOnlyACameraReports) {
@@ -134,14 +193,26 @@ TEST_F(SearchCameraTest, HelpBubblesToggleAndKeepTheLatestText) {
   EXPECT_FALSE(search_.attachedWindowMessage());
 }
 
-TEST(DiscoveryStatus, TheProgressWindowRefusesToCloseAndAnimatesWhileShown) {
+// Cancel, Escape and the close control ask for the search to end; the window itself stays until
+// the search has ended, and its title is not cut.
+TEST(DiscoveryStatus, EveryWayOutAsksForTheSearchToEndAndTheTitleFits) {
   DiscoveryStatusController status;
+  int asked = 0;
+  QObject::connect(&status, &DiscoveryStatusController::cancelRequested, [&] { ++asked; });
   status.showDiscoveryWindow();
   QDialog* w = status.discoveryStatusWindow();
   EXPECT_EQ(w->windowTitle(), "Searching for Kelvo");
   EXPECT_EQ(status.progressbar()->maximum(), 0) << "a busy bar";
+  QFont bold = w->font();
+  bold.setBold(true);
+  EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 100) << "room for the title";
+  status.cancelButton()->click();
+  EXPECT_EQ(asked, 1);
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_EQ(asked, 2);
   EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(w->isVisible()) << "it goes when the search has ended";
   status.closeDiscoveryWindow();
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(status.IsDiscoveryContinue());

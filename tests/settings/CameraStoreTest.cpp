@@ -44,6 +44,8 @@ DataObject camera(const QString& name, const QString& password) {
   c.setLocationName(QString::fromUtf8("Hall; 1st floor = left ñ"));
   c.setImageName("Onyx");
   c.setStreamURL("rtsp://relay.example:8554/door?profile=2&x=%41");
+  c.setSubStreamURL("rtsp://relay.example:8554/door?profile=3");
+  c.setWallStream(kWallShowsMain);
   return c;
 }
 
@@ -109,6 +111,8 @@ TEST(CameraStore, EveryFieldRoundTripsAndThePasswordGoesToTheKeyringOnly) {
   EXPECT_EQ(file.value("LocNameCam4").toString(), saved.locationName());
   EXPECT_EQ(file.value("ImageNameCam4").toString(), "Onyx");
   EXPECT_EQ(file.value("StreamURLCam4").toString(), saved.streamURL());
+  EXPECT_EQ(file.value("SubStreamURLCam4").toString(), saved.subStreamURL());
+  EXPECT_EQ(file.value("WallStreamCam4").toString(), "main");
   EXPECT_FALSE(file.contains("PasswordCam4"));
   const QString text = preferencesFileText();
   for (const char* part : {"p@ss", "w/o", "%rd"}) EXPECT_FALSE(text.contains(part)) << text.toStdString();

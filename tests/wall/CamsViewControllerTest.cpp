@@ -52,7 +52,7 @@ TEST(CameraWall, EachLayoutMarksItsOwnButtonAndMenuItemOnly) {
     earlier.SetCameraWindowMode(WallLayout::Nine);
   }
   CamsViewController wall;
-  EXPECT_EQ(wall.getDisplayMode(), WallLayout::One) << "a new wall starts with one tile, whatever came before";
+  EXPECT_EQ(wall.getDisplayMode(), WallLayout::Nine) << "a new wall starts with the layout the last one left";
   wall.doShowCameraViewControllerWindow();
   const auto& u = wall.ui();
   const struct {

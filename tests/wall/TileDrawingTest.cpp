@@ -53,7 +53,17 @@ TEST(CameraTile, UndefinedIsWhiteAndCentredAndCutWhenTooWide) {
   EXPECT_EQ(countPixels(wide, QRect(0, 0, 300, 60), qRgb(255, 255, 255)), 0);  // vertically centred
   view.resize(60, 200);
   const QImage narrow = render(view);
-  EXPECT_GT(countPixels(narrow, narrow.rect(), qRgb(255, 255, 255)), 0);
+  // What is left of the word is centred too, not pushed off the left edge: as much room on
+  // either side of it.
+  int first = -1, last = -1;
+  for (int x = 0; x < narrow.width(); ++x)
+    if (countPixels(narrow, QRect(x, 0, 1, 200), qRgb(255, 255, 255)) > 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  ASSERT_GE(first, 0);
+  EXPECT_GT(first, 0) << "the word's start is cut off";
+  EXPECT_NEAR(first, narrow.width() - 1 - last, 6);
 }
 
 TEST(CameraTile, PlaceholderFrameFollowsRecordingThenSelection) {
@@ -102,4 +112,27 @@ TEST(CameraTile, InputGoesToTheDelegateOnlyAndIsNotPassedOn) {
   EXPECT_EQ(delegate.clicks.front(), 1);
   EXPECT_EQ(delegate.clicks.back(), 2);
   EXPECT_EQ(delegate.keys, (std::vector<uint16_t>{kKeyCodeEscape}));
+}
+
+// The camera's name stands in the top right corner over the picture, on a dark plate, and goes
+// with the View menu's choice; a tile without a camera shows only "Undefined".
+TEST(CameraTile, NameLabelShowsTheCameraUnlessHidden) {
+  QTPlayerViewSubclass view;
+  view.resize(320, 240);
+  const QRect corner(160, 0, 160, 40);
+  view.setCameraName(QStringLiteral("Door"));
+  EXPECT_GT(countPixels(render(view), corner, qRgb(255, 255, 255)), 10);
+  view.setNameShown(false);
+  EXPECT_EQ(countPixels(render(view), corner, qRgb(255, 255, 255)), 0);
+  view.setNameShown(true);
+  view.setIsUndefined(true);
+  EXPECT_EQ(countPixels(render(view), corner, qRgb(255, 255, 255)), 0);
+  // Recording adds a red mark beside the name.
+  view.setIsUndefined(false);
+  view.setIsRecordingCam(true);
+  const QImage recording = render(view);
+  int red = 0;
+  for (int y = corner.top(); y <= corner.bottom(); ++y)
+    for (int x = corner.left(); x <= corner.right(); ++x) red += qRed(recording.pixel(x, y)) > 200 && qGreen(recording.pixel(x, y)) < 80;
+  EXPECT_GT(red, 5);
 }

@@ -56,3 +56,26 @@ TEST(WallLayout, LowerLeftFramesFlipIntoWidgetCoordinates) {
   const auto bottom = tileFrames(WallLayout::Nine, 7, 800, 600);
   EXPECT_NEAR(gw::flippedInto(bottom->placeholder, 600).y(), 397.0, 1e-3);
 }
+
+// The arrow keys go along the grid the screen shows and stop at its edges; a slot the layout
+// does not show starts again at slot 1.
+TEST(WallLayout, ArrowKeysStepAlongTheShownGrid) {
+  using gw::TileStep;
+  struct Case {
+    WallLayout layout;
+    int from;
+    TileStep step;
+    int to;
+  };
+  const Case cases[] = {
+      {WallLayout::Nine, 1, TileStep::Right, 2}, {WallLayout::Nine, 3, TileStep::Right, 3},
+      {WallLayout::Nine, 3, TileStep::Down, 6},  {WallLayout::Nine, 9, TileStep::Down, 9},
+      {WallLayout::Nine, 5, TileStep::Up, 2},    {WallLayout::Nine, 4, TileStep::Left, 4},
+      {WallLayout::Nine, 8, TileStep::Left, 7},  {WallLayout::Four, 2, TileStep::Down, 4},
+      {WallLayout::Four, 2, TileStep::Right, 2}, {WallLayout::Four, 3, TileStep::Up, 1},
+      {WallLayout::Four, 7, TileStep::Left, 1},  {WallLayout::One, 1, TileStep::Right, 1},
+      {WallLayout::One, 5, TileStep::Down, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gw::neighbourTile(c.layout, c.from, c.step), c.to) << int(c.layout) << " from " << c.from;
+}

@@ -10,8 +10,36 @@ GstRTSPFilterResult removeClient(GstRTSPServer*, GstRTSPClient*, gpointer) {
   return GST_RTSP_FILTER_REMOVE;
 }
 
+// Whether a session plays the presentation at a mount path (exactly that path).
+struct MountQuery {
+  const std::string* mount;
+  bool found = false;
+};
+
+GstRTSPFilterResult findMountInSession(GstRTSPSession*, GstRTSPSessionMedia* media, gpointer data) {
+  auto* query = static_cast<MountQuery*>(data);
+  gint matched = 0;
+  if (gst_rtsp_session_media_matches(media, query->mount->c_str(), &matched) &&
+      matched == static_cast<gint>(query->mount->size()))
+    query->found = true;
+  return GST_RTSP_FILTER_KEEP;
+}
+
+GstRTSPFilterResult findMountInClient(GstRTSPClient*, GstRTSPSession* session, gpointer data) {
+  gst_rtsp_session_filter(session, findMountInSession, data);
+  return GST_RTSP_FILTER_KEEP;
+}
+
+GstRTSPFilterResult countClientOfMount(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+  auto* count = static_cast<std::pair<const std::string*, std::size_t>*>(data);
+  MountQuery query{count->first};
+  gst_rtsp_client_session_filter(client, findMountInClient, &query);
+  if (query.found) ++count->second;
+  return GST_RTSP_FILTER_KEEP;
+}
+
 // With --rtsp-auth, only the camera's user may see and play the presentation.
-void requireCredentials(GstRTSPServer* server, GstRTSPMediaFactory* factory,
+void requireCredentials(GstRTSPServer* server, std::initializer_list<GstRTSPMediaFactory*> factories,
                         const CameraConfig& config) {
   GObjectPtr<GstRTSPAuth> auth(gst_rtsp_auth_new());
   GstRTSPToken* token =
@@ -26,9 +54,12 @@ void requireCredentials(GstRTSPServer* server, GstRTSPMediaFactory* factory,
   gst_rtsp_token_unref(token);
   gst_rtsp_auth_set_realm(auth.get(), config.media.cameraName.c_str());
   gst_rtsp_server_set_auth(server, auth.get());
-  gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS,
-                                  G_TYPE_BOOLEAN, TRUE, GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT,
-                                  G_TYPE_BOOLEAN, TRUE, nullptr);
+  for (GstRTSPMediaFactory* factory : factories) {
+    if (!factory) continue;
+    gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS,
+                                    G_TYPE_BOOLEAN, TRUE, GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT,
+                                    G_TYPE_BOOLEAN, TRUE, nullptr);
+  }
 }
 
 }  // namespace
@@ -53,7 +84,9 @@ std::unique_ptr<Camera> Camera::open(const CameraConfig& config, PortListener::O
   gst_rtsp_thread_pool_set_max_threads(pool.get(), 0);
   camera->mounts_.reset(gst_rtsp_server_get_mount_points(camera->server_.get()));
   camera->factory_ = createMediaFactory(config.media);
-  if (config.rtspAuth != RtspAuth::Off) requireCredentials(camera->server_.get(), camera->factory_.get(), config);
+  if (config.hasSubStream()) camera->subFactory_ = createMediaFactory(config.subMedia);
+  if (config.rtspAuth != RtspAuth::Off)
+    requireCredentials(camera->server_.get(), {camera->factory_.get(), camera->subFactory_.get()}, config);
   camera->startStream();
   return camera;
 }
@@ -64,6 +97,7 @@ Camera::~Camera() {
   http_.closeAll();
   closeRtspClients();
   if (mounts_) gst_rtsp_mount_points_remove_factory(mounts_.get(), mountPath().c_str());
+  if (mounts_ && subFactory_) gst_rtsp_mount_points_remove_factory(mounts_.get(), subMountPath().c_str());
 }
 
 void Camera::acceptRtsp(GObjectPtr<GSocket> socket, std::string received) {
@@ -76,11 +110,17 @@ void Camera::acceptRtsp(GObjectPtr<GSocket> socket, std::string received) {
                                       g_inet_socket_address_get_port(inet), received.c_str());
 }
 
+std::size_t Camera::triggerMotion() {
+  scene().startCrossing();
+  for (const auto& observer : motionObservers_) observer();
+  return http_.sendMotion();
+}
+
 void Camera::setMotionPeriod(int periodMs) {
   motionTimer_.reset();
   if (periodMs <= 0) return;
   motionTimer_ = addTimeout(static_cast<guint>(periodMs), [this] {
-    http_.sendMotion();
+    triggerMotion();
     return true;
   });
 }
@@ -89,6 +129,7 @@ void Camera::stopStream() {
   if (!streaming_) return;
   streaming_ = false;
   gst_rtsp_mount_points_remove_factory(mounts_.get(), mountPath().c_str());
+  if (subFactory_) gst_rtsp_mount_points_remove_factory(mounts_.get(), subMountPath().c_str());
   closeRtspClients();
 }
 
@@ -97,6 +138,9 @@ void Camera::startStream() {
   streaming_ = true;
   gst_rtsp_mount_points_add_factory(mounts_.get(), mountPath().c_str(),
                                     static_cast<GstRTSPMediaFactory*>(g_object_ref(factory_.get())));
+  if (subFactory_)
+    gst_rtsp_mount_points_add_factory(mounts_.get(), subMountPath().c_str(),
+                                      static_cast<GstRTSPMediaFactory*>(g_object_ref(subFactory_.get())));
 }
 
 void Camera::dropConnections() {
@@ -116,6 +160,17 @@ std::size_t Camera::rtspClientCount() const {
   const std::size_t count = g_list_length(clients);
   g_list_free_full(clients, g_object_unref);
   return count;
+}
+
+}  // namespace gw::camsim
+
+namespace gw::camsim {
+
+std::size_t Camera::rtspClientCount(const std::string& mount) const {
+  std::pair<const std::string*, std::size_t> count{&mount, 0};
+  GList* left = gst_rtsp_server_client_filter(server_.get(), countClientOfMount, &count);
+  g_list_free_full(left, g_object_unref);
+  return count.second;
 }
 
 }  // namespace gw::camsim

@@ -6,8 +6,10 @@
 
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glib_handles.h"
 #include "http_endpoint.h"
@@ -32,6 +34,10 @@ struct CameraConfig {
   // ("/cam/realmonitor?channel=1"); the query is not needed to reach it.
   std::string streamPath = kDefaultStreamPath;
   MediaSettings media;    // media.cameraName is the camera's name
+  // A second presentation beside the first, the camera's sub stream; none when empty.
+  std::string subStreamPath;
+  MediaSettings subMedia;
+  bool hasSubStream() const { return !subStreamPath.empty(); }
 };
 
 class Camera {
@@ -42,11 +48,19 @@ class Camera {
 
   const CameraConfig& config() const { return config_; }
   // Where the presentation is mounted: streamPath without its query.
-  std::string mountPath() const { return config_.streamPath.substr(0, config_.streamPath.find('?')); }
+  std::string mountPath() const { return withoutQuery(config_.streamPath); }
+  std::string subMountPath() const { return withoutQuery(config_.subStreamPath); }
   int port() const { return listener_->port(); }
 
-  // Sends a motion event now; returns the number of event streams that got it.
-  std::size_t triggerMotion() { return http_.sendMotion(); }
+  // Motion now: a motion event on every event stream (their number is returned), the object
+  // crosses the picture, and whoever watches (the ONVIF events) is told.
+  std::size_t triggerMotion();
+  void addMotionObserver(std::function<void()> observer) { motionObservers_.push_back(std::move(observer)); }
+  SceneControl& scene() { return *config_.media.scene.control; }
+  // More of the camera's state for the control port's clients answer: JSON members, each
+  // with its leading comma (the ONVIF events).
+  void setStatusExtra(std::function<std::string()> extra) { statusExtra_ = std::move(extra); }
+  std::string statusExtra() const { return statusExtra_ ? statusExtra_() : std::string(); }
   // Sends a motion event every periodMs milliseconds; 0 stops.
   void setMotionPeriod(int periodMs);
   // Ends every RTSP session and answers new RTSP requests with 404 until startStream.
@@ -57,11 +71,14 @@ class Camera {
   // Closes every connection of the camera, RTSP and HTTP; new ones are served as before.
   void dropConnections();
   std::size_t rtspClientCount() const;
+  // RTSP clients with a session of the presentation mounted at `mount` (main or sub).
+  std::size_t rtspClientCount(const std::string& mount) const;
   std::size_t httpConnectionCount() const { return http_.connectionCount(); }
   std::size_t armStreamCount() { return http_.streamCount(); }
 
  private:
   explicit Camera(const CameraConfig& config);
+  static std::string withoutQuery(const std::string& path) { return path.substr(0, path.find('?')); }
   void acceptRtsp(GObjectPtr<GSocket> socket, std::string received);
   void closeRtspClients();
 
@@ -69,9 +86,12 @@ class Camera {
   GObjectPtr<GstRTSPServer> server_;
   GObjectPtr<GstRTSPMountPoints> mounts_;
   GObjectPtr<GstRTSPMediaFactory> factory_;  // kept so that it can be mounted again
+  GObjectPtr<GstRTSPMediaFactory> subFactory_;  // the sub stream's, if any
   HttpEndpoint http_;
   std::unique_ptr<PortListener> listener_;
   SourceHandle motionTimer_;
+  std::vector<std::function<void()>> motionObservers_;
+  std::function<std::string()> statusExtra_;
   bool streaming_ = false;
 };
 

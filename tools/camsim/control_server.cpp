@@ -80,10 +80,15 @@ void ControlServer::handleCamera(HttpConnection& c, const HttpRequest& request, 
   const std::string cam = "{\"camera\":" + std::to_string(camera.config().index);
   if (action == "clients") {
     if (request.method != "GET") return fail(c, 405, "use GET");
-    answer(c, 200, cam + ",\"rtsp\":" + std::to_string(camera.rtspClientCount()) +
+    const std::string streams =
+        camera.config().hasSubStream()
+            ? ",\"main\":" + std::to_string(camera.rtspClientCount(camera.mountPath())) +
+                  ",\"sub\":" + std::to_string(camera.rtspClientCount(camera.subMountPath()))
+            : std::string();
+    answer(c, 200, cam + ",\"rtsp\":" + std::to_string(camera.rtspClientCount()) + streams +
                        ",\"http\":" + std::to_string(camera.httpConnectionCount()) +
                        ",\"arm\":" + std::to_string(camera.armStreamCount()) +
-                       ",\"streaming\":" + (camera.streaming() ? "true" : "false") + "}");
+                       ",\"streaming\":" + (camera.streaming() ? "true" : "false") + camera.statusExtra() + "}");
     return;
   }
   if (request.method != "POST") return fail(c, 405, "use POST");
@@ -95,6 +100,20 @@ void ControlServer::handleCamera(HttpConnection& c, const HttpRequest& request, 
       return answer(c, 200, cam + ",\"period_ms\":" + std::to_string(*ms) + "}");
     }
     return answer(c, 200, cam + ",\"streams\":" + std::to_string(camera.triggerMotion()) + "}");
+  }
+  if (action == "light") {
+    const auto level = number(queryValue(request.query, "level").value_or(""));
+    const auto over = number(queryValue(request.query, "over_ms").value_or("0"));
+    if (!level || *level < -100 || *level > 100) return fail(c, 400, "level: -100 to 100");
+    if (!over || *over < 0 || *over > 3600000) return fail(c, 400, "over_ms: 0 to 3600000");
+    camera.scene().rampLight(static_cast<int>(*level), static_cast<int>(*over));
+    return answer(c, 200, cam + ",\"level\":" + std::to_string(*level) + ",\"over_ms\":" + std::to_string(*over) + "}");
+  }
+  if (action == "flicker") {
+    const auto amount = number(queryValue(request.query, "amount").value_or("0"));
+    if (!amount || *amount < 0 || *amount > 100) return fail(c, 400, "amount: 0 to 100");
+    camera.scene().flicker = static_cast<int>(*amount);
+    return answer(c, 200, cam + ",\"flicker\":" + std::to_string(*amount) + "}");
   }
   if (action == "stop" || action == "start") {
     action == "stop" ? camera.stopStream() : camera.startStream();

@@ -16,6 +16,17 @@ using namespace gw::camsim;
 
 namespace {
 
+// How ONVIF profiles name a codec.
+const char* onvifEncoding(VideoCodec codec) {
+  switch (codec) {
+    case VideoCodec::H264: return "H264";
+    case VideoCodec::H265: return "H265";
+    case VideoCodec::Mjpeg: return "JPEG";
+    case VideoCodec::Mpeg4: return "MPEG4";
+  }
+  return "MPEG4";
+}
+
 gboolean quitLoop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
   return G_SOURCE_CONTINUE;
@@ -59,16 +70,32 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gridwatch-camsim: --ndcp: %s\n", error.c_str());
       return kExitFailure;
     }
+    gw::camsim::CamsimOnvifStreams streams{options.path, options.width, options.height, onvifEncoding(options.codec)};
+    if (options.subWidth > 0) {
+      streams.subPath = options.subPath;
+      streams.subWidth = options.subWidth;
+      streams.subHeight = options.subHeight;
+      streams.subEncoding = onvifEncoding(options.subCodec);
+    }
     auto onvif = gw::camsim::StartCamsimOnvif(onvifOptions, options.cameras, options.host, options.basePort, options.user,
-                                          options.password, options.namePrefix, options.path,
-                                          options.codec == VideoCodec::H264   ? "H264"
-                                          : options.codec == VideoCodec::H265 ? "H265"
-                                          : options.codec == VideoCodec::Mjpeg ? "JPEG"
-                                                                               : "MPEG4",
-                                          &error);
+                                          options.password, options.namePrefix, streams, &error);
     if (onvifOptions.enabled && !onvif) {
       std::fprintf(stderr, "gridwatch-camsim: --onvif: %s\n", error.c_str());
       return kExitFailure;
+    }
+    // A motion command reaches the camera's ONVIF subscriptions too.
+    for (int k = 1; onvif && k <= options.cameras; ++k) {
+      Camera& camera = simulator->camera(k);
+      gw::camsim::OnvifResponder* responder = onvif.get();
+      const std::size_t index = static_cast<std::size_t>(k - 1);
+      camera.addMotionObserver([responder, index] { responder->ReportMotion(index); });
+      camera.setStatusExtra([responder, index] {
+        const gw::camsim::OnvifEventCounts c = responder->EventCounts(index);
+        return ",\"onvif_subscriptions\":" + std::to_string(c.subscriptions) + ",\"onvif_created\":" +
+               std::to_string(c.created) + ",\"onvif_renewals\":" + std::to_string(c.renewals) +
+               ",\"onvif_pulls\":" + std::to_string(c.pulls) + ",\"onvif_waiting_pulls\":" +
+               std::to_string(c.waitingPulls);
+      });
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const guint term = g_unix_signal_add(SIGTERM, quitLoop, loop);

@@ -65,15 +65,26 @@ std::string launchDescription(const MediaSettings& s) {
       "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
       std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" +
       std::to_string(s.fps) +
-      "/1 ! clockoverlay name=overlay halignment=left valignment=top shaded-background=true "
+      "/1 ! clockoverlay name=overlay halignment=left valignment=" + std::string(s.stampAtTop ? "bottom" : "top") +
+      " shaded-background=true "
       "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! " + videoEncoder(s);
   return "( " + video + " " + audioBranch(s.audio) + " )";
 }
 
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }
 
-// Draws the send timestamp into each raw frame as the source pushes it.
-GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+// What the frame probe draws with: the scene's drawing state and the edge of the stamp strip.
+struct FrameDrawing {
+  SceneDrawer scene;
+  StampEdge stampEdge;
+};
+
+FrameDrawing& frameDrawing(gpointer data);
+void sceneDrawn(gpointer data);
+
+// Draws the scene (the still picture, noise, the crossing object, the light) and the send
+// timestamp into each raw frame as the source pushes it.
+GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   GstBuffer* buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(info));
   GST_PAD_PROBE_INFO_DATA(info) = buffer;
   GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -84,12 +95,21 @@ GstPadProbeReturn stampFrame(GstPad* pad, GstPadProbeInfo* info, gpointer) {
   GstVideoFrame frame;
   if (!known || !gst_video_frame_map(&frame, &videoInfo, buffer, GST_MAP_WRITE))
     return GST_PAD_PROBE_OK;
+  FrameDrawing& drawing = frameDrawing(data);
+  drawing.scene.draw(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                         static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+                         static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
+                         GST_VIDEO_FRAME_HEIGHT(&frame));
+  sceneDrawn(data);
   drawSendTimestamp(static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
                     static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
-                    GST_VIDEO_FRAME_HEIGHT(&frame), wallClockMs());
+                    GST_VIDEO_FRAME_HEIGHT(&frame), wallClockMs(),
+                    drawing.stampEdge);
   gst_video_frame_unmap(&frame);
   return GST_PAD_PROBE_OK;
 }
@@ -174,6 +194,25 @@ GstPadProbeReturn restoreEncoderOutput(GstPad*, GstPadProbeInfo* info, gpointer 
 
 void deleteSharedEncoderInput(gpointer data) { delete static_cast<SharedEncoderInput*>(data); }
 
+FrameDrawing* handedOver(FrameDrawing* drawing) {
+  handOffRelease(drawing);
+  return drawing;
+}
+
+FrameDrawing& frameDrawing(gpointer data) {
+  handOffAcquire(data);
+  return *static_cast<FrameDrawing*>(data);
+}
+
+// The streaming thread that drew last hands the drawer (and the scene's controls it reads) on
+// to whichever thread removes the probe.
+void sceneDrawn(gpointer data) { handOffRelease(data); }
+
+void deleteSceneDrawer(gpointer data) {
+  handOffAcquire(data);
+  delete static_cast<FrameDrawing*>(data);
+}
+
 void addPadProbe(GstBin* bin, const char* element, const char* pad, GstPadProbeType type,
                  GstPadProbeCallback callback, gpointer data = nullptr,
                  GDestroyNotify destroy = nullptr) {
@@ -197,7 +236,10 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
   }
   if (GObjectPtr<GstElement> tone{gst_bin_get_by_name(bin, "asrc")})
     g_object_set(tone.get(), "freq", static_cast<gdouble>(settings->toneHz), nullptr);
-  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame);
+  addPadProbe(bin, "vsrc", "src", GST_PAD_PROBE_TYPE_BUFFER, stampFrame,
+              handedOver(new FrameDrawing{SceneDrawer(settings->scene),
+                                          settings->stampAtTop ? StampEdge::Top : StampEdge::Bottom}),
+              deleteSceneDrawer);
   addPadProbe(bin, "pay0", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
   if (settings->codec == VideoCodec::Mpeg4) {
     const auto input = std::make_shared<EncoderInput>();

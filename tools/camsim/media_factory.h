@@ -11,6 +11,7 @@
 #include <string>
 
 #include "glib_handles.h"
+#include "scene.h"
 
 namespace gw::camsim {
 
@@ -33,7 +34,10 @@ struct MediaSettings {
   // `background`, which costs the encoder least; "smpte" and the others draw test patterns.
   std::string pattern = "solid-color";
   std::uint32_t background = 0xff204060;  // ARGB
+  // Where the send-timestamp strip goes; at the top, the name and clock move to the bottom.
+  bool stampAtTop = false;
   int toneHz = 440;
+  SceneSettings scene;  // a still scene, noise, and what the control port makes happen in it
 };
 
 // Whether `name` is a background pattern the video source knows.

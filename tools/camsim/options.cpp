@@ -60,6 +60,7 @@ constexpr std::pair<const char*, RtspAuth> kAuth[] = {
     {"off", RtspAuth::Off}, {"basic", RtspAuth::Basic}, {"digest", RtspAuth::Digest}};
 constexpr std::pair<const char*, Transport> kTransports[] = {
     {"both", Transport::Both}, {"tcp", Transport::Tcp}, {"udp", Transport::Udp}};
+constexpr std::pair<const char*, bool> kStampEdges[] = {{"bottom", false}, {"top", true}};
 
 // "--rtsp-auth" alone has always meant Basic; "--rtsp-auth digest" names the scheme. GLib's
 // parser cannot take an optional value after a blank, so both are turned into "--rtsp-auth=X".
@@ -78,8 +79,10 @@ std::vector<std::string> withAuthJoined(int argc, char** argv) {
   return args;
 }
 
-// "1920x1080", "1920x1080@30", or one of the usual camera sizes.
-bool parseSize(const std::string& text, Options& options, std::string& error) {
+// "1920x1080", "1920x1080@30", or one of the usual camera sizes, into width, height and fps
+// (kept when the text names no rate).
+bool parseSize(const std::string& text, const char* option, int& outWidth, int& outHeight, int& outFps,
+               std::string& error) {
   constexpr struct {
     const char* name;
     int width, height, fps;
@@ -87,20 +90,20 @@ bool parseSize(const std::string& text, Options& options, std::string& error) {
                 {"1080p25", 1920, 1080, 25}, {"1080p30", 1920, 1080, 30}};
   for (const auto& size : kSizes)
     if (text == size.name) {
-      options.width = size.width;
-      options.height = size.height;
-      options.fps = size.fps;
+      outWidth = size.width;
+      outHeight = size.height;
+      outFps = size.fps;
       return true;
     }
-  int width = 0, height = 0, fps = options.fps, used = 0;
+  int width = 0, height = 0, fps = outFps, used = 0;
   const int fields = std::sscanf(text.c_str(), "%dx%d%n@%d%n", &width, &height, &used, &fps, &used);
   if (fields < 2 || used != static_cast<int>(text.size())) {
-    error = "--size must be WIDTHxHEIGHT, WIDTHxHEIGHT@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30";
+    error = std::string(option) + " must be WIDTHxHEIGHT, WIDTHxHEIGHT@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30";
     return false;
   }
-  options.width = width;
-  options.height = height;
-  options.fps = fps;
+  outWidth = width;
+  outHeight = height;
+  outFps = fps;
   return true;
 }
 
@@ -128,7 +131,7 @@ bool readPasswordFile(const std::string& path, std::string& password, std::strin
 }
 
 // A path of URL-safe segments, optionally with a query of names and values.
-bool validPath(std::string& path, std::string& error) {
+bool validPath(std::string& path, const char* option, std::string& error) {
   while (path.starts_with('/')) path.erase(0, 1);
   const auto query = path.find('?');
   const std::string segments = path.substr(0, query);
@@ -145,7 +148,8 @@ bool validPath(std::string& path, std::string& error) {
     begin = end + 1;
   }
   if (!ok)
-    error = "--path must be segments of letters, digits and -._~ joined by /, optionally with "
+    error = std::string(option) +
+            " must be segments of letters, digits and -._~ joined by /, optionally with "
             "a ?query of such names and values joined by = and &";
   return ok;
 }
@@ -165,7 +169,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   gchar* path = nullptr;
   gchar* size = nullptr;
   gchar* pattern = nullptr;
+  gchar* scene = nullptr;
   gchar* prefix = nullptr;
+  gchar* stampAt = nullptr;
+  gchar* subSize = nullptr;
+  gchar* subCodec = nullptr;
+  gchar* subAudio = nullptr;
+  gchar* subPath = nullptr;
   GOptionEntry entries[] = {
       {"cameras", 'n', 0, G_OPTION_ARG_INT, &options.cameras, "Number of cameras (default 1)", "N"},
       {"host", 0, 0, G_OPTION_ARG_STRING, &host, "Address to listen on (default 127.0.0.1)", "ADDR"},
@@ -194,10 +204,24 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Frames from one key frame to the next (default: one second's worth)", "N"},
       {"pattern", 0, 0, G_OPTION_ARG_STRING, &pattern,
        "Background: a videotestsrc pattern such as smpte (default solid-color, a colour per camera)", "NAME"},
+      {"stamp-at", 0, 0, G_OPTION_ARG_STRING, &stampAt,
+       "Edge of the send-timestamp strip: bottom (default) or top (the name and clock then at the bottom)",
+       "EDGE"},
+      {"scene", 0, 0, G_OPTION_ARG_STRING, &scene,
+       "pattern (default: the --pattern background) or still (a fixed yard with sensor noise)", "KIND"},
+      {"noise", 0, 0, G_OPTION_ARG_DOUBLE, &options.noise,
+       "Sensor noise, standard deviation in luma levels (default 3 with --scene still, else 0)", "SIGMA"},
+      {"crossing-ms", 0, 0, G_OPTION_ARG_INT, &options.crossingMs,
+       "How long the object takes to cross the picture on a motion command (default 2000)", "MS"},
       {"name-prefix", 0, 0, G_OPTION_ARG_STRING, &prefix,
        "Camera k is called \"PREFIX k\" (default Camera)", "PREFIX"},
       {"control-port", 0, 0, G_OPTION_ARG_INT, &options.controlPort,
        "Serve the control interface on 127.0.0.1:C (0: any free port)", "C"},
+      {"sub-size", 0, 0, G_OPTION_ARG_STRING, &subSize,
+       "Serve a second, sub stream of this size (WxH, WxH@FPS or a name as --size) beside the main one", "S"},
+      {"sub-codec", 0, 0, G_OPTION_ARG_STRING, &subCodec, "The sub stream's video codec (default: --codec)", "CODEC"},
+      {"sub-audio", 0, 0, G_OPTION_ARG_STRING, &subAudio, "The sub stream's audio (default: --audio)", "CODEC"},
+      {"sub-path", 0, 0, G_OPTION_ARG_STRING, &subPath, "The sub stream's path after host:port/ (default sub)", "P"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
 
   std::unique_ptr<GOptionContext, OptionContextDeleter> context(
@@ -223,7 +247,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
   options.path = taken(path, options.path);
   const std::string sizeText = taken(size, "");
   options.pattern = taken(pattern, options.pattern);
+  const std::string sceneName = taken(scene, "pattern");
   options.namePrefix = taken(prefix, options.namePrefix);
+  const std::string stampEdge = taken(stampAt, "bottom");
+  const std::string subSizeText = taken(subSize, "");
+  const std::string subCodecName = taken(subCodec, codecName);
+  const std::string subAudioName = taken(subAudio, audioName);
+  options.subPath = taken(subPath, options.subPath);
   if (!parsed) {
     error = gerror->message;
     g_error_free(gerror);
@@ -238,12 +268,46 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
     return false;
   }
   if (!passwordPath.empty() && !readPasswordFile(passwordPath, options.password, error)) return false;
+  if (sceneName != "pattern" && sceneName != "still") {
+    error = "--scene must be pattern or still";
+    return false;
+  }
+  options.stillScene = sceneName == "still";
+  if (options.noise < 0) options.noise = options.stillScene ? 3.0 : 0.0;
+  if (options.noise > 40) {
+    error = "--noise: 0 to 40";
+    return false;
+  }
   if (!choose(codecName, kCodecs, options.codec, "--codec", error) ||
       !choose(audioName, kAudio, options.audio, "--audio", error) ||
       !choose(authName, kAuth, options.rtspAuth, "--rtsp-auth", error) ||
       !choose(transportName, kTransports, options.transport, "--transport", error) ||
-      !validPath(options.path, error) || (!sizeText.empty() && !parseSize(sizeText, options, error)))
+      !choose(stampEdge, kStampEdges, options.stampAtTop, "--stamp-at", error) ||
+      !validPath(options.path, "--path", error) ||
+      (!sizeText.empty() && !parseSize(sizeText, "--size", options.width, options.height, options.fps, error)))
     return false;
+  if (!subSizeText.empty()) {
+    options.subFps = options.fps;
+    if (!parseSize(subSizeText, "--sub-size", options.subWidth, options.subHeight, options.subFps, error) ||
+        !choose(subCodecName, kCodecs, options.subCodec, "--sub-codec", error) ||
+        !choose(subAudioName, kAudio, options.subAudio, "--sub-audio", error) ||
+        !validPath(options.subPath, "--sub-path", error))
+      return false;
+    if (options.subPath.substr(0, options.subPath.find('?')) == options.path.substr(0, options.path.find('?'))) {
+      error = "--sub-path must differ from --path";
+      return false;
+    }
+    if (!inRange(options.subWidth, 64, 4096, "--sub-size's width", error) ||
+        !inRange(options.subHeight, 48, 4096, "--sub-size's height", error) ||
+        !inRange(options.subFps, 1, 60, "--sub-size's rate", error) ||
+        (options.subCodec == VideoCodec::Mjpeg &&
+         (!inRange(options.subWidth, 64, 2040, "--sub-size's width with mjpeg", error) ||
+          !inRange(options.subHeight, 48, 2040, "--sub-size's height with mjpeg", error))))
+      return false;
+  } else if (subCodecName != codecName || subAudioName != audioName || options.subPath != "sub") {
+    error = "--sub-codec, --sub-audio and --sub-path need --sub-size";
+    return false;
+  }
   return inRange(options.cameras, 1, 64, "--cameras", error) &&
          inRange(options.basePort, 1, 65535 - options.cameras + 1, "--base-port", error) &&
          inRange(options.width, 64, 4096, "--width", error) &&
@@ -254,6 +318,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
          (options.codec != VideoCodec::Mjpeg || (inRange(options.width, 64, 2040, "--width with mjpeg", error) &&
                                                  inRange(options.height, 48, 2040, "--height with mjpeg", error))) &&
          inRange(options.bitrateKbps, 50, 50000, "--bitrate", error) &&
+         inRange(options.crossingMs, 100, 60000, "--crossing-ms", error) &&
          inRange(options.controlPort, -1, 65535, "--control-port", error);
 }
 

@@ -29,8 +29,21 @@ struct Options {
   int gop = 0;                         // 0: a key frame every second
   std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
+  bool stampAtTop = false;  // --stamp-at top
+  bool stillScene = false;  // --scene still
+  double noise = -1;        // --noise; -1: 3 for a still scene, none otherwise
+  int crossingMs = 2000;
   std::string namePrefix = "Camera";
   int controlPort = -1;  // -1: no control port; 0: any free port
+  // A second, smaller presentation per camera beside the main one, as most cameras serve
+  // (--sub-size): none while subWidth is 0. Its codec and sound are the main stream's unless
+  // given; its frame rate too unless the size names one.
+  int subWidth = 0;
+  int subHeight = 0;
+  int subFps = 0;
+  VideoCodec subCodec = VideoCodec::Mpeg4;
+  AudioCodec subAudio = AudioCodec::Amr;
+  std::string subPath = "sub";
 };
 
 // Parses argv into `options`. Groups in `extraGroups` are handed to the parser (which takes

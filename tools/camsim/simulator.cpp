@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace gw::camsim {
@@ -25,6 +26,10 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
     config.media.transport = options.transport;
     config.media.gop = options.gop;
     config.media.pattern = options.pattern;
+    config.media.stampAtTop = options.stampAtTop;
+    config.media.scene.still = options.stillScene;
+    config.media.scene.noise = options.noise;
+    config.media.scene.control->crossingMs = options.crossingMs;
     // Dark, distinct colours, so that tiles are told apart at a glance and the strip's white
     // and black cells stand out.
     static constexpr std::uint32_t kBackgrounds[] = {0xff204060, 0xff205030, 0xff503020,
@@ -32,6 +37,20 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
                                                      0xff602040, 0xff304050};
     config.media.background = kBackgrounds[(k - 1) % std::size(kBackgrounds)];
     config.media.toneHz = 400 + 50 * (k - 1);  // a different tone per camera
+    if (options.subWidth > 0) {
+      config.subStreamPath = "/" + options.subPath;
+      config.subMedia = config.media;
+      config.subMedia.width = options.subWidth;
+      config.subMedia.height = options.subHeight;
+      config.subMedia.fps = options.subFps;
+      config.subMedia.codec = options.subCodec;
+      config.subMedia.audio = options.subAudio;
+      // As cameras set it: the bit rate follows the pixels, with a floor a small picture needs.
+      const double share = double(options.subWidth) * options.subHeight / (double(options.width) * options.height);
+      config.subMedia.bitrateKbps = std::clamp(int(options.bitrateKbps * share), 200, options.bitrateKbps);
+      // The same key-frame interval in time as the main stream.
+      if (options.gop > 0) config.subMedia.gop = std::max(1, options.gop * options.subFps / options.fps);
+    }
     PortListener::OpenError error;
     std::string message;
     auto camera = Camera::open(config, &error, &message);
@@ -68,9 +87,12 @@ void Simulator::printReadyLines(std::FILE* to) const {
     const CameraConfig& c = camera->config();
     std::fprintf(to,
                  "camsim: camera %d ready host=%s port=%d name=\"%s\" rtsp=rtsp://%s:%d%s "
-                 "arm=http://%s:%d/stream.arm\n",
+                 "arm=http://%s:%d/stream.arm",
                  c.index, c.host.c_str(), camera->port(), c.media.cameraName.c_str(),
                  c.host.c_str(), camera->port(), c.streamPath.c_str(), c.host.c_str(), camera->port());
+    if (c.hasSubStream())
+      std::fprintf(to, " sub=rtsp://%s:%d%s", c.host.c_str(), camera->port(), c.subStreamPath.c_str());
+    std::fprintf(to, "\n");
   }
   if (control_) std::fprintf(to, "camsim: control ready host=127.0.0.1 port=%d\n", control_->port());
   std::fprintf(to, "camsim: ready cameras=%zu\n", cameras_.size());

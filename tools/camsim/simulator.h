@@ -25,6 +25,9 @@ class Simulator {
   // One line per camera, one for the control port, then "camsim: ready cameras=N".
   void printReadyLines(std::FILE* to) const;
 
+  // Camera k (1 … N), for modules that follow its motion commands.
+  Camera& camera(int k) { return *cameras_.at(static_cast<std::size_t>(k - 1)); }
+
  private:
   Simulator() = default;
 

@@ -1,5 +1,7 @@
-// Renders the SVG button images to the PNG files the windows load by name.
-// Usage: gridwatch-iconrender OUTPUT_FOLDER INPUT.svg...
+// Renders the SVG button images to the PNG files the windows load by name, and the program's
+// icon at the sizes the desktop's icon theme asks for.
+// Usage: gridwatch-iconrender [--size N] OUTPUT_FOLDER INPUT.svg...
+//   (--size N: N × N pixels; otherwise each image's own size)
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -11,13 +13,19 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER INPUT.svg...\n", argv[0]);
+  int first = 1;
+  int size = 0;
+  if (argc > 2 && QByteArray(argv[1]) == "--size") {
+    size = QByteArray(argv[2]).toInt();
+    first = 3;
+  }
+  if (argc < first + 2 || (first == 3 && (size < 1 || size > 4096))) {
+    std::fprintf(stderr, "usage: %s [--size N] OUTPUT_FOLDER INPUT.svg...\n", argv[0]);
     return 2;
   }
-  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString out = QString::fromLocal8Bit(argv[first]);
   int failures = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     const QString in = QString::fromLocal8Bit(argv[i]);
     QSvgRenderer svg(in);
     if (!svg.isValid()) {
@@ -25,7 +33,7 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(size ? QSize(size, size) : svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     svg.render(&p);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "media/source/live/LoopScheduler.h"
+#include "media/source/live/PacketPieces.h"
 
 namespace gw::live {
 namespace {
@@ -37,6 +38,13 @@ class FeedSubsession final : public MediaSubsession {
         fRTCPSocket = fRTPSocket;
       } else if (fRTCPSocket) {
         fRTCPSocket = feedInstead(fRTCPSocket, fClientPortNum | 1, 0);
+      }
+    }
+    if (fRTPSocket) {
+      if (RTPSource* pieces = packetByPacketSource(*this, fRTPSocket)) {
+        fRTPSource = pieces;
+        fReadSource = pieces;
+        return True;
       }
     }
     return MediaSubsession::createSourceObjects(useSpecialRTPoffset);

@@ -1,8 +1,9 @@
 #pragma once
-// LIVE555's media session, with RTP and RTCP sockets that can also be handed a packet: over TCP
-// the interleaved reader (InterleavedReader) takes the packets off the RTSP connection and hands
-// each to its stream's socket, where LIVE555's depacketizer and RTCP read it as if it had come
-// over UDP. Over UDP the sockets are LIVE555's, unchanged.
+// LIVE555's media session, with the picture sources that hand on every packet (PacketPieces) and
+// with RTP and RTCP sockets that can also be handed a packet: over TCP the interleaved reader
+// (InterleavedReader) takes the packets off the RTSP connection and hands each to its stream's
+// socket, where the depacketizer and RTCP read it as if it had come over UDP. Over UDP the
+// sockets read as LIVE555's own.
 //
 // Threads: its camera's loop's (CameraLoop), as every LIVE555 object.
 #include <liveMedia.hh>

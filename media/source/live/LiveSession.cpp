@@ -11,6 +11,7 @@
 #include "platform/TerminalText.h"
 #include "media/source/live/InterleavedSession.h"
 #include "media/source/live/LiveOpenError.h"
+#include "media/source/live/LongAnswers.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
 
@@ -120,6 +121,7 @@ LiveSession::~LiveSession() {
 Authenticator* LiveSession::authenticator() { return client_->authenticator(); }
 
 void LiveSession::start() {
+  readLongAnswers();
   client_.reset(LiveRtspClient::createNew(env_, url_, access_.userName, access_.password, *this,
                                           {.verbosity = 0, .applicationName = kApplicationName}));
   if (!client_) return fail("RTSP client", 0, env_.getResultMsg());
@@ -162,7 +164,9 @@ void LiveSession::afterDescribe(RTSPClient* client, int code, char* text) {
 
 void LiveSession::described(int code, const char* sdp) {
   if (done_) return;
-  if (code != 0) return fail("DESCRIBE", code, sdp);
+  if (code != 0) {
+    return fail("DESCRIBE", code, sdp, answerWasCut(sdp) ? OpenError::Kind::DescriptionTooLong : OpenError::Kind::Other);
+  }
   session_.reset(InterleavedSession::createNew(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
 

@@ -7,10 +7,13 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
+#include "media/source/live/BurstSpacing.h"
 #include "media/source/live/CameraLoop.h"
 #include "media/source/live/LiveExchange.h"
 #include "media/source/live/LiveSession.h"
@@ -120,23 +123,48 @@ class LiveSource final : public StreamSource {
       {
         std::unique_lock lock(exchange_->mutex);
         queued = !exchange_->queued().empty();
-        if ((queued && Clock::now() - lastLook_ < kLookWhileBusy) || (!queued && (exchange_->failed || exchange_->ended)))
-          return exchange_->pop(lock, packet, interrupt_);
+        if ((queued && Clock::now() - lastLook_ < kLookWhileBusy) || (!queued && (exchange_->failed || exchange_->ended))) {
+          const int read = exchange_->pop(lock, packet, interrupt_);
+          if (read != 0 || packet.stream_index != kVideo) return read;
+          break;
+        }
       }
       if (!queued && interrupt_.callback(interrupt_.opaque) != 0) return AVERROR_EXIT;
       // With packets waiting, only a look at what arrived (LIVE555 reads a wait of 0 as none).
       loop_->step(queued ? 1 : kInterruptPollUs);
       lastLook_ = Clock::now();
     }
+    return spaced(packet);
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = BurstSpacing::Clock;
+
+  // A picture to be shown waits for its turn (BurstSpacing); 0, or AVERROR_EXIT (the packet
+  // dropped) when the interrupt callback says stop meanwhile. The camera's loop runs while it
+  // waits: the camera's packets keep being read, its timers kept.
+  int spaced(AVPacket& packet) {
+    if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD)) return 0;
+    const Clock::time_point due = spacing_.due(packet.pts);
+    for (auto now = Clock::now(); now < due; now = Clock::now()) {
+      if (interrupt_.callback(interrupt_.opaque) != 0) {
+        av_packet_unref(&packet);
+        return AVERROR_EXIT;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - now).count();
+      loop_->step(unsigned(std::clamp<std::int64_t>(left, 1, kInterruptPollUs)));
+      lastLook_ = Clock::now();
+    }
+    spacing_.wentOut(packet.pts, Clock::now());
+    return 0;
+  }
+
   std::unique_ptr<CameraLoop> loop_;
   const std::shared_ptr<LiveExchange> exchange_;
   std::unique_ptr<LiveSession> session_;  // before loop_ goes
   const AVIOInterruptCB interrupt_;
   Clock::time_point lastLook_{};
+  BurstSpacing spacing_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/decode/PictureKinds.h"
+#include "media/source/live/PacketPieces.h"
 
 namespace gw::live {
 namespace {
@@ -11,16 +12,6 @@ namespace {
 // picture that does not fit is dropped (the stream goes on at the next key picture).
 constexpr std::size_t kPictureBuffer = 4u << 20;
 constexpr std::size_t kSoundBuffer = 64u << 10;
-constexpr std::uint8_t kStartCode[] = {0, 0, 0, 1};
-
-// Whether a NAL unit carries a slice of the picture (not a parameter set, SEI or delimiter).
-bool isPictureNalUnit(AVCodecID codec, std::uint8_t header) {
-  if (codec == AV_CODEC_ID_H264) {
-    const int type = header & 0x1f;
-    return type >= 1 && type <= 5;
-  }
-  return ((header >> 1) & 0x3f) < 32;
-}
 
 // LIVE555 shows the RTP timestamp of the packet just delivered to its subclasses only; a member
 // pointer formed through a subclass reads it from any RTP source.
@@ -45,7 +36,16 @@ PacketSink::PacketSink(UsageEnvironment& env, MediaSubsession& subsession, AVCod
       video_(avcodec_get_type(codec) == AVMEDIA_TYPE_VIDEO),
       exchange_(std::move(exchange)),
       bufferSize_(video_ ? kPictureBuffer : kSoundBuffer),
-      buffer_(new std::uint8_t[bufferSize_]) {}
+      buffer_(new std::uint8_t[bufferSize_]) {
+  if (codec == AV_CODEC_ID_MPEG4 || codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
+    using Fate = PictureAssembly::Fate;
+    assembly_ = std::make_unique<PictureAssembly>(
+        codec, kPictureBuffer, [this](const std::uint8_t* data, std::size_t size, std::int64_t pts, Fate fate) {
+          if (fate == Fate::Cut) return damaged();
+          deliver(data, size, pts, fate == Fate::Show);
+        });
+  }
+}
 
 Boolean PacketSink::continuePlaying() {
   if (!fSource) return False;
@@ -64,13 +64,7 @@ void PacketSink::afterGettingFrame(void* self, unsigned size, unsigned truncated
 void PacketSink::gotFrame(unsigned size, unsigned truncated, timeval presentation) {
   const std::int64_t pts = microseconds(presentation);
   if (size == 0 || size > bufferSize_) return;
-  if (codec_ == AV_CODEC_ID_H264 || codec_ == AV_CODEC_ID_HEVC) {
-    // A NAL unit cut short damages its whole picture, the slices before it included.
-    RTPSource* rtp = subsession_.rtpSource();
-    joinNalUnit(buffer_.get(), size, pts, rtp ? RtpTimestamp::of(*rtp) : 0, rtp && rtp->curPacketMarkerBit(),
-                truncated > 0);
-    return;
-  }
+  if (assembly_) return addPiece(size, truncated > 0, pts);
   if (truncated > 0) {
     if (video_) damaged();
     return;
@@ -90,39 +84,25 @@ void PacketSink::deliverAmr(unsigned size, std::int64_t pts) {
   deliver(buffer_.get(), size + 1, pts);
 }
 
-void PacketSink::joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp,
-                             bool marker, bool cut) {
-  // A camera that never sets the marker bit still gets its pictures through, one picture late.
+void PacketSink::addPiece(unsigned size, bool cut, std::int64_t pts) {
+  PictureAssembly::Piece piece;
+  piece.data = {buffer_.get(), size};
+  piece.pts = pts;
+  piece.cut = cut;
   // The NAL units of one picture share its RTP timestamp; their presentation times need not
   // agree, as LIVE555 moves the clock under them when a sender report arrives mid-picture.
-  if (accessUnitOpen_ && timestamp != accessUnitTimestamp_) finishAccessUnit();
-  if (!accessUnitOpen_) {
-    accessUnitOpen_ = true;
-    accessUnitPts_ = pts;
-    accessUnitTimestamp_ = timestamp;
-    accessUnitDamaged_ = false;
+  if (RTPSource* rtp = subsession_.rtpSource()) {
+    piece.timestamp = RtpTimestamp::of(*rtp);
+    piece.marker = rtp->curPacketMarkerBit();
+    if (const auto* pieces = dynamic_cast<const PacketPieces*>(rtp)) {
+      piece.sequence = rtp->curPacketRTPSeqNum();
+      piece.part = pieces->lastPart();
+    }
   }
-  if (cut || accessUnit_.size() + sizeof kStartCode + size > kPictureBuffer) {
-    accessUnitDamaged_ = true;
-  } else if (!accessUnitDamaged_) {
-    accessUnit_.insert(accessUnit_.end(), std::begin(kStartCode), std::end(kStartCode));
-    accessUnit_.insert(accessUnit_.end(), data, data + size);
-  }
-  // The marker bit is the picture's last packet; in a packet of several NAL units (STAP) every
-  // one carries it, so the picture ends with the first of its slices among them.
-  if (marker && isPictureNalUnit(codec_, data[0])) finishAccessUnit();
+  assembly_->add(piece);
 }
 
-void PacketSink::finishAccessUnit() {
-  if (!accessUnitOpen_) return;
-  if (accessUnitDamaged_) damaged();
-  else if (!accessUnit_.empty()) deliver(accessUnit_.data(), accessUnit_.size(), accessUnitPts_);
-  accessUnit_.clear();
-  accessUnitOpen_ = false;
-  accessUnitDamaged_ = false;
-}
-
-void PacketSink::deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts) {
+void PacketSink::deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool show) {
   const std::vector<std::size_t> starts =
       video_ ? pictureStarts(codec_, data, size) : std::vector<std::size_t>{0};
   std::lock_guard lock(exchange_->mutex);
@@ -134,12 +114,15 @@ void PacketSink::deliver(const std::uint8_t* data, std::size_t size, std::int64_
     packet->stream_index = video_ ? StreamSource::kVideo : StreamSource::kAudio;
     packet->pts = i == 0 ? pts : AV_NOPTS_VALUE;
     if (video_ && isKeyPicture(codec_, packet->data, std::size_t(packet->size))) packet->flags |= AV_PKT_FLAG_KEY;
+    if (!show) packet->flags |= AV_PKT_FLAG_DISCARD;
     exchange_->push(std::move(packet), video_);
   }
 }
 
-// A picture that could not be received whole: what follows up to the next key picture would
-// only show smears.
+// A picture cut short by the receiver (a piece larger than the sink's buffer, a picture over
+// 4 MiB): the camera's next ones will not fit either, and what follows up to the next key
+// picture would only show smears of a reference never decoded. (A picture the link lost is
+// another matter: PictureAssembly.)
 void PacketSink::damaged() {
   std::lock_guard lock(exchange_->mutex);
   exchange_->dropUntilKey = true;

@@ -1,10 +1,11 @@
 #pragma once
-// The end of one received stream: takes what LIVE555's RTP source completes and puts whole
-// pictures (and sound frames) into the exchange's queue. LIVE555 completes an MPEG-4 Part 2 or
-// JPEG picture with its marker-bit packet; H.264 and H.265 come as single NAL units, which are
-// joined here into one access unit (Annex B) that goes on with the marker-bit packet's last
-// picture NAL unit, or when a NAL unit of a later picture (another RTP timestamp) arrives.
-// Loop thread.
+// The end of one received stream: takes what LIVE555's RTP source hands on and puts whole
+// pictures (and sound frames) into the exchange's queue. MPEG-4 Part 2, H.264 and H.265 come
+// packet by packet (PacketPieces) and are joined here (PictureAssembly) into one picture that
+// goes on with its marker-bit packet, or when a piece of a later picture (another RTP
+// timestamp) arrives; a picture damaged by the link goes on marked not to be shown when too
+// little of it came (AV_PKT_FLAG_DISCARD: the decoder still keeps it as a reference). LIVE555
+// completes a JPEG picture with its marker-bit packet. Loop thread.
 #include <liveMedia.hh>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "media/source/live/LiveExchange.h"
+#include "media/source/live/PictureAssembly.h"
 
 namespace gw::live {
 
@@ -30,11 +32,9 @@ class PacketSink final : public MediaSink {
                                 unsigned durationUs);
   void gotFrame(unsigned size, unsigned truncated, timeval presentation);
   void deliverAmr(unsigned size, std::int64_t pts);
-  void joinNalUnit(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::uint32_t timestamp, bool marker,
-                   bool cut);
-  void finishAccessUnit();
+  void addPiece(unsigned size, bool cut, std::int64_t pts);
   // Into the queue; MPEG-4 Part 2 split into one packet per picture.
-  void deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts);
+  void deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool show = true);
   void damaged();
 
   MediaSubsession& subsession_;
@@ -44,11 +44,7 @@ class PacketSink final : public MediaSink {
   // What the RTP source fills; left uninitialised, so only the pages pictures reach are resident.
   const std::size_t bufferSize_;
   const std::unique_ptr<std::uint8_t[]> buffer_;
-  std::vector<std::uint8_t> accessUnit_;    // H.264/H.265: the NAL units of one picture so far
-  std::int64_t accessUnitPts_ = 0;
-  std::uint32_t accessUnitTimestamp_ = 0;  // RTP's, shared by the picture's NAL units
-  bool accessUnitOpen_ = false;  // NAL units of a picture came; it has not gone on yet
-  bool accessUnitDamaged_ = false;
+  std::unique_ptr<PictureAssembly> assembly_;  // MPEG-4 Part 2, H.264, H.265
 };
 
 }  // namespace gw::live

@@ -95,6 +95,7 @@ TEST(MovieView, SaysWhyTheCameraDidNotOpenInTheSentenceOfItsKind) {
       {Kind::RefusedCredentials, "Wrong user name or password"},
       {Kind::NoAnswer, "Camera does not answer"},
       {Kind::HostNotFound, "Camera not found"},
+      {Kind::DescriptionTooLong, "The camera's description is too long"},
       {Kind::Unsupported, "Connecting…"},
       {Kind::Other, "Connecting…"},
   };

@@ -1,6 +1,7 @@
 // The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
 // packets of one H.264 picture with other traffic between them, read straight off the source.
 // And the transport rule the wall and the command-line receiver share.
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +14,8 @@
 
 #include "LoopbackPeers.h"
 #include "ScriptedCamera.h"
+#include "media/Movie.h"
+#include "media/present/MovieView.h"
 #include "media/source/live/LiveSource.h"
 #include "media/source/live/TransportChoice.h"
 
@@ -117,6 +120,45 @@ TEST(LiveRoute, AKeyPictureWithASliceTooLargeToReceiveIsDroppedWithWhatFollowsUp
   ff::PacketPtr packet;
   ASSERT_NO_FATAL_FAILURE(readFirstPacket(afterPlay, packet));
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + nextKey);
+}
+
+// A camera of many tracks describes itself at length: up to 64 KiB is read whole; a longer
+// description is refused with its reason, which the tile shows.
+TEST(LiveRoute, ALongDescriptionIsReadWholeOrRefusedWithItsReason) {
+  // Tracks of a kind the route does not take, each a few hundred bytes of SDP.
+  auto tracks = [](int kib) {
+    QByteArray sdp;
+    for (int n = 2; sdp.size() < kib * 1024; ++n)
+      sdp += "m=application 0 RTP/AVP 107\r\na=rtpmap:107 x-metadata/90000\r\na=control:track" +
+             QByteArray::number(n) + "\r\na=x-description:" + QByteArray(300, 'd') + "\r\n";
+    return sdp;
+  };
+  const QByteArray key = "\x65" + QByteArray(100, 'k');
+  for (const int kib : {40, 63, 80}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::uint16_t port = 0;
+    ScriptedRtspServer camera([&, sdp = tracks(kib)](const QByteArray& request) {
+      return h264Camera(port, rtp(1, 9000, true, key), "127.0.0.1", sdp)(request);
+    });
+    port = camera.port();
+    Deadline deadline;
+    Opened opened =
+        live::openLiveSource("rtsp://127.0.0.1:" + std::to_string(port) + "/cam", {}, deadline.callback());
+    if (kib < 64) {
+      ASSERT_NE(opened.source, nullptr) << opened.error.detail();
+      ff::PacketPtr packet = ff::makePacket();
+      ASSERT_EQ(opened.source->read(*packet), 0);
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), QByteArray("\0\0\0\1", 4) + key);
+    } else {
+      EXPECT_EQ(opened.source, nullptr);
+      EXPECT_EQ(opened.error.kind(), OpenError::Kind::DescriptionTooLong) << opened.error.detail();
+      EXPECT_LT(Deadline::Clock::now(), deadline.until) << "refused at once, not after the open time-out";
+      // The tile says why instead of "Connecting…".
+      const auto movie = Movie::movieWithURL(QUrl("rtsp://127.0.0.1:" + QString::number(port) + "/cam"), {});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return movie->openError().kind() == OpenError::Kind::DescriptionTooLong; }, 10000));
+      EXPECT_EQ(MovieView::connectionText(*movie), QStringLiteral("The camera's description is too long"));
+    }
+  }
 }
 
 // Run by slow-resolver (beside this file): every name lookup takes 3 s. Whatever name a camera

@@ -35,7 +35,8 @@ QByteArray senderReport(std::uint32_t timestamp) {
   return packet;
 }
 
-ScriptedRtspServer::Script h264Camera(std::uint16_t port, ScriptedRtspServer::Answer afterPlay, QByteArray connection) {
+ScriptedRtspServer::Script h264Camera(std::uint16_t port, ScriptedRtspServer::Answer afterPlay, QByteArray connection,
+                                      QByteArray moreSdp) {
   return [=](const QByteArray& request) -> ScriptedRtspServer::Answer {
     const QByteArray base = "rtsp://127.0.0.1:" + QByteArray::number(port) + "/cam/";
     if (request.startsWith("OPTIONS")) return {status(request, "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n")};
@@ -43,7 +44,7 @@ ScriptedRtspServer::Script h264Camera(std::uint16_t port, ScriptedRtspServer::An
       return {status(request, "Content-Base: " + base + "\r\nContent-Type: application/sdp\r\n",
                      "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 " + connection + "\r\nt=0 0\r\n"
                      "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n")};
+                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n" + moreSdp)};
     if (request.startsWith("SETUP"))
       return {status(request, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=60\r\n")};
     if (request.startsWith("PLAY")) {

@@ -25,12 +25,14 @@ QByteArray rtp(std::uint16_t sequence, std::uint32_t timestamp, bool marker, con
 // other than the one the receiver used so far.
 QByteArray senderReport(std::uint32_t timestamp);
 
-// A camera of H.264 over TCP on `port` whose SDP names `connection`; PLAY is answered with
-// `afterPlay` (its text and what follows it). Other requests get a plain 200.
+// A camera of H.264 over TCP on `port` whose SDP names `connection` and ends with `moreSdp`;
+// PLAY is answered with `afterPlay` (its text and what follows it). Other requests get a plain
+// 200.
 ScriptedRtspServer::Script h264Camera(std::uint16_t port, ScriptedRtspServer::Answer afterPlay,
-                                      QByteArray connection = "127.0.0.1");
-inline ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1") {
-  return h264Camera(port, ScriptedRtspServer::Answer{std::move(afterPlay)}, std::move(connection));
+                                      QByteArray connection = "127.0.0.1", QByteArray moreSdp = {});
+inline ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1",
+                                             QByteArray moreSdp = {}) {
+  return h264Camera(port, ScriptedRtspServer::Answer{std::move(afterPlay)}, std::move(connection), std::move(moreSdp));
 }
 
 // An interrupt callback that says stop once `within` has passed.

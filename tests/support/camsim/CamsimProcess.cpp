@@ -130,6 +130,10 @@ std::string writePasswordFile(const std::string& password) {
 CamsimProcess::CamsimProcess(CamsimOptions options) : options_(std::move(options)) {
   if (options_.program.empty()) options_.program = defaultProgram();
   while (options_.path.starts_with('/')) options_.path.erase(0, 1);
+  if (options_.basePort > 0) {
+    if (startOnce(options_.basePort) == Start::PortTaken && error_.empty()) error_ = "the ports asked for are taken";
+    return;
+  }
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pick(kLowestPort, kHighestPort - options_.cameras);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -168,6 +172,9 @@ CamsimProcess::Start CamsimProcess::startOnce(int basePort) {
                                    "--path", options_.path,
                                    "--control-port", "0"};
   if (options_.rtspAuth) args.insert(args.end(), {"--rtsp-auth", options_.digestAuth ? "digest" : "basic"});
+  if (!options_.subSize.empty()) args.insert(args.end(), {"--sub-size", options_.subSize});
+  if (!options_.subCodec.empty()) args.insert(args.end(), {"--sub-codec", options_.subCodec});
+  if (!options_.subAudio.empty()) args.insert(args.end(), {"--sub-audio", options_.subAudio});
   args.insert(args.end(), options_.extraArgs.begin(), options_.extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -296,6 +303,12 @@ std::string CamsimProcess::rtspUrl(int camera, bool withCredentials, bool tcpSuf
   return url;
 }
 
+std::string CamsimProcess::subRtspUrl(int camera, bool withCredentials) const {
+  std::string url = "rtsp://";
+  if (withCredentials) url += percentEncoded(options_.user) + ":" + percentEncoded(options_.password) + "@";
+  return url + host() + ":" + std::to_string(port(camera)) + "/sub";
+}
+
 std::string CamsimProcess::armUrl(int camera, bool withCredentials) const {
   std::string url = "http://";
   if (withCredentials) url += percentEncoded(options_.user) + ":" + percentEncoded(options_.password) + "@";
@@ -366,7 +379,13 @@ std::optional<CamsimClients> CamsimProcess::clients(int camera) {
   c.rtsp = jsonInt(*body, "rtsp").value_or(0);
   c.http = jsonInt(*body, "http").value_or(0);
   c.arm = jsonInt(*body, "arm").value_or(0);
+  c.main = jsonInt(*body, "main").value_or(0);
+  c.sub = jsonInt(*body, "sub").value_or(0);
   c.streaming = body->find("\"streaming\":true") != std::string::npos;
+  c.onvifSubscriptions = jsonInt(*body, "onvif_subscriptions").value_or(0);
+  c.onvifCreated = jsonInt(*body, "onvif_created").value_or(0);
+  c.onvifRenewals = jsonInt(*body, "onvif_renewals").value_or(0);
+  c.onvifPulls = jsonInt(*body, "onvif_pulls").value_or(0);
   return c;
 }
 

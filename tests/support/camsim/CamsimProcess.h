@@ -47,17 +47,32 @@ struct CamsimOptions {
   std::string transport = "both";       // RTP transports: both, tcp, udp (the other gets 461)
   int gop = 0;                          // frames between key frames; 0: one second's worth
   std::string path = "live_mpeg4.sdp";  // stream path after "host:port/", a query allowed
+  // A sub stream beside the main one at "sub" ("640x360", as --sub-size); none when empty. Its
+  // codec and audio: the main stream's unless given.
+  std::string subSize{};
+  std::string subCodec{};
+  std::string subAudio{};
   std::vector<std::string> extraArgs{};  // passed on as they are
   std::chrono::milliseconds readyTimeout{30000};
   // Empty: $GRIDWATCH_CAMSIM if set, else the simulator built with the tests.
   std::string program{};
+  // 0: a free block of ports picked at random; else these ports (a simulator started again
+  // where the last one was, to stand for a camera that rebooted).
+  int basePort = 0;
 };
 
 struct CamsimClients {
   int rtsp = 0;  // RTSP connections
   int http = 0;  // open HTTP connections, event streams included
   int arm = 0;   // open /stream.arm event streams
+  int main = 0;  // with a sub stream: RTSP connections playing the main stream
+  int sub = 0;   // ... and the sub stream
   bool streaming = true;
+  // The ONVIF event service (with --onvif): pull-point subscriptions alive, made, renewed.
+  int onvifSubscriptions = 0;
+  int onvifCreated = 0;
+  int onvifRenewals = 0;
+  int onvifPulls = 0;
 };
 
 class CamsimProcess {
@@ -79,6 +94,8 @@ class CamsimProcess {
   std::string cameraName(int camera) const;  // "Camera k"
   // "rtsp://[user:password@]127.0.0.1:P/<path>[?tcp]", user and password percent-encoded
   std::string rtspUrl(int camera, bool withCredentials = false, bool tcpSuffix = false) const;
+  // "rtsp://[user:password@]127.0.0.1:P/sub": the sub stream, with options.subSize
+  std::string subRtspUrl(int camera, bool withCredentials = false) const;
   // "http://[user:password@]127.0.0.1:P/stream.arm"
   std::string armUrl(int camera, bool withCredentials = true) const;
 

@@ -187,7 +187,7 @@ std::uint8_t grayOf(const std::uint8_t* c) {
 
 }  // namespace
 
-StampGeometry stampGeometry(int frameWidth, int frameHeight) {
+StampGeometry stampGeometry(int frameWidth, int frameHeight, StampEdge edge) {
   StampGeometry g;
   const int cell = frameWidth / kStampColumns;
   const int row = cell * 3 / 4;
@@ -197,7 +197,7 @@ StampGeometry stampGeometry(int frameWidth, int frameHeight) {
   g.width = kStampColumns * cell;
   g.height = kStampRows * row;
   g.left = (frameWidth - g.width) / 2;
-  g.top = frameHeight - g.height;
+  g.top = edge == StampEdge::Top ? 0 : frameHeight - g.height;
   return g;
 }
 
@@ -214,8 +214,8 @@ std::uint16_t stampCrc(std::int64_t ms) {
 
 void drawSendTimestamp(std::uint8_t* luma, int lumaStride, std::uint8_t* chromaU,
                        std::uint8_t* chromaV, int chromaStride, int width, int height,
-                       std::int64_t ms) {
-  const StampGeometry g = stampGeometry(width, height);
+                       std::int64_t ms, StampEdge edge) {
+  const StampGeometry g = stampGeometry(width, height, edge);
   if (g.cellWidth == 0) return;
   for (int row = 0; row < kStampRows; ++row) {
     for (int column = 0; column < kStampColumns; ++column) {
@@ -229,7 +229,7 @@ void drawSendTimestamp(std::uint8_t* luma, int lumaStride, std::uint8_t* chromaU
   }
   const int cx0 = g.left / 2;
   const int cx1 = std::min((width + 1) / 2, (g.left + g.width + 1) / 2);
-  for (int y = g.top / 2; y < (height + 1) / 2; ++y) {
+  for (int y = g.top / 2, end = std::min((height + 1) / 2, (g.top + g.height + 1) / 2); y < end; ++y) {
     std::memset(chromaU + static_cast<std::size_t>(y) * chromaStride + cx0, 128,
                 static_cast<std::size_t>(cx1 - cx0));
     std::memset(chromaV + static_cast<std::size_t>(y) * chromaStride + cx0, 128,

@@ -10,7 +10,8 @@
 //   row 2  timestamp bits 15..0, then the 16 bits of a CRC-16/CCITT-FALSE over the 6 bytes of
 //          the timestamp, big-endian
 // A cell is width/32 pixels wide (rounded down) and three quarters of that high; the strip is
-// centred horizontally and ends at the bottom edge of the frame.
+// centred horizontally and ends at the bottom edge of the frame (or, on request, begins at its
+// top edge: whether a picture's first rows came through a lossy link is then read off it).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,9 @@ struct StampGeometry {
   int height = 0;      // kStampRows * rowHeight
 };
 
-StampGeometry stampGeometry(int frameWidth, int frameHeight);
+enum class StampEdge { Bottom, Top };
+
+StampGeometry stampGeometry(int frameWidth, int frameHeight, StampEdge edge = StampEdge::Bottom);
 
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial value 0xFFFF) of the low 48 bits of `ms`
 // taken as 6 bytes, most significant first.
@@ -39,7 +42,7 @@ std::uint16_t stampCrc(std::int64_t ms);
 // planes of half width and height). White is luma 235, black 16; chroma is set neutral.
 void drawSendTimestamp(std::uint8_t* luma, int lumaStride, std::uint8_t* chromaU,
                        std::uint8_t* chromaV, int chromaStride, int width, int height,
-                       std::int64_t ms);
+                       std::int64_t ms, StampEdge edge = StampEdge::Bottom);
 
 // Reads a strip back from an 8-bit grey picture. The strip may be anywhere in the picture, at
 // any scale down to about 5 pixels per cell; surrounding content is ignored. Returns false when

@@ -27,6 +27,12 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
        "The cameras' clock runs this many seconds ahead (negative: behind)", "SECONDS"},
       {"onvif-model", 0, 0, G_OPTION_ARG_STRING, &options->model, "Model text (default \"Camsim ONVIF\")", "TEXT"},
       {"onvif-twice", 0, 0, G_OPTION_ARG_NONE, &options->twice, "Send every discovery answer twice", nullptr},
+      {"onvif-no-events", 0, 0, G_OPTION_ARG_NONE, &options->noEvents,
+       "Offer no event service (by default motion commands reach pull-point subscriptions)", nullptr},
+      {"onvif-grant-seconds", 0, 0, G_OPTION_ARG_INT, &options->grantSeconds,
+       "Grant subscriptions at most this long before a renewal (default 60)", "SECONDS"},
+      {"onvif-answer-delay", 0, 0, G_OPTION_ARG_INT, &options->answerDelayMs,
+       "Send each discovery answer this many milliseconds after its Probe (0 to 5000; default 0)", "MS"},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
   };
   GOptionGroup* group =
@@ -38,8 +44,7 @@ GOptionGroup* CamsimOnvifOptionGroup(CamsimOnvifOptions* options) {
 std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& options, int cameras,
                                                  const std::string& host, int basePort, const std::string& user,
                                                  const std::string& password, const std::string& namePrefix,
-                                                 const std::string& path, const std::string& encoding,
-                                                 std::string* error) {
+                                                 const CamsimOnvifStreams& streams, std::string* error) {
   if (!options.enabled) return nullptr;
   OnvifSettings settings;
   const std::string auth = options.auth ? options.auth : "usernametoken";
@@ -52,6 +57,17 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
   }
   settings.clockOffsetSeconds = options.clockOffset;
   settings.answerTwice = options.twice;
+  settings.events = !options.noEvents;
+  if (options.grantSeconds < 1 || options.grantSeconds > 3600) {
+    *error = "--onvif-grant-seconds must be 1 to 3600";
+    return nullptr;
+  }
+  settings.grantSeconds = options.grantSeconds;
+  if (options.answerDelayMs < 0 || options.answerDelayMs > 5000) {
+    *error = "--onvif-answer-delay must be 0 to 5000";
+    return nullptr;
+  }
+  settings.answerDelayMs = options.answerDelayMs;
   const int servicePort = options.port > 0 ? options.port : basePort + 100;
   if (servicePort + cameras - 1 > 65535 || (options.subBasePort > 0 && options.subBasePort + cameras - 1 > 65535)) {
     *error = "--onvif-port and --onvif-sub-base-port must leave room for every camera";
@@ -71,10 +87,19 @@ std::unique_ptr<OnvifResponder> StartCamsimOnvif(const CamsimOnvifOptions& optio
     c.name = namePrefix + " " + std::to_string(i + 1);
     if (options.model) c.model = options.model;
     c.serial = "CAMSIM-" + std::to_string(i + 1);
-    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + path;
-    c.subUri = "rtsp://" + host + ":" + std::to_string((options.subBasePort > 0 ? options.subBasePort : basePort) + i) +
-               "/" + path;
-    c.encoding = encoding;
+    c.mainUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + streams.path;
+    c.mainWidth = streams.width;
+    c.mainHeight = streams.height;
+    c.encoding = streams.encoding;
+    if (!streams.subPath.empty()) {
+      c.subUri = "rtsp://" + host + ":" + std::to_string(basePort + i) + "/" + streams.subPath;
+      c.subWidth = streams.subWidth;
+      c.subHeight = streams.subHeight;
+      c.subEncoding = streams.subEncoding;
+    } else {
+      c.subUri = "rtsp://" + host + ":" +
+                 std::to_string((options.subBasePort > 0 ? options.subBasePort : basePort) + i) + "/" + streams.path;
+    }
     c.user = user;
     c.password = password;
     list.push_back(c);

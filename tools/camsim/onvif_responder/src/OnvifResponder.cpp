@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -165,6 +166,10 @@ std::unique_ptr<OnvifResponder> StartOnvifResponder(std::vector<OnvifCamera> cam
   std::unique_ptr<OnvifResponder> r(new OnvifResponder());
   r->cameras_ = std::move(cameras);
   r->settings_ = settings;
+  for (std::size_t i = 0; i < r->cameras_.size(); ++i) {
+    r->events_.push_back(std::make_unique<EventState>());
+    r->events_.back()->grantSeconds = std::max(1, settings.grantSeconds);
+  }
   for (const OnvifCamera& c : r->cameras_) {
     const int fd = ListenOn(c.host, c.servicePort, error);
     if (fd < 0) return nullptr;  // the destructor closes the ones already open
@@ -178,6 +183,7 @@ std::unique_ptr<OnvifResponder> StartOnvifResponder(std::vector<OnvifCamera> cam
 OnvifResponder::~OnvifResponder() {
   stop_.store(true);
   if (thread_.joinable()) thread_.join();
+  for (const WaitingPull& w : waiting_) ::close(w.fd);
   for (int fd : listeners_) ::close(fd);
   if (udp_ >= 0) ::close(udp_);
 }
@@ -187,7 +193,9 @@ void OnvifResponder::Run() {
   for (int fd : listeners_) entries.push_back({fd, POLLIN, 0});
   if (udp_ >= 0) entries.push_back({udp_, POLLIN, 0});
   while (!stop_.load()) {
-    if (::poll(entries.data(), entries.size(), 50) <= 0) continue;
+    AnswerWaitingPulls(false);
+    SendDueAnswers();
+    if (::poll(entries.data(), entries.size(), MsUntilNextAnswer()) <= 0) continue;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!(entries[i].revents & POLLIN)) continue;
       if (entries[i].fd == udp_) {
@@ -196,20 +204,73 @@ void OnvifResponder::Run() {
       }
       const int client = ::accept4(entries[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (client < 0) continue;
-      Serve(client, i);
-      ::close(client);
+      if (Serve(client, i)) ::close(client);
     }
   }
 }
 
-void OnvifResponder::Serve(int fd, std::size_t index) {
+namespace {
+
+void SendSoap(int fd, int status, const std::string& body) {
+  const char* reason = status == 200 ? "OK" : status == 400 ? "Bad Request" : "Error";
+  SendAll(fd, "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                  "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+}  // namespace
+
+void OnvifResponder::ReportMotion(std::size_t camera) {
+  std::lock_guard lock(eventsLock_);
+  if (camera >= events_.size()) return;
+  for (auto& [id, subscription] : events_[camera]->subscriptions) ++subscription.pendingMotions;
+}
+
+OnvifEventCounts OnvifResponder::EventCounts(std::size_t camera) const {
+  std::lock_guard lock(eventsLock_);
+  OnvifEventCounts counts;
+  if (camera >= events_.size()) return counts;
+  const EventState& e = *events_[camera];
+  const long long now = static_cast<long long>(std::time(nullptr)) + settings_.clockOffsetSeconds;
+  for (const auto& [id, subscription] : e.subscriptions)
+    if (subscription.expires >= now) ++counts.subscriptions;
+  counts.created = e.created;
+  counts.renewals = e.renewals;
+  counts.pulls = e.pulls;
+  for (const WaitingPull& w : waiting_) counts.waitingPulls += w.camera == camera ? 1 : 0;
+  return counts;
+}
+
+// Pulls that waited get their answer once motion came for them, their time is up, or (`all`)
+// the responder ends.
+void OnvifResponder::AnswerWaitingPulls(bool all) {
+  const auto now = std::chrono::steady_clock::now();
+  const long long cameraNow = static_cast<long long>(std::time(nullptr)) + settings_.clockOffsetSeconds;
+  std::lock_guard lock(eventsLock_);
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    EventState& events = *events_[it->camera];
+    const auto s = events.subscriptions.find(it->subscription);
+    const bool gone = s == events.subscriptions.end();
+    if (!all && !gone && s->second.pendingMotions == 0 && now < it->until) {
+      ++it;
+      continue;
+    }
+    SendSoap(it->fd, 200, PullAnswer(cameras_[it->camera], events, it->subscription, cameraNow));
+    ::close(it->fd);
+    it = waiting_.erase(it);
+  }
+}
+
+bool OnvifResponder::Serve(int fd, std::size_t index) {
   const OnvifCamera& camera = cameras_[index];
   std::string head, body;
-  if (!ReadRequest(fd, head, body)) return;
+  if (!ReadRequest(fd, head, body)) return true;
   const std::string method = head.substr(0, head.find(' '));
+  const std::size_t pathStart = head.find(' ') + 1;
+  const std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
   if (method != "POST") {
     SendAll(fd, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    return;
+    return true;
   }
   if (settings_.auth == OnvifAuth::HttpDigest &&
       !DigestAuthorized(HeaderValue(head, "authorization"), camera, kRealm, method)) {
@@ -220,14 +281,24 @@ void OnvifResponder::Serve(int fd, std::size_t index) {
     SendAll(fd, std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"") + kRealm +
                     "\", qop=\"auth\", nonce=\"" + nonce +
                     "\", algorithm=MD5\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    return;
+    return true;
   }
   const long long now = static_cast<long long>(std::time(nullptr)) + settings_.clockOffsetSeconds;
-  const SoapAnswer answer = AnswerSoap(camera, settings_, ParseSoapRequest(body), now);
-  const char* reason = answer.status == 200 ? "OK" : answer.status == 400 ? "Bad Request" : "Error";
-  SendAll(fd, "HTTP/1.1 " + std::to_string(answer.status) + " " + reason +
-                  "\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                  std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
+  SoapAnswer answer;
+  {
+    std::lock_guard lock(eventsLock_);
+    answer = AnswerSoap(camera, settings_, ParseSoapRequest(body), now, path,
+                        settings_.events ? events_[index].get() : nullptr);
+    // At most 64 pulls wait at once; a further one is answered at once, empty.
+    if (answer.wait && waiting_.size() < 64) {
+      waiting_.push_back({fd, index, answer.subscription,
+                          std::chrono::steady_clock::now() + std::chrono::seconds(answer.waitSeconds)});
+      return false;
+    }
+    if (answer.wait) answer.body = PullAnswer(camera, *events_[index], answer.subscription, now);
+  }
+  SendSoap(fd, answer.status, answer.body);
+  return true;
 }
 
 void OnvifResponder::AnswerProbe() {
@@ -243,10 +314,33 @@ void OnvifResponder::AnswerProbe() {
     for (const OnvifCamera& camera : cameras_) {
       const std::string match = ProbeMatchFor(camera, probe);
       if (match.empty()) continue;
-      for (int copy = 0; copy < (settings_.answerTwice ? 2 : 1); ++copy)
-        (void)::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+      for (int copy = 0; copy < (settings_.answerTwice ? 2 : 1); ++copy) {
+        if (settings_.answerDelayMs == 0) {
+          (void)::sendto(udp_, match.data(), match.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+        } else if (pending_.size() < 64) {
+          pending_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.answerDelayMs),
+                              from, match});
+        }
+      }
     }
   }
+}
+
+void OnvifResponder::SendDueAnswers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  for (; sent < pending_.size() && pending_[sent].due <= now; ++sent) {
+    const PendingAnswer& a = pending_[sent];
+    (void)::sendto(udp_, a.text.data(), a.text.size(), 0, reinterpret_cast<const sockaddr*>(&a.to), sizeof a.to);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+int OnvifResponder::MsUntilNextAnswer() const {
+  if (pending_.empty()) return 50;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().due -
+                                                                          std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(wait + 1, 0, 50));
 }
 
 }  // namespace gw::camsim

@@ -73,6 +73,10 @@ void OnText(GMarkupParseContext*, const gchar* text, gsize length, gpointer data
   else if (PathEndsWith(s->path, {"Header", "MessageID"})) field = &s->out->messageId;
   else if (PathEndsWith(s->path, {"Probe", "Types"})) field = &s->out->probeTypes;
   else if (PathEndsWith(s->path, {"GetStreamUri", "ProfileToken"})) field = &s->out->profileToken;
+  else if (PathEndsWith(s->path, {"CreatePullPointSubscription", "InitialTerminationTime"}) ||
+           PathEndsWith(s->path, {"Renew", "TerminationTime"}))
+    field = &s->out->terminationTime;
+  else if (PathEndsWith(s->path, {"PullMessages", "Timeout"})) field = &s->out->timeout;
   if (field && field->size() < 4096) *field += value;
 }
 
@@ -86,7 +90,16 @@ const char* kEnvelopeStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\""
     " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\""
-    " xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:ter=\"http://www.onvif.org/ver10/error\">";
+    " xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:ter=\"http://www.onvif.org/ver10/error\""
+    " xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\" xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
+    " xmlns:wsa5=\"http://www.w3.org/2005/08/addressing\" xmlns:tns1=\"http://www.onvif.org/ver10/topics\">";
+
+std::string IsoTime(long long seconds) {
+  GDateTime* t = g_date_time_new_from_unix_utc(seconds);
+  GText text(g_date_time_format(t, "%Y-%m-%dT%H:%M:%SZ"));
+  g_date_time_unref(t);
+  return text.get();
+}
 
 std::string Envelope(const std::string& body) {
   return std::string(kEnvelopeStart) + "<env:Body>" + body + "</env:Body></env:Envelope>\n";
@@ -125,11 +138,13 @@ bool TokenAccepted(const OnvifCamera& camera, const SoapRequest& r, long long no
   return Trimmed(r.password) == expected.get();
 }
 
-std::string Profile(const char* token, const char* name, int width, int height, const std::string& encoding) {
+std::string Profile(const char* token, const char* name, int width, int height, const std::string& encoding,
+                    const OnvifCamera& camera) {
   return std::string("<trt:Profiles token=\"") + token + "\" fixed=\"true\"><tt:Name>" + name +
          "</tt:Name><tt:VideoSourceConfiguration token=\"source\"><tt:Name>source</tt:Name><tt:UseCount>2</tt:UseCount>"
-         "<tt:SourceToken>video</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"640\" height=\"480\"/>"
-         "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"" +
+         "<tt:SourceToken>video</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"" +
+         std::to_string(camera.mainWidth) + "\" height=\"" + std::to_string(camera.mainHeight) +
+         "\"/></tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"" +
          token + "_encoder\"><tt:Name>" + name + "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>" + encoding + "</tt:Encoding>"
          "<tt:Resolution><tt:Width>" + std::to_string(width) + "</tt:Width><tt:Height>" + std::to_string(height) +
          "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality></tt:VideoEncoderConfiguration></trt:Profiles>";
@@ -148,7 +163,115 @@ SoapRequest ParseSoapRequest(const std::string& xml) {
   return out;
 }
 
-SoapAnswer AnswerSoap(const OnvifCamera& camera, const OnvifSettings& settings, const SoapRequest& r, long long now) {
+long long DurationSeconds(const std::string& text) {
+  const std::string t = Trimmed(text);
+  if (t.size() < 3 || t.compare(0, 2, "PT") != 0) return -1;
+  long long total = 0, value = 0;
+  bool digits = false;
+  for (std::size_t i = 2; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (value > 1000000) return -1;
+      value = value * 10 + (c - '0');
+      digits = true;
+      continue;
+    }
+    if (!digits) return -1;
+    if (c == 'H') total += value * 3600;
+    else if (c == 'M') total += value * 60;
+    else if (c == 'S') total += value;
+    else return -1;
+    value = 0;
+    digits = false;
+  }
+  return digits ? -1 : total;
+}
+
+void EventState::expire(long long now) {
+  for (auto it = subscriptions.begin(); it != subscriptions.end();)
+    it = it->second.expires < now ? subscriptions.erase(it) : std::next(it);
+}
+
+std::string PullAnswer(const OnvifCamera& camera, EventState& events, int subscription, long long now) {
+  std::string messages;
+  const auto it = events.subscriptions.find(subscription);
+  long long expires = now;
+  if (it != events.subscriptions.end()) {
+    expires = it->second.expires;
+    // One message per motion event: the cell motion detector's IsMotion turning true.
+    for (int i = 0; i < std::min(it->second.pendingMotions, 8); ++i)
+      messages += "<wsnt:NotificationMessage><wsnt:Topic Dialect=\"http://www.onvif.org/ver10/tev/topicExpression/"
+                  "ConcreteSet\">tns1:RuleEngine/CellMotionDetector/Motion</wsnt:Topic><wsnt:Message><tt:Message "
+                  "UtcTime=\"" + IsoTime(now) + "\" PropertyOperation=\"Changed\"><tt:Source><tt:SimpleItem "
+                  "Name=\"VideoSourceConfigurationToken\" Value=\"source\"/><tt:SimpleItem Name=\"Rule\" "
+                  "Value=\"MyMotionDetectorRule\"/></tt:Source><tt:Data><tt:SimpleItem Name=\"IsMotion\" "
+                  "Value=\"true\"/></tt:Data></tt:Message></wsnt:Message></wsnt:NotificationMessage>";
+    it->second.pendingMotions = 0;
+  }
+  (void)camera;
+  return Envelope("<tev:PullMessagesResponse><tev:CurrentTime>" + IsoTime(now) + "</tev:CurrentTime><tev:TerminationTime>" +
+                  IsoTime(expires) + "</tev:TerminationTime>" + messages + "</tev:PullMessagesResponse>");
+}
+
+namespace {
+
+// The subscription a request's path names ("/onvif/subscription/7"), or 0.
+int SubscriptionIn(const std::string& path) {
+  const std::string prefix = "/onvif/subscription/";
+  if (path.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string id = path.substr(prefix.size());
+  if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::atoi(id.c_str());
+}
+
+SoapAnswer AnswerEvents(const OnvifCamera& camera, const SoapRequest& r, long long now, const std::string& path,
+                        EventState& events) {
+  events.expire(now);
+  const std::string base = "http://" + camera.host + ":" + std::to_string(camera.servicePort);
+  if (r.action == "CreatePullPointSubscription") {
+    if (events.subscriptions.size() >= 64) return Fault(400, "env:Receiver", "ter:TooManySubscriptions", "Too many subscriptions");
+    const long long asked = DurationSeconds(r.terminationTime);
+    const long long granted = std::min<long long>(asked > 0 ? asked : 60, events.grantSeconds);
+    const int id = events.nextId++;
+    events.subscriptions[id].expires = now + granted;
+    ++events.created;
+    return {200, Envelope("<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa5:Address>" + base +
+                          "/onvif/subscription/" + std::to_string(id) +
+                          "</wsa5:Address></tev:SubscriptionReference><wsnt:CurrentTime>" + IsoTime(now) +
+                          "</wsnt:CurrentTime><wsnt:TerminationTime>" + IsoTime(now + granted) +
+                          "</wsnt:TerminationTime></tev:CreatePullPointSubscriptionResponse>")};
+  }
+  const int id = SubscriptionIn(path);
+  const auto it = events.subscriptions.find(id);
+  if (it == events.subscriptions.end())
+    return Fault(400, "env:Sender", "wsrf-rw:ResourceUnknownFault", "No such subscription");
+  if (r.action == "Renew") {
+    const long long asked = DurationSeconds(r.terminationTime);
+    it->second.expires = now + std::min<long long>(asked > 0 ? asked : 60, events.grantSeconds);
+    ++events.renewals;
+    return {200, Envelope("<wsnt:RenewResponse><wsnt:TerminationTime>" + IsoTime(it->second.expires) +
+                          "</wsnt:TerminationTime><wsnt:CurrentTime>" + IsoTime(now) +
+                          "</wsnt:CurrentTime></wsnt:RenewResponse>")};
+  }
+  if (r.action == "Unsubscribe") {
+    events.subscriptions.erase(it);
+    return {200, Envelope("<wsnt:UnsubscribeResponse/>")};
+  }
+  // PullMessages: at once when motion waits, else held for the pull's time-out (10 s at most).
+  ++events.pulls;
+  if (it->second.pendingMotions > 0) return {200, PullAnswer(camera, events, id, now)};
+  SoapAnswer held;
+  const long long wait = DurationSeconds(r.timeout);
+  held.wait = true;
+  held.waitSeconds = int(std::clamp<long long>(wait < 0 ? 5 : wait, 0, 10));
+  held.subscription = id;
+  return held;
+}
+
+}  // namespace
+
+SoapAnswer AnswerSoap(const OnvifCamera& camera, const OnvifSettings& settings, const SoapRequest& r, long long now,
+                      const std::string& path, EventState* events) {
   if (!r.wellFormed || r.action.empty()) return Fault(400, "env:Sender", "ter:WellFormed", "Not a SOAP request");
   if (r.action == "GetSystemDateAndTime") {
     GDateTime* t = g_date_time_new_from_unix_utc(now);
@@ -175,13 +298,25 @@ SoapAnswer AnswerSoap(const OnvifCamera& camera, const OnvifSettings& settings, 
                           "</tds:HardwareId></tds:GetDeviceInformationResponse>")};
   if (r.action == "GetCapabilities")
     return {200, Envelope("<tds:GetCapabilitiesResponse><tds:Capabilities><tt:Device><tt:XAddr>" + base +
-                          "/onvif/device_service</tt:XAddr></tt:Device><tt:Media><tt:XAddr>" + base +
+                          "/onvif/device_service</tt:XAddr></tt:Device>" +
+                          (events ? "<tt:Events><tt:XAddr>" + base +
+                                        "/onvif/event_service</tt:XAddr><tt:WSSubscriptionPolicySupport>false"
+                                        "</tt:WSSubscriptionPolicySupport><tt:WSPullPointSupport>true"
+                                        "</tt:WSPullPointSupport></tt:Events>"
+                                  : std::string()) +
+                          "<tt:Media><tt:XAddr>" + base +
                           "/onvif/media_service</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false"
                           "</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP>"
                           "</tt:StreamingCapabilities></tt:Media></tds:Capabilities></tds:GetCapabilitiesResponse>")};
+  if (events && (r.action == "CreatePullPointSubscription" || r.action == "PullMessages" || r.action == "Renew" ||
+                 r.action == "Unsubscribe"))
+    return AnswerEvents(camera, r, now, path, *events);
   if (r.action == "GetProfiles")
-    return {200, Envelope("<trt:GetProfilesResponse>" + Profile("main", "MainStream", 640, 480, camera.encoding) +
-                          Profile("sub", "SubStream", 320, 240, camera.encoding) + "</trt:GetProfilesResponse>")};
+    return {200, Envelope("<trt:GetProfilesResponse>" +
+                          Profile("main", "MainStream", camera.mainWidth, camera.mainHeight, camera.encoding, camera) +
+                          Profile("sub", "SubStream", camera.subWidth, camera.subHeight,
+                                  camera.subEncoding.empty() ? camera.encoding : camera.subEncoding, camera) +
+                          "</trt:GetProfilesResponse>")};
   if (r.action == "GetStreamUri") {
     const std::string token = Trimmed(r.profileToken);
     if (token != "main" && token != "sub")

@@ -1,11 +1,11 @@
-#include "rtsp/client/RtspAuth.h"
+#include "platform/HttpLogin.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <cctype>
 
-namespace gw::rtsp {
+namespace gw {
 
 namespace {
 
@@ -63,10 +63,10 @@ std::map<std::string, std::string> parseChallenge(std::string_view s) {
   return out;
 }
 
-RtspCredentials::RtspCredentials(QString userName, QString password)
+HttpLogin::HttpLogin(QString userName, QString password)
     : user_(userName.toUtf8()), password_(password.toUtf8()) {}
 
-bool RtspCredentials::accept(const std::vector<std::string>& challenges) {
+bool HttpLogin::accept(const std::vector<std::string>& challenges) {
   if (user_.isEmpty() || !safeInHeader(user_.toStdString())) return false;
   scheme_ = Scheme::None;
   for (const std::string& c : challenges) {
@@ -89,7 +89,7 @@ bool RtspCredentials::accept(const std::vector<std::string>& challenges) {
   return scheme_ != Scheme::None;
 }
 
-std::string RtspCredentials::authorization(std::string_view method, std::string_view uri) {
+std::string HttpLogin::authorization(std::string_view method, std::string_view uri) {
   if (scheme_ == Scheme::Basic) return "Basic " + (user_ + ':' + password_).toBase64().toStdString();
   if (scheme_ != Scheme::Digest) return {};
 
@@ -113,4 +113,4 @@ std::string RtspCredentials::authorization(std::string_view method, std::string_
   return h.toStdString();
 }
 
-}  // namespace gw::rtsp
+}  // namespace gw

@@ -1,0 +1,17 @@
+#include "media/source/live/LongAnswers.h"
+
+#include <liveMedia.hh>
+
+#include <cstring>
+
+namespace gw::live {
+
+void readLongAnswers() { RTSPClient::responseBufferSize = kAnswerBuffer; }
+
+// LIVE555 has no code of its own for it: it ends the request with one of two texts, for an
+// answer whose Content-Length says it will not fit, and for one that filled the buffer.
+bool answerWasCut(const char* failure) {
+  return failure && (std::strstr(failure, "Response buffer size") || std::strstr(failure, "response was truncated"));
+}
+
+}  // namespace gw::live

@@ -1,0 +1,34 @@
+#pragma once
+// Which of a camera's two streams its tile shows, and the words the tile and the control panel
+// use for it. A camera may serve a sub stream beside its main one: a small picture that costs a
+// fraction of the main stream to decode. Small tiles show it; a tile that fills the wall or the
+// screen shows the main stream. No window and no network here.
+#include <QSize>
+#include <QString>
+
+namespace gw {
+
+enum class WallStream { Main, Sub };
+
+// What decides one tile's stream.
+struct TileStreamFacts {
+  bool hasSub = false;         // the camera has a sub stream address
+  bool subFailed = false;      // the sub stream failed on this connection
+  bool mainFailed = false;     // the main stream failed since the tile last asked for it
+  bool large = false;          // the tile is full screen, or alone in the one-tile layout
+  bool wallShowsMain = false;  // the camera's own choice: its small tiles show the main stream
+};
+
+// The main stream for a large tile and for a camera that wants it on small tiles too; the sub
+// stream otherwise. A stream that failed is not asked for again: without a working sub stream
+// the tile shows the main one; a large tile whose main stream failed keeps the sub stream.
+WallStream streamForTile(const TileStreamFacts& facts);
+
+// "Main stream, 1920 × 1080", or "Sub stream" before the size is known.
+QString streamDescription(WallStream stream, QSize pictureSize);
+
+// Whether two picture sizes have visibly different shapes (one shown in the other's place gets
+// black bars).
+bool shapesDiffer(QSize a, QSize b);
+
+}  // namespace gw
