@@ -67,6 +67,7 @@ InterleavedReader::InterleavedReader(LoopScheduler& loop, int socket, LoopSchedu
     : loop_(loop), socket_(socket), live555_(live555), channels_(std::move(channels)), sources_(std::move(sources)) {
   socklen_t size = sizeof peer_;
   if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&peer_), &size) != 0) peer_ = sockaddr_storage{};
+  packets_ = packetsRead();
 }
 
 InterleavedReader::~InterleavedReader() {
@@ -92,7 +93,7 @@ void InterleavedReader::live555Reads(int mask) {
   counts.live555Turns.fetch_add(1, std::memory_order_relaxed);
   // A frame kept half-read is lost: LIVE555 reads on from where the connection stands.
   keptNeeded_ = 0;
-  const unsigned before = packetsRead();
+  packets_ = packetsRead();
   live555_.proc(live555_.data, mask);
   // LIVE555 ended the connection (or gave it to another handler): the socket is not ours to
   // touch again, its number may already belong to another connection.
@@ -101,11 +102,16 @@ void InterleavedReader::live555Reads(int mask) {
     return;
   }
   // LIVE555 stops right after a whole packet: the connection is at a frame's start.
-  if (packetsRead() != before) live555Turn_ = false;
+  const unsigned packets = packetsRead();
+  if (packets != packets_) live555Turn_ = false;
+  packets_ = packets;
 }
 
 void InterleavedReader::readable(int mask) {
   if (socket_ < 0) return;
+  // The reader starts inside LIVE555's reading of PLAY's answer, which reads on: when that read
+  // ended with a whole packet, the connection is at a frame's start too.
+  if (live555Turn_ && packetsRead() != packets_) live555Turn_ = false;
   if (live555Turn_ || (mask & SOCKET_EXCEPTION)) return live555Reads(mask);
   std::uint8_t* const buffer = lookBuffer();
   std::array<InterleavedFrame, kFramesPerLook> frames;

@@ -86,6 +86,7 @@ class InterleavedReader {
   const std::vector<RTPSource*> sources_;
   sockaddr_storage peer_{};  // the camera's address, as LIVE555 gives it with each packet
   bool live555Turn_ = true;
+  unsigned packets_ = 0;  // packetsRead() as the reader last saw it: at its start, around LIVE555's turns
   std::unique_ptr<std::uint8_t[]> kept_;  // a frame not all there yet
   std::size_t keptSize_ = 0;
   std::size_t keptNeeded_ = 0;  // 0: nothing kept

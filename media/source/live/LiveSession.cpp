@@ -27,7 +27,8 @@ constexpr unsigned kUdpReceiveBuffer = 2u << 20;
 // half of it.
 constexpr unsigned kDefaultSessionTimeout = 60;
 constexpr unsigned kMinKeepAliveSeconds = 5;
-// How often a session over TCP looks whether its RTSP connection is still open.
+// How often a session over TCP looks whether its RTSP connection is still open, and at what
+// the camera sends on it besides its streams (UnaskedData).
 constexpr std::int64_t kConnectionCheckUs = 250000;
 
 // Frees a result string LIVE555 hands over to a response handler.
@@ -75,6 +76,22 @@ unsigned knownSenders(RTPReceptionStatsDB& db) {
   RTPReceptionStatsDB::Iterator it(db);
   while (known < kMaxSenders && it.next(True)) ++known;
   return known;
+}
+
+// An RTP packet's header and its interleaved frame's, which the reception counts leave out.
+constexpr std::uint64_t kPacketHeaders = 12 + 4;
+
+// The bytes of the streams' RTP packets received so far, with their headers.
+std::uint64_t bytesTaken(const std::vector<MediaSubsession*>& streams) {
+  std::uint64_t bytes = 0;
+  for (MediaSubsession* sub : streams) {
+    RTPSource* rtp = sub->rtpSource();
+    if (!rtp) continue;
+    RTPReceptionStatsDB::Iterator it(rtp->receptionStatsDB());
+    while (RTPReceptionStats* stats = it.next(True))
+      bytes += std::uint64_t(stats->totNumKBytesReceived() * 1024.0) + stats->totNumPacketsReceived() * kPacketHeaders;
+  }
+  return bytes;
 }
 
 void limitRtpSenders(void* source, unsigned char* packet, unsigned& size) {
@@ -274,6 +291,8 @@ void LiveSession::playAnswered(int code, const char* text) {
   scheduleKeepAlive();
   if (transport_.overTcp()) {
     connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+    // What the camera sends from here on is weighed (what came before is the handshake's).
+    unasked_.note(connectionBytesRead(client_->socketNum()), bytesTaken(streams_), UnaskedData::Clock::now());
     // rtsps: LIVE555 reads the connection through TLS.
     if (strncasecmp(url_.c_str(), "rtsps:", 6) != 0) reader_ = InterleavedReader::over(env_, client_->socketNum(), streams_);
   }
@@ -286,6 +305,9 @@ void LiveSession::checkConnection(void* p) {
   self->connectionCheck_ = nullptr;
   if (self->done_) return;
   if (self->client_->socketNum() < 0) return streamEnded(self);
+  if (self->unasked_.note(connectionBytesRead(self->client_->socketNum()), bytesTaken(self->streams_),
+                          UnaskedData::Clock::now()))
+    return self->fail("the camera's connection", 0, "mostly data of no stream set up", OpenError::Kind::NotItsVideo);
   self->connectionCheck_ =
       self->env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, self);
 }

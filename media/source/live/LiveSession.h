@@ -17,6 +17,7 @@
 #include "media/source/live/Live555Handles.h"
 #include "media/source/live/LiveRtspClient.h"
 #include "media/source/live/TransportChoice.h"
+#include "media/source/live/UnaskedData.h"
 
 namespace gw::live {
 
@@ -68,6 +69,7 @@ class LiveSession final : public LiveRtspClient::Owner {
   TaskToken keepAlive_ = nullptr;
   TaskToken connectionCheck_ = nullptr;
   std::unique_ptr<InterleavedReader> reader_;  // over TCP, once playing
+  UnaskedData unasked_;                         // over TCP, once playing
 };
 
 }  // namespace gw::live

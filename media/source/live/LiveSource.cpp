@@ -116,6 +116,10 @@ class LiveSource final : public StreamSource {
   const AVCodecParameters* videoParameters() const override { return exchange_->video.get(); }
   AVRational videoTimeBase() const override { return {1, 1000000}; }
   const AVCodecParameters* audioParameters() const override { return exchange_->audio.get(); }
+  OpenError endError() const override {
+    std::lock_guard lock(exchange_->mutex);
+    return exchange_->failed ? exchange_->error : OpenError{};
+  }
 
   int read(AVPacket& packet) override {
     for (;;) {
