@@ -154,6 +154,23 @@ TEST(InterleavedRoute, FramesOnAChannelNeverSetUpAndEmptyFramesAreSkippedWholeAn
   EXPECT_GE(InterleavedReader::counts.handed - before.handed, 3u);  // the pictures after them
 }
 
+// PLAY's answer with one picture after it, in one write: LIVE555 reads that picture before the
+// reader is called at all; the reader still takes the junk after it (where LIVE555 would read it
+// a byte at a time, as RTSP text).
+TEST(InterleavedRoute, TheReaderTakesOverAfterThePictureThatCameWithPlaysAnswer) {
+  const QByteArray junk = frame(7, QByteArray(0xffff, 'j'));
+  ScriptedRtspServer::Answer afterPlay{picture(0) + junk + junk + junk};
+  afterPlay.later = {pictures(1, 3)};
+  Receiving camera(afterPlay);
+  const Counted before;
+  Deadline deadline;
+  const std::unique_ptr<StreamSource> source = open(camera, deadline);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(readPackets(*source, 3), expectedPictures(3));
+  EXPECT_EQ(InterleavedReader::counts.skipped - before.skipped, 3u);
+  EXPECT_EQ(InterleavedReader::counts.live555Turns - before.live555Turns, 0u);
+}
+
 TEST(InterleavedRoute, FramesTheNetworkSplitsAnywhereComeThroughWhole) {
   const QByteArray fourth = picture(3);
   const QByteArray fifth = picture(4);
