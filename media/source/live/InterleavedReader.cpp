@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 
+#include "media/source/live/ConnectionBytes.h"
 #include "media/source/live/InterleavedFrames.h"
 #include "media/source/live/InterleavedSession.h"
 
@@ -68,6 +69,7 @@ InterleavedReader::InterleavedReader(LoopScheduler& loop, int socket, LoopSchedu
   socklen_t size = sizeof peer_;
   if (::getpeername(socket_, reinterpret_cast<sockaddr*>(&peer_), &size) != 0) peer_ = sockaddr_storage{};
   packets_ = packetsRead();
+  readAtStart_ = connectionBytesRead(socket_, true);
 }
 
 InterleavedReader::~InterleavedReader() {
@@ -93,6 +95,7 @@ void InterleavedReader::live555Reads(int mask) {
   counts.live555Turns.fetch_add(1, std::memory_order_relaxed);
   // A frame kept half-read is lost: LIVE555 reads on from where the connection stands.
   keptNeeded_ = 0;
+  readAtStart_.reset();
   packets_ = packetsRead();
   live555_.proc(live555_.data, mask);
   // LIVE555 ended the connection (or gave it to another handler): the socket is not ours to
@@ -110,8 +113,9 @@ void InterleavedReader::live555Reads(int mask) {
 void InterleavedReader::readable(int mask) {
   if (socket_ < 0) return;
   // The reader starts inside LIVE555's reading of PLAY's answer, which reads on: when that read
-  // ended with a whole packet, the connection is at a frame's start too.
-  if (live555Turn_ && packetsRead() != packets_) live555Turn_ = false;
+  // ended with a whole packet, or read nothing more, the connection is at a frame's start.
+  if (live555Turn_ && (packetsRead() != packets_ || (readAtStart_ && connectionBytesRead(socket_, true) == readAtStart_)))
+    live555Turn_ = false;
   if (live555Turn_ || (mask & SOCKET_EXCEPTION)) return live555Reads(mask);
   std::uint8_t* const buffer = lookBuffer();
   std::array<InterleavedFrame, kFramesPerLook> frames;

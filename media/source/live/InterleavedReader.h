@@ -11,7 +11,9 @@
 // reads on into the next packet, so the reader takes over again only once LIVE555 has read a
 // whole RTP packet, when the connection stands at a frame's start. Likewise for the connection's
 // end or an error, which LIVE555 ends its own way, and from the start: PLAY's answer may be
-// followed by packets LIVE555 is already reading.
+// followed by packets LIVE555 is already reading. The reader starts while LIVE555 reads PLAY's
+// answer, a byte at a time; if LIVE555 read nothing more after it (the kernel's count of bytes
+// read off the connection did not move), the connection stands at a frame's start as well.
 //
 // A frame on a channel no stream was set up for is skipped whole; a frame not all there yet is
 // taken off and kept (at most the 64 KiB its length allows) until the next reads complete it.
@@ -24,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/source/live/LoopScheduler.h"
@@ -87,6 +90,8 @@ class InterleavedReader {
   sockaddr_storage peer_{};  // the camera's address, as LIVE555 gives it with each packet
   bool live555Turn_ = true;
   unsigned packets_ = 0;  // packetsRead() as the reader last saw it: at its start, around LIVE555's turns
+  // The bytes read off the connection when the reader started, until LIVE555's first turn.
+  std::optional<std::uint64_t> readAtStart_;
   std::unique_ptr<std::uint8_t[]> kept_;  // a frame not all there yet
   std::size_t keptSize_ = 0;
   std::size_t keptNeeded_ = 0;  // 0: nothing kept

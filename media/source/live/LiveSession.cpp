@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/ConnectionBytes.h"
 #include "media/source/live/InterleavedSession.h"
 #include "media/source/live/LiveOpenError.h"
 #include "media/source/live/LongAnswers.h"
@@ -292,7 +293,7 @@ void LiveSession::playAnswered(int code, const char* text) {
   if (transport_.overTcp()) {
     connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
     // What the camera sends from here on is weighed (what came before is the handshake's).
-    unasked_.note(connectionBytesRead(client_->socketNum()), bytesTaken(streams_), UnaskedData::Clock::now());
+    unasked_.note(connectionBytesRead(client_->socketNum()).value_or(0), bytesTaken(streams_), UnaskedData::Clock::now());
     // rtsps: LIVE555 reads the connection through TLS.
     if (strncasecmp(url_.c_str(), "rtsps:", 6) != 0) reader_ = InterleavedReader::over(env_, client_->socketNum(), streams_);
   }
@@ -305,7 +306,7 @@ void LiveSession::checkConnection(void* p) {
   self->connectionCheck_ = nullptr;
   if (self->done_) return;
   if (self->client_->socketNum() < 0) return streamEnded(self);
-  if (self->unasked_.note(connectionBytesRead(self->client_->socketNum()), bytesTaken(self->streams_),
+  if (self->unasked_.note(connectionBytesRead(self->client_->socketNum()).value_or(0), bytesTaken(self->streams_),
                           UnaskedData::Clock::now()))
     return self->fail("the camera's connection", 0, "mostly data of no stream set up", OpenError::Kind::NotItsVideo);
   self->connectionCheck_ =

@@ -12,6 +12,11 @@
 // below what makes reading costly. A camera sending less junk than that costs its worker little;
 // one that sends nothing else stalls (no picture) as any other.
 //
+// Before the first packet of its streams, a camera is cut off sooner: after 64 KiB of anything
+// else. An honest camera sends its first packet right after PLAY's answer, with a few hundred
+// bytes of RTSP text at most before it; until a packet came, LIVE555 reads the connection a byte
+// per system call (InterleavedReader.h), which is what the junk then costs.
+//
 // Counts and clock are handed in, so the rule is tested without a connection or a wait.
 #include <chrono>
 #include <cstdint>
@@ -23,9 +28,11 @@ class UnaskedData {
   using Clock = std::chrono::steady_clock;
   static constexpr std::uint64_t kFloorBytes = 256u << 10;
   static constexpr Clock::duration kWindow = std::chrono::seconds(4);
+  static constexpr std::uint64_t kFloorBeforeFirstPacket = 64u << 10;
 
   // The camera's bytes read off its connection so far, and of those the bytes its streams took
-  // (both only grow), at `now`: true once the camera is to be cut off (and from then on).
+  // (both only grow), at `now`: true once the camera is to be cut off (and from then on). The
+  // first call gives the counts at PLAY's answer.
   bool note(std::uint64_t read, std::uint64_t taken, Clock::time_point now);
 
  private:
@@ -34,11 +41,8 @@ class UnaskedData {
   Clock::time_point windowStart_{};
   std::uint64_t readAtStart_ = 0;
   std::uint64_t takenAtStart_ = 0;
+  std::uint64_t readAtFirst_ = 0;
+  std::uint64_t takenAtFirst_ = 0;
 };
-
-// The bytes read so far off the TCP connection `socket` (received by the kernel, less those
-// still waiting in it): everything the camera sent that its loop has seen. 0 when the kernel
-// does not tell.
-std::uint64_t connectionBytesRead(int socket);
 
 }  // namespace gw::live
