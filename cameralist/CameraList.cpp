@@ -4,6 +4,7 @@
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/DeleteQuestion.h"
 #include "cameralist/panels/SettingsPanel.h"
+#include "media/Movie.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
@@ -13,7 +14,9 @@
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "ui_CameraList.h"
+#include "wall/CameraDescriptor.h"
 #include "wall/CamsViewController.h"
+#include "wall/QTPlayerViewSubclass.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -602,7 +605,15 @@ void CameraList::cancelButtonClicked() {
 }
 
 void CameraList::CameraSettings() {
-  if (!settingsPanel_) settingsPanel_ = std::make_unique<SettingsPanel>();
+  if (!settingsPanel_) {
+    settingsPanel_ = std::make_unique<SettingsPanel>();
+    // The motion mask is painted over what the camera's tile shows now (camera k sits in slot k).
+    settingsPanel_->setPictureSource([this](int k) {
+      CameraDescriptor* d = camsViewController_ ? camsViewController_->descriptor(k) : nullptr;
+      // Whole: a zoomed tile's newest pictures show only its part.
+      return d && d->camera() ? d->camera()->wholePicture() : QImage();
+    });
+  }
   settingsPanel_->doShowWindow();
   settingsPanel_->loadSettings();
 }

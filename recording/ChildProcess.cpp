@@ -8,25 +8,9 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace gw {
-
-namespace {
-
-// Every URL in a line of the process's output, with its credentials taken out.
-QString redactText(const QString& line) {
-  static const QRegularExpression url(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
-  QString out;
-  qsizetype last = 0;
-  for (auto it = url.globalMatch(line); it.hasNext();) {
-    const auto m = it.next();
-    out += line.mid(last, m.capturedStart() - last) + redactUrl(m.captured());
-    last = m.capturedEnd();
-  }
-  return out + line.mid(last);
-}
-
-}  // namespace
 
 ChildProcess::ChildProcess(QObject* parent) : QProcess(parent) {
   // The transcoder's own messages name the camera address with its credentials: they are kept
@@ -58,6 +42,27 @@ std::shared_ptr<ChildProcess> ChildProcess::launch(const QString& program, const
   return process;
 }
 
+std::shared_ptr<ChildProcess> ChildProcess::launchReading(const QString& program, const QStringList& arguments,
+                                                          int inputFd, std::shared_ptr<void> companion) {
+  auto process = std::make_shared<ChildProcess>();
+  process->self_ = process;
+  process->companion_ = std::move(companion);
+  process->setProgram(program);
+  process->setArguments(arguments);
+  bindToProgramLifetime(*process, inputFd);
+  process->start();
+  process->closeWriteChannel();
+  if (inputFd >= 0) ::close(inputFd);
+  if (process->processId() > 0) process->markStarted(process->processId());
+  return process;
+}
+
+QString ChildProcess::programName() const { return QFileInfo(program()).fileName(); }
+
+QMetaObject::Connection ChildProcess::whenEnded(QObject* context, std::function<void(int, const QStringList&)> f) {
+  return connect(this, &ChildProcess::ended, context, std::move(f));
+}
+
 void ChildProcess::reportEnd() {
   if (endReported_) return;  // a failed start also reports finished on some paths
   endReported_ = true;
@@ -71,6 +76,7 @@ void ChildProcess::reportEnd() {
   // Its owner may have let go of it already: then this is the last hold, and it goes once its
   // end has been told.
   const std::shared_ptr<ChildProcess> self = std::move(self_);
+  companion_.reset();
   emit ended(status, lastWords);
 }
 
@@ -87,6 +93,7 @@ int ChildProcess::reportedStatus() const {
 void ChildProcess::requestTerminate() {
   // Once: ffmpeg cuts its output short at a second SIGTERM.
   if (terminateRequested_.exchange(true)) return;
+  if (onTerminate_) onTerminate_();
   std::lock_guard<std::mutex> lock(pidMutex_);
   if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
 }
@@ -112,7 +119,7 @@ void ChildProcess::keepOutputTail(const QByteArray& chunk) {
 QStringList ChildProcess::outputTailLines() const {
   QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
                                                            Qt::SkipEmptyParts);
-  for (QString& line : lines) line = redactText(line);
+  for (QString& line : lines) line = redactedText(line);
   return lines;
 }
 
@@ -131,7 +138,7 @@ QString ChildProcess::lastOutputLine(const QStringList& lines) {
   for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
     if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
   // Whatever the lines' source, no credentials leave here.
-  line = redactText(line.remove(origin).remove(privateInputName));
+  line = redactedText(line.remove(origin).remove(privateInputName));
   // Outside text: no control characters on the way to a tooltip.
   for (QChar& c : line)
     if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');

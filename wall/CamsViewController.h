@@ -50,6 +50,7 @@ class RecordConfig;
 class RecordingFileObserver;
 class RecordingsWindow;
 class SnapShotViewController;
+class TileZoomCommands;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
@@ -142,6 +143,8 @@ class CamsViewController : public QObject,
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  // The View menu's zoom items (on the full-screen tile, else the selected one).
+  TileZoomCommands* zoomCommands() const { return zoomCommands_; }
   QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
@@ -289,6 +292,7 @@ class CamsViewController : public QObject,
   WallNotifications notifications_;
   // Gone before the window: a tile still full screen goes back into its placeholder first.
   FullScreen fullScreen_;
+  TileZoomCommands* zoomCommands_ = nullptr;  // a child of this
 
   WallLayout currentDisplayMode_ = WallLayout::One;
   int selectedCamIndex_ = 1;

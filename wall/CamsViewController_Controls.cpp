@@ -9,6 +9,7 @@
 #include "wall/ButtonImage.h"
 #include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
+#include "wall/TileZoomCommands.h"
 
 namespace gw {
 
@@ -43,6 +44,12 @@ void CamsViewController::wireActions() {
   connect(u.controlPanelMenu, &QAction::triggered, this, &CamsViewController::visibleControlPanel);
   connect(u.cameraNamesMenu, &QAction::toggled, this, &CamsViewController::showCameraNames);
   connect(u.notificationsMenu, &QAction::toggled, this, [](bool on) { WallSession::setDesktopNotifications(on); });
+  zoomCommands_ = new TileZoomCommands(u.menuViewGroup, [this]() -> QTPlayerViewSubclass* {
+    if (isFullScreen()) return fullScreen_.view();
+    CameraDescriptor* d = selectedDescriptor();
+    return d ? d->camera() : nullptr;
+  }, this);
+  fullScreen_.setCommands(zoomCommands_->actions());
   wireRecordingActions();
   wireAlarmActions();
   bindControls();

@@ -5,10 +5,17 @@
 //
 // To a screen reader it is a list item of the wall's tiles (wall/TileAccessibility.h): named by
 // its slot and camera, selectable, and described by what its connection, recording and alarm
-// do; it tells the screen reader when any of that changes.
+// do, and how far it is zoomed; it tells the screen reader when any of that changes.
+//
+// It zooms into its picture itself (in the wall and in full screen alike): the mouse wheel
+// about the pointer, dragging pans while zoomed, and zoomIn/zoomOut/resetZoom for the menu
+// items and the screen reader's actions. A click still selects (the press goes to the wall).
 #include "media/present/MovieView.h"
 
+#include <QPointF>
+
 #include <cstdint>
+#include <optional>
 
 namespace gw {
 
@@ -96,6 +103,14 @@ class QTPlayerViewSubclass : public MovieView {
   QString accessibleTileName() const;
   QString stateDescription() const;
 
+  // The zoom commands: a step in or out about the middle of what is shown, and back to the
+  // whole picture. Each returns whether the zoom changed.
+  bool zoomIn() { return zoomAtCentre(PictureZoom::kStep); }
+  bool zoomOut() { return zoomAtCentre(1 / PictureZoom::kStep); }
+  bool zoomReset() { return resetZoom(); }
+  // "zoomed to 2.8×" while zoomed; empty at 1×.
+  QString zoomText() const;
+
   // Maps a key event to the code handed to the delegate (Escape is kKeyCodeEscape).
   static uint16_t keyCodeFor(int qtKey);
 
@@ -106,12 +121,16 @@ class QTPlayerViewSubclass : public MovieView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // Tells a screen reader when the description changed.
   void describeState();
   void drawNameLabel(QPainter& p);
   void drawAlarmTrouble();
+  void showZoom();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -130,6 +149,7 @@ class QTPlayerViewSubclass : public MovieView {
   QString alarmTrouble_;
   QString motionSource_;
   QString noMotionSource_;
+  std::optional<QPointF> dragFrom_;  // where the pointer was, while a drag pans the picture
 };
 
 }  // namespace gw

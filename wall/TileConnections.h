@@ -11,7 +11,9 @@
 // full-screen tile the main one (WallStreams.h), and a tile changes between them without a
 // black picture (MovieView::changeMovie). A sub stream that fails gives way to the main stream
 // for the rest of the connection; a main stream that fails leaves a large tile on the sub
-// stream that worked. The tile's tooltip and the control panel say which stream it shows, at
+// stream that worked. A small tile zoomed in past the sub stream's pixels shows the main
+// stream (its zoomed part cut from the full picture) and goes back to the sub stream when
+// zoomed out or reset. The tile's tooltip and the control panel say which stream it shows, at
 // what size, and why; a failing sub stream, or two streams of different shapes, is told once.
 //
 // It owns what each slot's live view opened and which slots wait for the keyring's answer
@@ -101,6 +103,7 @@ class TileConnections : public QObject {
     bool wallShowsMain = false;
     bool subFailed = false;
     bool mainFailed = false;   // since the tile last became large
+    bool zoomWantsMain = false;  // zoomed past the sub stream's pixels
     WallStream shown = WallStream::Main;
     std::optional<WallStream> trying;  // the stream of the last change, until it proved itself
     std::uint64_t change = 0;          // counts changes: a late failure of an old one is ignored
@@ -117,6 +120,7 @@ class TileConnections : public QObject {
   void wire(int n);
   void movieChanged(int n);
   void changeFailed(int n, const QString& why);
+  void zoomChanged(int n);
   void follow(int n);
   void learnShownStream(int n);
   void describe(int n);

@@ -42,7 +42,8 @@ WallStream TileConnections::wantedStream(int n) const {
                         .subFailed = s.subFailed,
                         .mainFailed = s.mainFailed,
                         .large = n == fullScreenSlot_ || (layout_ == WallLayout::One && n == 1),
-                        .wallShowsMain = s.wallShowsMain});
+                        .wallShowsMain = s.wallShowsMain,
+                        .zoomedPastSub = s.zoomWantsMain});
 }
 
 std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) {
@@ -100,6 +101,7 @@ void TileConnections::wire(int n) {
   if (!d || !d->camera()) return;
   wired_[size_t(n - 1)] = true;  // a tile lives as long as the wall
   connect(d->camera(), &MovieView::movieChanged, this, [this, n] { movieChanged(n); });
+  connect(d->camera(), &MovieView::zoomChanged, this, [this, n] { zoomChanged(n); });
   // Handled once the view and the failed movie are done with their signal.
   connect(d->camera(), &MovieView::changeFailed, this, [this, n](const QString& why) {
     const std::uint64_t change = streams(n).change;
@@ -146,6 +148,23 @@ void TileConnections::changeFailed(int n, const QString& why) {
   showWantedStream(n);
   describe(n);
   emit tileStreamChanged(n);
+}
+
+// A zoom past the sub stream's pixels asks for the main stream; back within them, the sub one.
+void TileConnections::zoomChanged(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  Streams& s = streams(n);
+  QTPlayerViewSubclass* view = d->camera();
+  const bool wants = view->movie() && zoomNeedsMain(view->zoomFactor(), view->pictureRect().size() * view->devicePixelRatioF(),
+                                                    s.size[at(WallStream::Sub)], s.zoomWantsMain);
+  if (wants == s.zoomWantsMain) return;
+  s.zoomWantsMain = wants;
+  if (!view->movie()) return;  // disconnecting: no stream to change to
+  if (wants) s.mainFailed = false;  // asked for anew: the main stream gets another chance
+  logf("tile %d: zoomed to %.1fx, %s", n, view->zoomFactor(),
+       wants ? "past the sub stream's pixels" : "within the sub stream's pixels");
+  showWantedStream(n);
 }
 
 // Follows the shown movie until its picture's size and its sound are known.

@@ -6,8 +6,8 @@
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
 //               [--latency-seconds 10] [--transport tcp|udp] [--route live555|ffmpeg]
-//               [--junk-rate KB/s|unlimited]
-//
+//               [--zoom 1…8] [--junk-rate KB/s|unlimited]
+// With --zoom every view shows the middle of its picture at that factor (the digital zoom).
 // With --junk-rate, one more camera beside the N (JunkCamera: frames on a channel never set up,
 // no picture) joins after the warm-up, and a second table gives the N tiles' pictures per
 // second (mean and worst), their latency and the process's CPU in cores while it is there.
@@ -141,7 +141,7 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 
 // `junkRate`: none (-1), bytes a second, or 0 for as fast as the connection takes them.
 Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
-                const std::string& transport, const QString& route, std::int64_t junkRate) {
+                const std::string& transport, const QString& route, double zoom, std::int64_t junkRate) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -167,6 +167,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
       auto* view = new MovieView;
       view->setFixedSize(320, 240);
       view->setMovie(movie);
+      if (zoom > 1) view->zoomAtCentre(zoom);
       grid->addWidget(view, i / 3, i % 3);
       QObject::connect(movie.get(), &Movie::stateChanged, movie.get(),
                        [&f, &sinceCreation](gw::MovieState state) {
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
   parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
   parser.addOption({"route", "RTSP through the wall's route (live555: LIVE555, libavformat for "
                              "what it cannot play) or libavformat alone (ffmpeg).", "name", "live555"});
+  parser.addOption({"zoom", "Every view zoomed into the middle of its picture by this factor.", "factor", "1"});
   parser.addOption({"junk-rate", "One more camera, of junk on a channel never set up: KB/s, or unlimited.",
                     "rate"});
   parser.process(app);
@@ -283,7 +285,7 @@ int main(int argc, char** argv) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
                               parser.value("transport").toStdString(),
-                              parser.value("route"), junkRate);
+                              parser.value("route"), parser.value("zoom").toDouble(), junkRate);
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,
