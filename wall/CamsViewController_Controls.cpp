@@ -52,6 +52,7 @@ void CamsViewController::wireActions() {
   fullScreen_.setCommands(zoomCommands_->actions());
   wireRecordingActions();
   wireAlarmActions();
+  addArrangementMenus();
   bindControls();
   // Checkable items show the state the wall keeps; the wall sets the mark itself.
   for (QAction* a : {u.menuView1, u.menuView4, u.menuView9, u.toolBoxMenu, u.controlPanelMenu, u.muteMenu})
@@ -139,10 +140,9 @@ void CamsViewController::showCameraNames(bool shown) {
 
 void CamsViewController::syncCheckMark(QAction* a) {
   auto& u = *ui_;
-  if (a == u.menuView1) a->setChecked(currentDisplayMode_ == WallLayout::One);
-  else if (a == u.menuView4) a->setChecked(currentDisplayMode_ == WallLayout::Four);
-  else if (a == u.menuView9) a->setChecked(currentDisplayMode_ == WallLayout::Nine);
-  else if (a == u.toolBoxMenu) a->setChecked(isToolBoxVisible_);
+  for (const auto& [layout, item] : layoutMenuItems_)
+    if (a == item) return a->setChecked(arrangement_.layout() == layout);
+  if (a == u.toolBoxMenu) a->setChecked(isToolBoxVisible_);
   else if (a == u.controlPanelMenu) a->setChecked(isControlPanelVisible_);
   else if (a == u.muteMenu) a->setChecked(isMute_);
 }

@@ -86,7 +86,7 @@ QString QTPlayerViewSubclass::connectionStatus() const {
 
 QString QTPlayerViewSubclass::accessibleTileName() const {
   const QString name = cameraName_.isEmpty() ? tr("Undefined") : cameraName_;
-  return tr("Camera tile %1: %2").arg(camIndex_).arg(name);
+  return tr("Camera tile %1: %2").arg(tilePosition()).arg(name);
 }
 
 QString QTPlayerViewSubclass::stateDescription() const {

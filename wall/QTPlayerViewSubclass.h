@@ -89,6 +89,10 @@ class QTPlayerViewSubclass : public MovieView {
   QString alarmNotice() const;
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v);
+  // Where on the wall the tile is (1 for the top left tile), set by the wall as it lays the tiles
+  // out; 0 before. A screen reader hears it in the tile's name.
+  int tilePosition() const { return tilePosition_ ? tilePosition_ : camIndex_; }
+  void setTilePosition(int position) { tilePosition_ = position; }
   // The camera's name, drawn over the picture while names are shown.
   const QString& cameraName() const { return cameraName_; }
   void setCameraName(const QString& name);
@@ -98,7 +102,7 @@ class QTPlayerViewSubclass : public MovieView {
   // What the tile's connection does, in the words the control panel shows: "Camera is
   // connected", "No camera is connected", "Connecting…", "Wrong user name or password", …
   QString connectionStatus() const;
-  // What a screen reader hears: the name ("Camera tile 2: Yard") and the states ("Camera is
+  // What a screen reader hears: the name ("Camera tile 2: Yard", by the tile's position) and the states ("Camera is
   // connected, recording, motion alarm on").
   QString accessibleTileName() const;
   QString stateDescription() const;
@@ -140,6 +144,7 @@ class QTPlayerViewSubclass : public MovieView {
   bool isUndefined_ = false;
   bool isNameShown_ = true;
   int camIndex_ = -1;
+  int tilePosition_ = 0;
   QString recordingFailure_;
   QString cameraName_;
   QString describedAs_;  // the description a screen reader was last told of

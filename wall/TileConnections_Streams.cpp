@@ -3,6 +3,7 @@
 
 #include "media/Movie.h"
 #include "platform/DiagnosticLog.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QUrl>
@@ -27,11 +28,11 @@ size_t at(WallStream stream) { return stream == WallStream::Main ? 0 : 1; }
 }  // namespace
 
 WallStream TileConnections::shownStream(int n) const {
-  return n >= 1 && n <= 9 ? streams(n).shown : WallStream::Main;
+  return n >= 1 && n <= kWallSlots ? streams(n).shown : WallStream::Main;
 }
 
 std::optional<WallStream> TileConnections::nextStream(int n) const {
-  CameraDescriptor* d = n >= 1 && n <= 9 ? tiles_(n) : nullptr;
+  CameraDescriptor* d = n >= 1 && n <= kWallSlots ? tiles_(n) : nullptr;
   if (!d || !d->camera() || !d->camera()->nextMovie()) return std::nullopt;
   return streams(n).trying;
 }
@@ -41,7 +42,7 @@ WallStream TileConnections::wantedStream(int n) const {
   return streamForTile({.hasSub = s.hasSub,
                         .subFailed = s.subFailed,
                         .mainFailed = s.mainFailed,
-                        .large = n == fullScreenSlot_ || (layout_ == WallLayout::One && n == 1),
+                        .large = n == fullScreenSlot_ || n == largeSlot_,
                         .wallShowsMain = s.wallShowsMain,
                         .zoomedPastSub = s.zoomWantsMain});
 }
@@ -56,14 +57,14 @@ std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) {
   return movie;
 }
 
-void TileConnections::setWallView(WallLayout layout, int fullScreenSlot) {
-  const auto large = [](WallLayout l, int full, int n) { return n == full || (l == WallLayout::One && n == 1); };
-  for (int n = 1; n <= 9; ++n)
-    if (large(layout, fullScreenSlot, n) && !large(layout_, fullScreenSlot_, n))
+void TileConnections::setWallView(int largeSlot, int fullScreenSlot) {
+  const auto large = [](int big, int full, int n) { return n == full || n == big; };
+  for (int n = 1; n <= kWallSlots; ++n)
+    if (large(largeSlot, fullScreenSlot, n) && !large(largeSlot_, fullScreenSlot_, n))
       streams(n).mainFailed = false;  // asked for anew: the main stream gets another chance
-  layout_ = layout;
+  largeSlot_ = largeSlot;
   fullScreenSlot_ = fullScreenSlot;
-  for (int n = 1; n <= 9; ++n) showWantedStream(n);
+  for (int n = 1; n <= kWallSlots; ++n) showWantedStream(n);
 }
 
 // Brings a connected tile to the stream it should show, through a change that keeps its picture.

@@ -17,7 +17,7 @@ struct TileStreamFacts {
   bool hasSub = false;         // the camera has a sub stream address
   bool subFailed = false;      // the sub stream failed on this connection
   bool mainFailed = false;     // the main stream failed since the tile last asked for it
-  bool large = false;          // the tile is full screen, or alone in the one-tile layout
+  bool large = false;          // the tile is full screen, or its layout's big tile
   bool wallShowsMain = false;  // the camera's own choice: its small tiles show the main stream
   bool zoomedPastSub = false;  // the tile is zoomed in past the sub stream's pixels (zoomNeedsMain)
 };
