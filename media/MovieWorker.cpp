@@ -24,7 +24,9 @@ const char* describe(StreamSession::End end, const OpenError& error) {
     case StreamSession::End::OpenTimedOut: return "no answer in time";
     case StreamSession::End::NoVideo: return "no picture in the stream";
     case StreamSession::End::Stalled: return "the stream stalled";
-    case StreamSession::End::Lost: return "the stream ended";
+    case StreamSession::End::Lost:
+      return error.kind() == OpenError::Kind::NotItsVideo ? "the camera sends data that is not its video, cut off"
+                                                          : "the stream ended";
   }
   return "?";
 }
@@ -205,10 +207,12 @@ void MovieWorker::run() {
       errorReported = error.kind();
       callbacks_.openErrorChanged(error, epoch_);
     }
-    if (flowed) {
+    // A camera cut off for what it sends is tried again after growing pauses, pictures or not.
+    const bool cutOff = error.kind() == OpenError::Kind::NotItsVideo;
+    if (flowed) hadVideo = true;
+    if (flowed && !cutOff) {
       pauses.reset();
-      hadVideo = true;
-    } else if (callbacks_.attemptFailed) {
+    } else if (!flowed && callbacks_.attemptFailed) {
       callbacks_.attemptFailed(shownReason(end, error), epoch_);
     }
     if (hadVideo) report(MovieState::Reconnecting);

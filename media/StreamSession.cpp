@@ -88,7 +88,11 @@ StreamSession::End StreamSession::run() {
     deadline_ = clock.now() + host_.options.readStallTimeout;
     const int read = source_->read(*packet_);
     if (host_.quit()) return End::Quit;
-    if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
+    if (read < 0) {
+      if (deadlinePassed_) return End::Stalled;
+      openError_ = source_->endError();
+      return End::Lost;
+    }
     if (feed) feed->publish(*packet_, *source_);
     if (packet_->stream_index == StreamSource::kVideo) {
       decodeVideo(*packet_);

@@ -51,7 +51,8 @@ struct SessionHost {
 
 class StreamSession {
  public:
-  // OpenFailed and OpenTimedOut: openError() says why.
+  // OpenFailed and OpenTimedOut: openError() says why; Lost, where the source knows why (a camera
+  // it cut off).
   enum class End { Quit, OpenFailed, OpenTimedOut, NoVideo, Stalled, Lost };
 
   StreamSession(std::string url, SessionHost& host);
@@ -59,7 +60,7 @@ class StreamSession {
 
   End run();
   bool videoFlowed() const { return videoFlowed_; }
-  // Why the stream did not open (kind None once it opened).
+  // Why the stream did not open (kind None once it opened), or why it was lost (End::Lost).
   const OpenError& openError() const { return openError_; }
 
   StreamSession(const StreamSession&) = delete;

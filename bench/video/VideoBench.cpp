@@ -6,8 +6,11 @@
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
 //               [--latency-seconds 10] [--transport tcp|udp] [--route live555|ffmpeg]
-//               [--zoom 1…8]
+//               [--zoom 1…8] [--junk-rate KB/s|unlimited]
 // With --zoom every view shows the middle of its picture at that factor (the digital zoom).
+// With --junk-rate, one more camera beside the N (JunkCamera: frames on a channel never set up,
+// no picture) joins after the warm-up, and a second table gives the N tiles' pictures per
+// second (mean and worst), their latency and the process's CPU in cores while it is there.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "CameraSimulator.h"
+#include "JunkCamera.h"
 #include "media/present/MovieView.h"
 
 #ifdef GRIDWATCH_HAVE_STAMP
@@ -120,6 +124,12 @@ struct Figures {
   double worstStallMs = 0;
   std::vector<double> latencies;
   std::vector<double> firstPictureMs;  // from movieWithURL to Playing
+  // With a camera of junk beside them:
+  double worstPicturesPerSecond = 0;  // of one tile
+  double processCores = 0;            // CPU seconds per second
+  int junkConnections = 0;
+  double junkSentKBps = 0;
+  bool junkToldWhy = false;  // its tile says "The camera sends data that is not its video"
 };
 
 bool waitUntil(const std::function<bool()>& done, int ms) {
@@ -129,8 +139,9 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+// `junkRate`: none (-1), bytes a second, or 0 for as fast as the connection takes them.
 Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
-                const std::string& transport, const QString& route, double zoom) {
+                const std::string& transport, const QString& route, double zoom, std::int64_t junkRate) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -172,6 +183,18 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
         }, 30000)) {
       std::fprintf(stderr, "video_bench: not every movie plays\n");
     }
+    std::unique_ptr<gw::bench::JunkCamera> junk;
+    std::shared_ptr<Movie> junkMovie;
+    if (junkRate >= 0) {
+      junk = std::make_unique<gw::bench::JunkCamera>(std::uint64_t(junkRate));
+      gw::MovieOptions options;
+      options.opener = route == u"ffmpeg" ? gw::StreamOpener::ffmpeg() : gw::StreamOpener::route();
+      junkMovie = Movie::movieWithURL(QUrl(QStringLiteral("rtsp://127.0.0.1:%1/junk").arg(junk->port())), options);
+      auto* view = new MovieView;
+      view->setFixedSize(320, 240);
+      view->setMovie(junkMovie);
+      grid->addWidget(view, n / 3, n % 3);
+    }
     runMeasuringStalls(5000);  // warm-up
 
     auto published = [&] {
@@ -181,12 +204,25 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
     };
     const double cpu0 = cpuSeconds();
     const std::uint64_t pictures0 = published();
+    std::vector<std::uint64_t> tile0;
+    for (const auto& m : movies) tile0.push_back(m->stats().framesPublished);
+    const std::uint64_t junk0 = junk ? junk->junkSent() : 0;
     QElapsedTimer wall;
     wall.start();
     f.worstStallMs = runMeasuringStalls(seconds * 1000);
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    f.cpuPerStreamSecond = (cpuSeconds() - cpu0) / (elapsed * n);
+    f.processCores = (cpuSeconds() - cpu0) / elapsed;
+    f.cpuPerStreamSecond = f.processCores / n;
     f.picturesPerSecond = double(published() - pictures0) / (elapsed * n);
+    f.worstPicturesPerSecond = f.picturesPerSecond;
+    for (std::size_t i = 0; i < movies.size(); ++i)
+      f.worstPicturesPerSecond =
+          std::min(f.worstPicturesPerSecond, double(movies[i]->stats().framesPublished - tile0[i]) / elapsed);
+    if (junk) {
+      f.junkConnections = junk->connections();
+      f.junkSentKBps = double(junk->junkSent() - junk0) / elapsed / 1000.0;
+      f.junkToldWhy = MovieView::connectionText(*junkMovie) == u"The camera sends data that is not its video";
+    }
     f.residentMb = residentMb();
     f.perStreamMb = (f.residentMb - baseMb) / n;
 
@@ -229,12 +265,18 @@ int main(int argc, char** argv) {
   parser.addOption({"route", "RTSP through the wall's route (live555: LIVE555, libavformat for "
                              "what it cannot play) or libavformat alone (ffmpeg).", "name", "live555"});
   parser.addOption({"zoom", "Every view zoomed into the middle of its picture by this factor.", "factor", "1"});
+  parser.addOption({"junk-rate", "One more camera, of junk on a channel never set up: KB/s, or unlimited.",
+                    "rate"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");
     return 2;
   }
   const int seconds = parser.value("seconds").toInt();
+  const std::int64_t junkRate = !parser.isSet("junk-rate")                ? -1
+                                : parser.value("junk-rate") == u"unlimited" ? 0
+                                                                            : parser.value("junk-rate").toLongLong() * 1000;
+  std::vector<Figures> junkFigures;
   std::printf("| streams | CPU s / stream-s | ffmpeg floor | ratio | RSS MB | MB / stream | "
               "pictures/s per stream | worst main-loop stall ms | latency median ms | p95 ms | "
               "samples | first picture ms (median) |\n"
@@ -243,7 +285,7 @@ int main(int argc, char** argv) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
                               parser.value("transport").toStdString(),
-                              parser.value("route"), parser.value("zoom").toDouble());
+                              parser.value("route"), parser.value("zoom").toDouble(), junkRate);
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,
@@ -251,6 +293,17 @@ int main(int argc, char** argv) {
                 percentile(f.latencies, 0.5), percentile(f.latencies, 0.95), f.latencies.size(),
                 percentile(f.firstPictureMs, 0.5));
     std::fflush(stdout);
+    if (junkRate >= 0) junkFigures.push_back(f);
+  }
+  if (!junkFigures.empty()) {
+    std::printf("\n| streams | junk asked KB/s | junk sent KB/s | pictures/s per tile (mean) | worst tile | "
+                "latency median ms | p95 ms | process CPU cores | junk connections | its tile says why |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Figures& f : junkFigures)
+      std::printf("| %d | %s | %.0f | %.1f | %.1f | %.0f | %.0f | %.2f | %d | %s |\n", f.streams,
+                  junkRate == 0 ? "unlimited" : qUtf8Printable(parser.value("junk-rate")), f.junkSentKBps,
+                  f.picturesPerSecond, f.worstPicturesPerSecond, percentile(f.latencies, 0.5),
+                  percentile(f.latencies, 0.95), f.processCores, f.junkConnections, f.junkToldWhy ? "yes" : "no");
   }
   return 0;
 }

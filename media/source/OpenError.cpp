@@ -23,6 +23,7 @@ std::string_view OpenError::sentence() const {
     case Kind::HostNotFound: return QT_TRANSLATE_NOOP("gw::OpenError", "Camera not found");
     case Kind::DescriptionTooLong:
       return QT_TRANSLATE_NOOP("gw::OpenError", "The camera's description is too long");
+    case Kind::NotItsVideo: return QT_TRANSLATE_NOOP("gw::OpenError", "The camera sends data that is not its video");
     case Kind::None:
     case Kind::Unsupported:
     case Kind::Other: break;

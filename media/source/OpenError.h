@@ -1,7 +1,8 @@
 #pragma once
-// Why a stream did not open: the one answer every opener gives (libavformat's, LIVE555's and
-// the route between them), that the command-line receiver gives, and that a movie carries to
-// the tile's text. One kind per failed open, so two causes can never be told at once.
+// Why a stream did not open (or, for a camera cut off while playing, why it ended): the one
+// answer every opener gives (libavformat's, LIVE555's and the route between them), that the
+// command-line receiver gives, and that a movie carries to the tile's text. One kind per failed
+// open, so two causes can never be told at once.
 //
 // No FFmpeg, no LIVE555, no Qt here: every side that opens a stream can include it.
 #include <cstddef>
@@ -19,6 +20,7 @@ class OpenError {
     HostNotFound,        // the camera's host name has no address
     Unsupported,         // nothing in the stream this opener can play; another opener may
     DescriptionTooLong,  // the camera's description (SDP) is longer than the receiver reads (LongAnswers.h)
+    NotItsVideo,         // the camera kept sending data of no stream asked for, and was cut off (UnaskedData.h)
     Other,               // stopped, or failed for a reason the user has no better word for
   };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "media/FfmpegHandles.h"
+#include "media/source/OpenError.h"
 
 namespace gw {
 
@@ -28,6 +29,9 @@ class StreamSource {
   // The next packet into `packet` (kVideo or kAudio in stream_index): 0, or a negative
   // AVERROR when the stream ended, failed or the interrupt callback said stop.
   virtual int read(AVPacket& packet) = 0;
+  // After read() failed: why the stream ended, where the source knows (a camera it cut off);
+  // kind None otherwise.
+  virtual OpenError endError() const { return {}; }
 
   // Files: where the file starts (its container's first timestamp, ms), against which
   // positions are counted; 0 for a stream.

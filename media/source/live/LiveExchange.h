@@ -1,10 +1,10 @@
 #pragma once
-// What the loop's side of a live RTSP source (LiveSession, on the LIVE555 thread) hands to its
-// worker's side (LiveSource, on the movie's worker): the streams' parameters, the bounded queue
-// of whole pictures and sound frames (the PacketQueue it is), and how the session ended. Every
-// field under the queue's `mutex`; `video` and `audio` are set once, before `opened`, and never
-// changed after, so the worker may use what they point to without the mutex once it saw
-// `opened`.
+// What the session's side of a live RTSP source (LiveSession, run by the camera's loop) hands
+// to its reading side (LiveSource): the streams' parameters, the bounded queue of whole pictures
+// and sound frames (the PacketQueue it is), and how the session ended. Both sides run on the
+// movie's worker (the loop runs inside the source's waits); every field is still kept under the
+// queue's `mutex`, which the queue's interface takes. `video` and `audio` are set once, before
+// `opened`, and never changed after.
 #include <cstddef>
 
 #include "media/FfmpegHandles.h"

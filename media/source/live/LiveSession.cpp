@@ -3,14 +3,16 @@
 #include <GroupsockHelper.hh>
 
 #include <arpa/inet.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/TerminalText.h"
+#include "media/source/live/ConnectionBytes.h"
+#include "media/source/live/InterleavedSession.h"
 #include "media/source/live/LiveOpenError.h"
 #include "media/source/live/LongAnswers.h"
-#include "media/source/live/PacketPieces.h"
 #include "media/source/live/PacketSink.h"
 #include "media/source/live/SubsessionCodecs.h"
 
@@ -26,7 +28,8 @@ constexpr unsigned kUdpReceiveBuffer = 2u << 20;
 // half of it.
 constexpr unsigned kDefaultSessionTimeout = 60;
 constexpr unsigned kMinKeepAliveSeconds = 5;
-// How often a session over TCP looks whether its RTSP connection is still open.
+// How often a session over TCP looks whether its RTSP connection is still open, and at what
+// the camera sends on it besides its streams (UnaskedData).
 constexpr std::int64_t kConnectionCheckUs = 250000;
 
 // Frees a result string LIVE555 hands over to a response handler.
@@ -76,6 +79,22 @@ unsigned knownSenders(RTPReceptionStatsDB& db) {
   return known;
 }
 
+// An RTP packet's header and its interleaved frame's, which the reception counts leave out.
+constexpr std::uint64_t kPacketHeaders = 12 + 4;
+
+// The bytes of the streams' RTP packets received so far, with their headers.
+std::uint64_t bytesTaken(const std::vector<MediaSubsession*>& streams) {
+  std::uint64_t bytes = 0;
+  for (MediaSubsession* sub : streams) {
+    RTPSource* rtp = sub->rtpSource();
+    if (!rtp) continue;
+    RTPReceptionStatsDB::Iterator it(rtp->receptionStatsDB());
+    while (RTPReceptionStats* stats = it.next(True))
+      bytes += std::uint64_t(stats->totNumKBytesReceived() * 1024.0) + stats->totNumPacketsReceived() * kPacketHeaders;
+  }
+  return bytes;
+}
+
 void limitRtpSenders(void* source, unsigned char* packet, unsigned& size) {
   if (size < 12) return;
   RTPReceptionStatsDB& db = static_cast<RTPSource*>(source)->receptionStatsDB();
@@ -101,6 +120,7 @@ LiveSession::LiveSession(UsageEnvironment& env, std::string url, StreamAccess ac
       transport_(transportOrder(access_.transport)) {}
 
 LiveSession::~LiveSession() {
+  reader_.reset();
   env_.taskScheduler().unscheduleDelayedTask(keepAlive_);
   env_.taskScheduler().unscheduleDelayedTask(connectionCheck_);
   if (session_ && client_ && setUp_ > 0) client_->sendTeardownCommand(*session_, nullptr, authenticator());
@@ -165,7 +185,7 @@ void LiveSession::described(int code, const char* sdp) {
   if (code != 0) {
     return fail("DESCRIBE", code, sdp, answerWasCut(sdp) ? OpenError::Kind::DescriptionTooLong : OpenError::Kind::Other);
   }
-  session_.reset(packetByPacketSession(env_, sdp));
+  session_.reset(InterleavedSession::createNew(env_, sdp));
   if (!session_) return fail("SDP", 0, env_.getResultMsg());
 
   MediaSubsession* picture = nullptr;
@@ -270,8 +290,13 @@ void LiveSession::playAnswered(int code, const char* text) {
     exchange_->wake.notify_all();
   }
   scheduleKeepAlive();
-  if (transport_.overTcp())
+  if (transport_.overTcp()) {
     connectionCheck_ = env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, this);
+    // What the camera sends from here on is weighed (what came before is the handshake's).
+    unasked_.note(connectionBytesRead(client_->socketNum()).value_or(0), bytesTaken(streams_), UnaskedData::Clock::now());
+    // rtsps: LIVE555 reads the connection through TLS.
+    if (strncasecmp(url_.c_str(), "rtsps:", 6) != 0) reader_ = InterleavedReader::over(env_, client_->socketNum(), streams_);
+  }
 }
 
 // The pictures come over the RTSP connection: when the camera closes it (LIVE555 then drops its
@@ -281,6 +306,9 @@ void LiveSession::checkConnection(void* p) {
   self->connectionCheck_ = nullptr;
   if (self->done_) return;
   if (self->client_->socketNum() < 0) return streamEnded(self);
+  if (self->unasked_.note(connectionBytesRead(self->client_->socketNum()).value_or(0), bytesTaken(self->streams_),
+                          UnaskedData::Clock::now()))
+    return self->fail("the camera's connection", 0, "mostly data of no stream set up", OpenError::Kind::NotItsVideo);
   self->connectionCheck_ =
       self->env_.taskScheduler().scheduleDelayedTask(kConnectionCheckUs, &LiveSession::checkConnection, self);
 }

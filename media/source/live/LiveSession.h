@@ -1,11 +1,10 @@
 #pragma once
 // The loop's side of one live RTSP source: OPTIONS, DESCRIBE, a SETUP for the first picture
 // stream and the first sound stream with a depacketizer here, a sink for each, PLAY, a
-// keep-alive, and TEARDOWN when it goes. Outcomes and packets go into the exchange; nothing
-// else leaves the loop's thread.
+// keep-alive, and TEARDOWN when it goes. Outcomes and packets go into the exchange.
 //
-// Every member is used on the loop's thread only (LiveLoop), where the session is made, started
-// and deleted.
+// Every member is used on the thread of the camera's loop (CameraLoop, the movie's worker),
+// where the session is made, started and deleted.
 #include <liveMedia.hh>
 
 #include <memory>
@@ -14,9 +13,11 @@
 
 #include "media/source/StreamOpener.h"
 #include "media/source/live/LiveExchange.h"
+#include "media/source/live/InterleavedReader.h"
 #include "media/source/live/Live555Handles.h"
 #include "media/source/live/LiveRtspClient.h"
 #include "media/source/live/TransportChoice.h"
+#include "media/source/live/UnaskedData.h"
 
 namespace gw::live {
 
@@ -67,6 +68,8 @@ class LiveSession final : public LiveRtspClient::Owner {
   bool answered_ = false;  // the camera answered a request (whatever it said)
   TaskToken keepAlive_ = nullptr;
   TaskToken connectionCheck_ = nullptr;
+  std::unique_ptr<InterleavedReader> reader_;  // over TCP, once playing
+  UnaskedData unasked_;                         // over TCP, once playing
 };
 
 }  // namespace gw::live

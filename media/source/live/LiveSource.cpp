@@ -7,27 +7,27 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "platform/DiagnosticLog.h"
 #include "media/source/live/BurstSpacing.h"
+#include "media/source/live/CameraLoop.h"
 #include "media/source/live/LiveExchange.h"
-#include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSession.h"
 
-// Fields by owner (LiveSource): interrupt_ and the exchange's reading side — the worker thread;
-// the session pointed to by session_ — the loop's thread only (made, started and deleted by
-// posted tasks); the exchange's fields — under its mutex (LiveExchange.h).
+// Threads: a source, its camera's LIVE555 loop (CameraLoop), the session and the exchange are
+// all the movie's worker's: the worker runs the loop whenever it waits for the camera.
 
 namespace gw::live {
 namespace {
 
-using SessionHolder = std::shared_ptr<std::unique_ptr<LiveSession>>;
-
-// LIVE555 looks a camera's host name up inside its event loop, which every camera shares: one
-// slow or unreachable name server would hold up every camera's pictures for its timeout. The
-// movie's worker looks the name up instead (as libavformat does on it) and hands LIVE555 the
-// IPv4 address. A name with only IPv6 addresses is left to LIVE555.
+// The camera's host name is looked up before its LIVE555 loop runs (as libavformat does on the
+// worker), so that a name without an address is told as such, and LIVE555 gets the IPv4
+// address. (While every camera shared one loop, LIVE555's own lookup there held up every
+// camera for a slow name server's timeout.) A name with only IPv6 addresses is left to LIVE555.
 struct Resolved {
   std::optional<std::string> url;  // none when the name has no address
   OpenError error;                 // then why
@@ -70,59 +70,104 @@ Resolved withAddressForName(const std::string& url) {
   return {replaced, {}};
 }
 
+// How long a wait for the camera lasts before the interrupt callback (a stop, a pause, a
+// deadline) is asked again; whatever the camera sends ends it at once. Just over the 20 ms
+// between two sound frames, so that a camera's sound keeps a worker from waking in between
+// (at 10 ms half of its wake-ups were these); a stop is still seen 4 times sooner than
+// libavformat's 100 ms.
+constexpr unsigned kInterruptPollUs = 25000;
+// A worker with packets waiting still looks at the connection this often, so that one which
+// falls behind its camera drops old pictures from the queue instead of leaving them in the
+// connection.
+constexpr auto kLookWhileBusy = std::chrono::milliseconds(10);
+
 class LiveSource final : public StreamSource {
  public:
-  LiveSource(std::shared_ptr<LiveExchange> exchange, SessionHolder session, const AVIOInterruptCB& interrupt)
-      : exchange_(std::move(exchange)), session_(std::move(session)), interrupt_(interrupt) {}
+  LiveSource(std::unique_ptr<CameraLoop> loop, std::shared_ptr<LiveExchange> exchange, const AVIOInterruptCB& interrupt)
+      : loop_(std::move(loop)), exchange_(std::move(exchange)), interrupt_(interrupt) {}
 
-  // The session goes on the loop's thread (TEARDOWN, then its sockets close); the worker does
-  // not wait for it.
+  // TEARDOWN goes out as the session ends (LIVE555 does not wait for its answer), then the
+  // camera's sockets close.
   ~LiveSource() override {
-    LiveLoop::shared().post([session = std::move(session_)](UsageEnvironment&) { session->reset(); });
+    session_.reset();
+    loop_.reset();
   }
   LiveSource(const LiveSource&) = delete;
   LiveSource& operator=(const LiveSource&) = delete;
 
+  void start(std::unique_ptr<LiveSession> session) {
+    session_ = std::move(session);
+    session_->start();
+  }
+
   // Until PLAY was answered or the session failed; 0, or a negative AVERROR.
   int waitOpened() {
-    std::unique_lock lock(exchange_->mutex);
     for (;;) {
-      if (exchange_->opened) return 0;
-      if (exchange_->failed || exchange_->ended) return AVERROR(EIO);
-      if (!exchange_->waitOnce(lock, interrupt_)) return AVERROR_EXIT;
+      {
+        std::lock_guard lock(exchange_->mutex);
+        if (exchange_->opened) return 0;
+        if (exchange_->failed || exchange_->ended) return AVERROR(EIO);
+      }
+      if (interrupt_.callback(interrupt_.opaque) != 0) return AVERROR_EXIT;
+      loop_->step(kInterruptPollUs);
     }
   }
 
   const AVCodecParameters* videoParameters() const override { return exchange_->video.get(); }
   AVRational videoTimeBase() const override { return {1, 1000000}; }
   const AVCodecParameters* audioParameters() const override { return exchange_->audio.get(); }
+  OpenError endError() const override {
+    std::lock_guard lock(exchange_->mutex);
+    return exchange_->failed ? exchange_->error : OpenError{};
+  }
 
   int read(AVPacket& packet) override {
-    std::unique_lock lock(exchange_->mutex);
-    const int read = exchange_->pop(lock, packet, interrupt_);
-    if (read == 0 && packet.stream_index == kVideo) return spaced(lock, packet);
-    return read;
+    for (;;) {
+      bool queued = false;
+      {
+        std::unique_lock lock(exchange_->mutex);
+        queued = !exchange_->queued().empty();
+        if ((queued && Clock::now() - lastLook_ < kLookWhileBusy) || (!queued && (exchange_->failed || exchange_->ended))) {
+          const int read = exchange_->pop(lock, packet, interrupt_);
+          if (read != 0 || packet.stream_index != kVideo) return read;
+          break;
+        }
+      }
+      if (!queued && interrupt_.callback(interrupt_.opaque) != 0) return AVERROR_EXIT;
+      // With packets waiting, only a look at what arrived (LIVE555 reads a wait of 0 as none).
+      loop_->step(queued ? 1 : kInterruptPollUs);
+      lastLook_ = Clock::now();
+    }
+    return spaced(packet);
   }
 
  private:
+  using Clock = BurstSpacing::Clock;
+
   // A picture to be shown waits for its turn (BurstSpacing); 0, or AVERROR_EXIT (the packet
-  // dropped) when the interrupt callback says stop meanwhile.
-  int spaced(std::unique_lock<std::mutex>& lock, AVPacket& packet) {
+  // dropped) when the interrupt callback says stop meanwhile. The camera's loop runs while it
+  // waits: the camera's packets keep being read, its timers kept.
+  int spaced(AVPacket& packet) {
     if (packet.pts == AV_NOPTS_VALUE || (packet.flags & AV_PKT_FLAG_DISCARD)) return 0;
-    const BurstSpacing::Clock::time_point due = spacing_.due(packet.pts);
-    for (auto now = BurstSpacing::Clock::now(); now < due; now = BurstSpacing::Clock::now()) {
-      if (!exchange_->waitOnce(lock, interrupt_, due - now)) {
+    const Clock::time_point due = spacing_.due(packet.pts);
+    for (auto now = Clock::now(); now < due; now = Clock::now()) {
+      if (interrupt_.callback(interrupt_.opaque) != 0) {
         av_packet_unref(&packet);
         return AVERROR_EXIT;
       }
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - now).count();
+      loop_->step(unsigned(std::clamp<std::int64_t>(left, 1, kInterruptPollUs)));
+      lastLook_ = Clock::now();
     }
-    spacing_.wentOut(packet.pts, BurstSpacing::Clock::now());
+    spacing_.wentOut(packet.pts, Clock::now());
     return 0;
   }
 
+  std::unique_ptr<CameraLoop> loop_;
   const std::shared_ptr<LiveExchange> exchange_;
-  SessionHolder session_;
+  std::unique_ptr<LiveSession> session_;  // before loop_ goes
   const AVIOInterruptCB interrupt_;
+  Clock::time_point lastLook_{};
   BurstSpacing spacing_;
 };
 
@@ -134,12 +179,10 @@ Opened openLiveSource(const std::string& url, const StreamAccess& access, const 
   int opened = AVERROR(EIO);
   if (address.url) {
     auto exchange = std::make_shared<LiveExchange>();
-    auto session = std::make_shared<std::unique_ptr<LiveSession>>();
-    LiveLoop::shared().post([session, exchange, address = *address.url, access](UsageEnvironment& env) {
-      *session = std::make_unique<LiveSession>(env, address, access, exchange);
-      (*session)->start();
-    });
-    auto source = std::make_unique<LiveSource>(exchange, session, interrupt);
+    auto loop = std::make_unique<CameraLoop>();
+    auto session = std::make_unique<LiveSession>(loop->env(), *address.url, access, exchange);
+    auto source = std::make_unique<LiveSource>(std::move(loop), exchange, interrupt);
+    source->start(std::move(session));
     opened = source->waitOpened();
     if (opened == 0) {
       result.source = std::move(source);

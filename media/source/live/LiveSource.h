@@ -4,8 +4,10 @@
 // frame interval sooner than through libavformat, whose RTP layer drops the marker bit and whose
 // parser only knows a picture ended when the next one begins. The RTSP client is LIVE555's,
 // whose answers are read into a fixed buffer: a camera announcing a huge body gets an error, not
-// memory. All cameras share one event-loop thread (LiveLoop); each movie's worker decodes its
-// pictures with libavcodec as from any other source.
+// memory. Each camera has a LIVE555 loop of its own (CameraLoop), which its movie's worker runs
+// while it waits for the camera: the packets go from the connection to the decoder on one
+// thread, as through libavformat. The worker decodes its pictures with libavcodec as from any
+// other source.
 #include <memory>
 #include <string>
 

@@ -13,8 +13,8 @@ namespace gw::live {
 inline constexpr std::size_t kLongestDescription = 64u << 10;
 inline constexpr unsigned kAnswerBuffer = unsigned(kLongestDescription + (4u << 10));  // and the answer's head
 
-// Sets LIVE555's answer buffer for the clients made from now on (loop thread; it is LIVE555's
-// one setting for every client of the process).
+// Sets LIVE555's answer buffer for the clients made from now on: LIVE555's one setting for
+// every client of the process, written once whichever camera's loop asks first (any thread).
 void readLongAnswers();
 
 // Whether LIVE555's failure text for a request says its answer did not fit the buffer.

@@ -63,49 +63,21 @@ bool isH265Fragment(unsigned char header) { return ((header >> 1) & 0x3f) == 49;
 using H264Pieces = NalPieces<H264VideoRTPSource, isH264Fragment, 1>;
 using H265Pieces = NalPieces<H265VideoRTPSource, isH265Fragment, 2>;
 
-class PiecewiseSubsession final : public MediaSubsession {
- public:
-  explicit PiecewiseSubsession(MediaSession& parent) : MediaSubsession(parent) {}
-
- protected:
-  Boolean createSourceObjects(int useSpecialRtpOffset) override {
-    if (std::strcmp(fProtocolName, "RTP") == 0) {
-      if (std::strcmp(fCodecName, "MP4V-ES") == 0)
-        fRTPSource = new Mpeg4Pieces(env(), fRTPSocket, fRTPPayloadFormat, fRTPTimestampFrequency);
-      else if (std::strcmp(fCodecName, "H264") == 0)
-        fRTPSource = new H264Pieces(env(), fRTPSocket, fRTPPayloadFormat, fRTPTimestampFrequency);
-      else if (std::strcmp(fCodecName, "H265") == 0)
-        // As LIVE555 decides it: decoding order numbers come with a de-packetization buffer.
-        fRTPSource = new H265Pieces(env(), fRTPSocket, fRTPPayloadFormat,
-                                    attrVal_unsigned("sprop-depack-buf-nalus") > 0 ? True : False,
-                                    fRTPTimestampFrequency);
-      if (fRTPSource) {
-        fReadSource = fRTPSource;
-        return True;
-      }
-    }
-    return MediaSubsession::createSourceObjects(useSpecialRtpOffset);
-  }
-};
-
-class PiecewiseSession final : public MediaSession {
- public:
-  static MediaSession* createNew(UsageEnvironment& env, const char* sdp) {
-    auto* session = new PiecewiseSession(env);
-    if (session->initializeWithSDP(sdp)) return session;
-    Medium::close(session);
-    return nullptr;
-  }
-
- protected:
-  explicit PiecewiseSession(UsageEnvironment& env) : MediaSession(env) {}
-  MediaSubsession* createNewMediaSubsession() override { return new PiecewiseSubsession(*this); }
-};
-
 }  // namespace
 
-MediaSession* packetByPacketSession(UsageEnvironment& env, const char* sdp) {
-  return PiecewiseSession::createNew(env, sdp);
+RTPSource* packetByPacketSource(MediaSubsession& subsession, Groupsock* rtpSocket) {
+  if (std::strcmp(subsession.protocolName(), "RTP") != 0) return nullptr;
+  UsageEnvironment& env = subsession.parentSession().envir();
+  const char* codec = subsession.codecName();
+  const unsigned char payloadType = subsession.rtpPayloadFormat();
+  const unsigned frequency = subsession.rtpTimestampFrequency();
+  if (std::strcmp(codec, "MP4V-ES") == 0) return new Mpeg4Pieces(env, rtpSocket, payloadType, frequency);
+  if (std::strcmp(codec, "H264") == 0) return new H264Pieces(env, rtpSocket, payloadType, frequency);
+  if (std::strcmp(codec, "H265") == 0)
+    // As LIVE555 decides it: decoding order numbers come with a de-packetization buffer.
+    return new H265Pieces(env, rtpSocket, payloadType,
+                          subsession.attrVal_unsigned("sprop-depack-buf-nalus") > 0 ? True : False, frequency);
+  return nullptr;
 }
 
 }  // namespace gw::live

@@ -5,8 +5,8 @@
 // the pictures built on them showed smears. PacketSink joins the pieces itself
 // (PictureAssembly), from their sequence numbers and the fragmentation units' start and end.
 //
-// A MediaSession made by packetByPacketSession() makes these sources for MP4V-ES, H264 and H265
-// over RTP, and LIVE555's own for everything else. Loop thread, like every LIVE555 object.
+// The live route's media session (InterleavedSession) makes these sources for MP4V-ES, H264 and
+// H265 over RTP, and LIVE555's own for everything else. Loop thread, like every LIVE555 object.
 #include <liveMedia.hh>
 
 #include "media/source/live/PictureAssembly.h"
@@ -23,7 +23,8 @@ class PacketPieces {
   ~PacketPieces() = default;
 };
 
-// LIVE555's MediaSession::createNew(), with the sources above; null when the SDP is refused.
-MediaSession* packetByPacketSession(UsageEnvironment& env, const char* sdp);
+// The source above for `subsession`'s codec, reading `rtpSocket`; null for a codec or protocol
+// it has none for (then LIVE555's own serves).
+RTPSource* packetByPacketSource(MediaSubsession& subsession, Groupsock* rtpSocket);
 
 }  // namespace gw::live

@@ -96,6 +96,7 @@ TEST(MovieView, SaysWhyTheCameraDidNotOpenInTheSentenceOfItsKind) {
       {Kind::NoAnswer, "Camera does not answer"},
       {Kind::HostNotFound, "Camera not found"},
       {Kind::DescriptionTooLong, "The camera's description is too long"},
+      {Kind::NotItsVideo, "The camera sends data that is not its video"},
       {Kind::Unsupported, "Connecting…"},
       {Kind::Other, "Connecting…"},
   };

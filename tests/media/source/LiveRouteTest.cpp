@@ -1,7 +1,6 @@
 // The wall's LIVE555 route against scripted cameras, for what the simulator never does: the
 // packets of one H.264 picture with other traffic between them, read straight off the source.
 // And the transport rule the wall and the command-line receiver share.
-#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -11,81 +10,24 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "LoopbackPeers.h"
+#include "ScriptedCamera.h"
 #include "media/Movie.h"
 #include "media/present/MovieView.h"
-#include "media/source/live/LiveLoop.h"
 #include "media/source/live/LiveSource.h"
 #include "media/source/live/TransportChoice.h"
 
 namespace gw {
 namespace {
 
+using test::Deadline;
+using test::h264Camera;
+using test::kSsrc;
+using test::rtp;
 using test::ScriptedRtspServer;
-using Clock = std::chrono::steady_clock;
-
-QByteArray cseq(const QByteArray& request) {
-  const auto match = QRegularExpression(QStringLiteral("CSeq:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption)
-                         .match(QString::fromLatin1(request));
-  return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("0");
-}
-
-QByteArray status(const QByteArray& request, const QByteArray& headers = {}, const QByteArray& body = {}) {
-  QByteArray text = "RTSP/1.0 200 OK\r\nCSeq: " + cseq(request) + "\r\n" + headers;
-  if (!body.isEmpty()) text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-  return text + "\r\n" + body;
-}
-
-constexpr std::uint32_t kSsrc = 0x12345678;
-
-// One RTP packet interleaved on channel 0.
-QByteArray rtp(std::uint16_t sequence, std::uint32_t timestamp, bool marker, const QByteArray& payload) {
-  QByteArray packet;
-  const int size = 12 + int(payload.size());
-  for (int byte : {int('$'), 0, size >> 8, size & 0xff, 0x80, (marker ? 0x80 : 0) | 96, int(sequence >> 8), int(sequence & 0xff)})
-    packet.append(char(byte));
-  for (std::uint32_t word : {timestamp, kSsrc})
-    for (int shift = 24; shift >= 0; shift -= 8) packet.append(char((word >> shift) & 0xff));
-  return packet + payload;
-}
-
-// An RTCP sender report interleaved on channel 1: it ties the stream's timestamps to a clock
-// other than the one the receiver used so far.
-QByteArray senderReport(std::uint32_t timestamp) {
-  QByteArray packet("$\x01\x00\x1c", 4);
-  for (std::uint32_t word : {0x80c80006u, kSsrc, 0xe0000000u, 0x80000000u, timestamp, 1u, 1000u})
-    for (int shift = 24; shift >= 0; shift -= 8) packet.append(char((word >> shift) & 0xff));
-  return packet;
-}
-
-// A camera of H.264 over TCP whose SDP names `connection` and ends with `moreSdp`; after PLAY it
-// sends `afterPlay` at once.
-ScriptedRtspServer::Script h264Camera(std::uint16_t port, QByteArray afterPlay, QByteArray connection = "127.0.0.1",
-                                      QByteArray moreSdp = {}) {
-  return [=](const QByteArray& request) -> ScriptedRtspServer::Answer {
-    const QByteArray base = "rtsp://127.0.0.1:" + QByteArray::number(port) + "/cam/";
-    if (request.startsWith("OPTIONS")) return {status(request, "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n")};
-    if (request.startsWith("DESCRIBE"))
-      return {status(request, "Content-Base: " + base + "\r\nContent-Type: application/sdp\r\n",
-                     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 " + connection + "\r\nt=0 0\r\n"
-                     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-                     "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n" + moreSdp)};
-    if (request.startsWith("SETUP"))
-      return {status(request, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 4711;timeout=60\r\n")};
-    if (request.startsWith("PLAY")) return {status(request, "Session: 4711\r\n") + afterPlay};
-    return {status(request)};
-  };
-}
-
-struct Deadline {
-  explicit Deadline(Clock::duration within = std::chrono::seconds(8)) : until(Clock::now() + within) {}
-  Clock::time_point until;
-  static int expired(void* self) { return Clock::now() > static_cast<Deadline*>(self)->until ? 1 : 0; }
-  AVIOInterruptCB callback() { return {&Deadline::expired, this}; }
-};
+using test::senderReport;
 
 // The first packet the live route hands on from a scripted H.264 camera that sends `afterPlay`
 // once PLAY is answered.
@@ -210,7 +152,7 @@ TEST(LiveRoute, ALongDescriptionIsReadWholeOrRefusedWithItsReason) {
     } else {
       EXPECT_EQ(opened.source, nullptr);
       EXPECT_EQ(opened.error.kind(), OpenError::Kind::DescriptionTooLong) << opened.error.detail();
-      EXPECT_LT(Clock::now(), deadline.until) << "refused at once, not after the open time-out";
+      EXPECT_LT(Deadline::Clock::now(), deadline.until) << "refused at once, not after the open time-out";
       // The tile says why instead of "Connecting…".
       const auto movie = Movie::movieWithURL(QUrl("rtsp://127.0.0.1:" + QString::number(port) + "/cam"), {});
       ASSERT_TRUE(QTest::qWaitFor([&] { return movie->openError().kind() == OpenError::Kind::DescriptionTooLong; }, 10000));
@@ -243,7 +185,7 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     SCOPED_TRACE(c.name);
     std::uint16_t farPort = 0;
     ScriptedRtspServer farCamera([&](const QByteArray& request) {
-      return h264Camera(farPort, {}, c.connection)(request);
+      return h264Camera(farPort, QByteArray(), c.connection)(request);
     });
     farPort = farCamera.port();
     const std::string farUrl =
@@ -264,10 +206,6 @@ TEST(LiveRouteNames, ACameraWhoseNamesTakeLongToResolveHoldsUpNoOtherCamera) {
     EXPECT_NE(opened.source, nullptr) << "a camera on this machine waited for another's name";
     opened.source.reset();
     far.join();
-    // The next case starts with the loop free again.
-    std::promise<void> idle;
-    live::LiveLoop::shared().post([&](UsageEnvironment&) { idle.set_value(); });
-    ASSERT_EQ(idle.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
 }
 

@@ -142,8 +142,14 @@ bool ScriptedRtspServer::serveConnection(int fd) {
       requests_.append(request);
     }
     const Answer answer = answer_(request);
+    if (answer.silent) continue;
     if (answer.text.isEmpty()) return false;
     if (::send(fd, answer.text.constData(), size_t(answer.text.size()), MSG_NOSIGNAL) <= 0) return false;
+    for (const QByteArray& piece : answer.later) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(answer.pauseMs));
+      if (stop_ || ::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) <= 0) return false;
+    }
+    if (answer.closeAfter) return false;
     if (answer.filler > 0) {
       std::int64_t sent = 0;
       const QByteArray chunk(65536, 'x');

@@ -60,14 +60,21 @@ class HttpFeeder {
 };
 
 // An RTSP server on 127.0.0.1 that answers each request with what `answer` returns for it (the
-// request's text, head only; empty: close the connection). An answer may be followed by
-// `filler` bytes of 'x' in chunks, for a body that never ends. Serves at most `maxConnections`,
-// one at a time, each for at most 20 s; keeps every request it read.
+// request's text, head only; empty: close the connection, unless `silent`: answer nothing). An
+// answer may be followed by `filler` bytes of 'x' in chunks, for a body that never ends, or by
+// `later` pieces, each sent `pauseMs` after the one before (what a camera's network splits),
+// and by the connection's end (`closeAfter`).
+// Serves at most `maxConnections`, one at a time, each for at most 20 s; keeps every request it
+// read.
 class ScriptedRtspServer {
  public:
   struct Answer {
     QByteArray text;
     std::int64_t filler = 0;
+    QByteArrayList later = {};
+    int pauseMs = 30;
+    bool silent = false;
+    bool closeAfter = false;
   };
   using Script = std::function<Answer(const QByteArray& request)>;
   explicit ScriptedRtspServer(Script answer, int maxConnections = 8);
