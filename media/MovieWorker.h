@@ -1,6 +1,7 @@
 #pragma once
 // The thread behind one movie: connects, plays, and on any loss waits a growing pause and
-// connects again, until it is paused or destroyed.
+// connects again, until it is paused or destroyed. During a pause it looks at the camera's
+// port every few seconds and ends the pause as soon as the port answers.
 //
 // Fields by owner:
 //  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_
@@ -71,6 +72,8 @@ class MovieWorker {
   bool quitRequested() const { return stop_ || !running_; }
   void report(MovieState state);
   void sleep(Clock::Duration d);
+  // `portWasShut`: the last attempt found nothing answering at the camera's address.
+  void pauseBeforeNextAttempt(Clock::Duration pause, bool portWasShut);
 
   const std::string url_;
   const MovieOptions options_;
