@@ -213,3 +213,51 @@ TEST(RecordingAtTheEnd, TheProgramsEndLetsEveryRecorderFinishItsFile) {
   EXPECT_EQ(recorder->exitCode(), 255) << "ended by its SIGTERM, not killed";
   EXPECT_EQ(streamTypes(path), (QStringList{"video", "audio"}));
 }
+
+// A camera that goes away while it is recorded and comes back: the recorders started while it
+// is away give their numbers back, so the recording goes on in the very next file.
+class RecordingOutage : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingOutage, TheFileAfterAnOutageTakesTheNextNumber) {
+  const QString extension = GetParam() == 0 ? ".mpg" : ".mkv";
+  Common::setRecordFormat(GetParam());
+  auto sim = std::make_unique<CamsimProcess>(cameraOptions(1));
+  ASSERT_TRUE(sim->ready()) << sim->error();
+  const int port = sim->port(1);
+  const QString dir = recordingDir();
+  for (int n = 1; n <= 9; ++n) Common::storeText(QString("MovNumCam%1").arg(n), "");
+  storeSimulatedCamera(*sim, 1, 1, "Door");
+  FakeScheduler scheduler;
+  CamsViewController wall;
+  wall.setScheduler(&scheduler);
+  wall.doShowCameraViewControllerWindow();
+  ASSERT_TRUE(wall.ConnectCamByIndex(1));
+  wall.startRecordForCamIndex(1);
+  const QString first = QDir(dir).filePath("Door-2" + extension);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileSize(first) > 0; }, 20000));
+
+  sim.reset();  // the camera goes down
+  // The recorders tried while it is away fail; each pause is fired at once.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.calls.empty(); }, 40000)) << attempt;
+    QTest::qWait(100);
+    scheduler.fireNext();
+  }
+  CamsimOptions again = cameraOptions(1);
+  again.basePort = port;
+  sim = std::make_unique<CamsimProcess>(again);
+  ASSERT_TRUE(sim->ready()) << sim->error();
+  const QString next = QDir(dir).filePath("Door-3" + extension);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    if (!scheduler.calls.empty()) scheduler.fireNext();
+    return fileSize(next) > 0;
+  }, 60000)) << QDir(dir).entryList(QDir::Files).join(' ').toStdString();
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files), (QStringList{"Door-2" + extension, "Door-3" + extension}));
+  EXPECT_EQ(Common::getMovNumForCamIndex(1), 3);
+  wall.stopRecordAll();
+  (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
+  Common::setRecordFormat(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingOutage, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? std::string("Mpeg") : std::string("Original"); });
