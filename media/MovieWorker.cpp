@@ -94,6 +94,8 @@ QSize MovieWorker::pictureSize() const {
   return QSize(int(packed >> 32), int(packed & 0xffffffffu));
 }
 
+bool MovieWorker::soundOnly() const { return counters_.soundOnly; }
+
 std::optional<bool> MovieWorker::hasSound() const {
   const int sound = counters_.sound;
   if (sound < 0) return std::nullopt;
@@ -179,6 +181,7 @@ void MovieWorker::run() {
         wake_.wait(lock, [this] { return quitRequested() || fileCommandPending_; });
       },
       [this](bool damaged) { callbacks_.fileEnded(damaged, epoch_); },
+      [this] { report(MovieState::Playing); },
   };
 
   bool hadVideo = false;

@@ -63,6 +63,8 @@ class MovieWorker {
   // sound (nullopt before it opened); from the last connection that got that far.
   QSize pictureSize() const;
   std::optional<bool> hasSound() const;
+  // The last connection that opened had sound and no picture.
+  bool soundOnly() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;

@@ -38,12 +38,16 @@ struct SessionHost {
     // height; 0 before a picture), and whether it has sound (-1 before any opened).
     std::atomic<std::uint64_t> pictureSize{0};
     std::atomic<int> sound{-1};
+    // ... and whether it had sound and no picture at all (a sound-only camera).
+    std::atomic<bool> soundOnly{false};
   }& counters;
   // Files: the command asked for (its seek and step taken, so they are served once), a wait
   // until the next one comes (or quit), and the report that the file ran out.
   std::function<FileCommand()> takeFileCommand;
   std::function<void()> waitForFileCommand;
   std::function<void(bool damaged)> fileEnded;
+  // A stream with sound and no picture: its first sound came (it plays).
+  std::function<void()> soundStarted;
 };
 
 class StreamSession {
@@ -55,6 +59,7 @@ class StreamSession {
   ~StreamSession();
 
   End run();
+  // Pictures were shown (or, for a stream of sound alone, sound came).
   bool videoFlowed() const { return videoFlowed_; }
   // Why the stream did not open (kind None once it opened).
   const OpenError& openError() const { return openError_; }
@@ -68,6 +73,7 @@ class StreamSession {
   enum class Goal { None, AtOrAfter, Before };
 
   static int interrupted(void* self);
+  End playSound();
   bool openVideoDecoder(int lowres);
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);

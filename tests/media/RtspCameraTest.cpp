@@ -9,6 +9,7 @@
 #include "CamsimProcess.h"
 #include "RtspRoutes.h"
 #include "media/Movie.h"
+#include "media/present/MovieView.h"
 #include "stamp/send_timestamp.h"
 
 namespace gw {
@@ -94,6 +95,29 @@ TEST(CameraReboot, PlaysAgainSoonAfterThePortAnswersNotAfterThePause) {
   // Well inside the minute's pause: the answer ended it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 20000));
   EXPECT_EQ(movie->stats().attempts, attempts + 1);
+}
+
+// A camera that sends sound and no picture: the movie plays (its sound), says "Sound only" where
+// a tile would say "Connecting…", and comes back after a loss like any other.
+TEST(SoundOnlyCamera, PlaysItsSoundAndSaysSoundOnly) {
+  auto simulator = std::make_unique<gw::test::CamsimProcess>(gw::test::CamsimOptions{.codec = "none", .audio = "aac"});
+  ASSERT_TRUE(simulator->ready()) << simulator->error();
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator->rtspUrl(1))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000))
+      << MovieView::connectionText(*movie).toStdString();
+  EXPECT_TRUE(movie->soundOnly());
+  EXPECT_EQ(movie->hasSound(), std::optional<bool>(true));
+  EXPECT_EQ(MovieView::connectionText(*movie), "Sound only");
+  const auto sound = [&] { return movie->stats().audioPacketsDecoded + movie->stats().audioPacketsSkipped; };
+  const std::uint64_t heard = sound();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sound() > heard + 20; }, 5000));
+  EXPECT_TRUE(movie->currentFrame().isNull());
+
+  ASSERT_TRUE(simulator->stopStream(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 15000));
+  ASSERT_TRUE(simulator->startStream(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 20000));
+  EXPECT_EQ(MovieView::connectionText(*movie), "Sound only");
 }
 
 // One kind of stream a camera in the field serves, and how the movie is told to reach it.

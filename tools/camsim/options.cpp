@@ -52,7 +52,7 @@ bool choose(const std::string& name, const std::pair<const char*, T> (&table)[N]
 
 constexpr std::pair<const char*, VideoCodec> kCodecs[] = {
     {"mpeg4", VideoCodec::Mpeg4}, {"h264", VideoCodec::H264}, {"h265", VideoCodec::H265},
-    {"mjpeg", VideoCodec::Mjpeg}};
+    {"mjpeg", VideoCodec::Mjpeg}, {"none", VideoCodec::None}};
 constexpr std::pair<const char*, AudioCodec> kAudio[] = {
     {"amr", AudioCodec::Amr}, {"aac", AudioCodec::Aac}, {"pcmu", AudioCodec::Pcmu},
     {"pcma", AudioCodec::Pcma}, {"none", AudioCodec::None}};
@@ -306,6 +306,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
       return false;
   } else if (subCodecName != codecName || subAudioName != audioName || options.subPath != "sub") {
     error = "--sub-codec, --sub-audio and --sub-path need --sub-size";
+    return false;
+  }
+  if (options.codec == VideoCodec::None && options.audio == AudioCodec::None) {
+    error = "--codec none needs a sound track (--audio other than none)";
+    return false;
+  }
+  if ((options.codec == VideoCodec::None || options.subCodec == VideoCodec::None) && !subSizeText.empty()) {
+    error = "--codec none and --sub-codec none serve no sub stream";
     return false;
   }
   return inRange(options.cameras, 1, 64, "--cameras", error) &&
