@@ -1,5 +1,7 @@
 #include "media/source/PortProbe.h"
 
+#include "platform/UniqueFd.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,7 +11,6 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace gw {
 namespace {
@@ -18,21 +19,6 @@ using namespace std::chrono_literals;
 
 // How often a connect under way looks at `stop`.
 constexpr auto kStopLook = 50ms;
-
-// One socket, closed with its owner.
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct AddressList {
   addrinfo* first = nullptr;
@@ -43,7 +29,7 @@ struct AddressList {
 
 // One address: connect without blocking, then wait for the answer in short looks.
 bool connects(const addrinfo& a, std::chrono::steady_clock::time_point until, const std::function<bool()>& stop) {
-  const Socket socket(::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol));
+  const UniqueFd socket(::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol));
   if (socket.fd() < 0) return false;
   if (::connect(socket.fd(), a.ai_addr, a.ai_addrlen) == 0) return true;
   if (errno != EINPROGRESS) return false;
