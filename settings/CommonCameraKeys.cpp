@@ -76,7 +76,12 @@ QString takeOutCredentials(const char* prefix, int index, const QString& value, 
     Common::storeText(k, taken.url);
     return taken.url;
   }
+  // Asked once while the keyring works on it, however often the address is read meanwhile.
+  static QSet<QString> inFlight;
+  if (inFlight.contains(k)) return taken.url;
+  inFlight.insert(k);
   Common::credentialStore().write(passwordKey(index), taken.password, [k, value, url = taken.url](bool kept) {
+    inFlight.remove(k);
     if (kept && Common::storedText(k) == value) Common::storeText(k, url);
   });
   return taken.url;
