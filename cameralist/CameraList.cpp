@@ -4,6 +4,7 @@
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/DeleteQuestion.h"
 #include "cameralist/panels/SettingsPanel.h"
+#include "media/Movie.h"
 #include "platform/AttachedMessageWindow.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DisplayText.h"
@@ -13,6 +14,7 @@
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "ui_CameraList.h"
+#include "wall/CameraDescriptor.h"
 #include "wall/CamsViewController.h"
 
 #include <QAction>
@@ -602,7 +604,14 @@ void CameraList::cancelButtonClicked() {
 }
 
 void CameraList::CameraSettings() {
-  if (!settingsPanel_) settingsPanel_ = std::make_unique<SettingsPanel>();
+  if (!settingsPanel_) {
+    settingsPanel_ = std::make_unique<SettingsPanel>();
+    // The motion mask is painted over what the camera's tile shows now (camera k sits in slot k).
+    settingsPanel_->setPictureSource([this](int k) {
+      CameraDescriptor* d = camsViewController_ ? camsViewController_->descriptor(k) : nullptr;
+      return d && d->movie() ? d->movie()->currentFrame() : QImage();
+    });
+  }
   settingsPanel_->doShowWindow();
   settingsPanel_->loadSettings();
 }

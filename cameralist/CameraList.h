@@ -95,6 +95,7 @@ class CameraList : public QObject {
   void RecordSettings();
   // Shows the per-camera settings panel, made on first use and kept, with the stored values.
   void CameraSettings();
+  SettingsPanel* settingsPanel() const { return settingsPanel_.get(); }
   void RecordSettingsOk();
   void MsgWndAtPointAndMsg(QPoint point, int sideDirection);
 

@@ -18,4 +18,9 @@ void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // address never leaks its credentials either.
 QString redactUrl(const QString& url);
 
+// Text that is shown or logged with the credentials taken out: every URL in it loses its user
+// name and password, and an Authorization header keeps only its scheme (a Basic value is the
+// password in base64).
+QString redactedText(const QString& text);
+
 }  // namespace gw

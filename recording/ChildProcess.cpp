@@ -11,23 +11,6 @@
 
 namespace gw {
 
-namespace {
-
-// Every URL in a line of the process's output, with its credentials taken out.
-QString redactText(const QString& line) {
-  static const QRegularExpression url(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
-  QString out;
-  qsizetype last = 0;
-  for (auto it = url.globalMatch(line); it.hasNext();) {
-    const auto m = it.next();
-    out += line.mid(last, m.capturedStart() - last) + redactUrl(m.captured());
-    last = m.capturedEnd();
-  }
-  return out + line.mid(last);
-}
-
-}  // namespace
-
 ChildProcess::ChildProcess(QObject* parent) : QProcess(parent) {
   // The transcoder's own messages name the camera address with its credentials: they are kept
   // (the last few kilobytes) and handed over, and logged when it fails, with the credentials
@@ -112,7 +95,7 @@ void ChildProcess::keepOutputTail(const QByteArray& chunk) {
 QStringList ChildProcess::outputTailLines() const {
   QStringList lines = QString::fromUtf8(outputTail_).split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
                                                            Qt::SkipEmptyParts);
-  for (QString& line : lines) line = redactText(line);
+  for (QString& line : lines) line = redactedText(line);
   return lines;
 }
 
@@ -131,7 +114,7 @@ QString ChildProcess::lastOutputLine(const QStringList& lines) {
   for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i)
     if (!noise.match(lines[i].trimmed()).hasMatch()) line = lines[i].trimmed();
   // Whatever the lines' source, no credentials leave here.
-  line = redactText(line.remove(origin).remove(privateInputName));
+  line = redactedText(line.remove(origin).remove(privateInputName));
   // Outside text: no control characters on the way to a tooltip.
   for (QChar& c : line)
     if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = QLatin1Char(' ');

@@ -296,6 +296,8 @@ int SearchCamera::selectedRow() const {
 void SearchCamera::showFoundCameraMode() {
   auto& u = *ui_;
   setShown({u.LblcamRtspPort, u.camRtspPort}, false);  // a found camera's stream is on its port
+  // A found camera's streams come from its ONVIF profiles (the profile chooser).
+  setShown({u.LblcamSubStreamUrl, u.camSubStreamUrl}, false);
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, true);
   setFixed({u.camLocation, u.camModel, u.camMacAddress, u.camUrl, u.camPort}, true);
   setShown({u.camUrl, u.camPort}, false);
@@ -306,6 +308,7 @@ void SearchCamera::showFoundCameraMode() {
 void SearchCamera::showManualMode() {
   auto& u = *ui_;
   setShown({u.LblcamRtspPort, u.camRtspPort}, true);
+  setShown({u.LblcamSubStreamUrl, u.camSubStreamUrl}, true);
   setShown({u.camLocation, u.LblcamLocation, u.LblcamModel, u.camModel, u.camMacAddress, u.LblcamMacAddress}, false);
   setFixed({u.camLocation, u.camModel, u.camMacAddress}, true);
   setShown({u.camUrl, u.camPort}, true);
@@ -407,6 +410,9 @@ QLineEdit* SearchCamera::refusedField(QString& why) const {
     why = httpPortMissing();
     return u.camPort;
   }
+  if (u.camSubStreamUrl->isVisibleTo(u.camDetBox) &&
+      !(why = streamAddressProblem(u.camSubStreamUrl->text(), StreamField::Sub)).isEmpty())
+    return u.camSubStreamUrl;
   const QString rtspPort = u.camRtspPort->text().trimmed();
   if (!rtspPort.isEmpty()) {
     bool number = false;
@@ -447,6 +453,7 @@ void SearchCamera::btnAddPressed() {
     const QString rtspPort = u.camRtspPort->text().trimmed();
     if (!rtspPort.isEmpty() && rtspPort != c.camPort()) c.setStreamURL(Utils::getRtspFormatURL(address, rtspPort));
   }
+  if (u.camSubStreamUrl->isVisibleTo(u.camDetBox)) c.setSubStreamURL(u.camSubStreamUrl->text().trimmed());
   c.setCamUserName(u.userName->text());
   c.setCamPassword(u.password->text());
   c.setModelName(u.camModel->text());
@@ -461,8 +468,8 @@ void SearchCamera::btnAddPressed() {
 
 void SearchCamera::setFieldsEmpty() {
   auto& u = *ui_;
-  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camRtspPort, u.camMacAddress,
-                       u.userName, u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
+  for (QLineEdit* f : {u.camName, u.camLocation, u.camModel, u.camUrl, u.camPort, u.camRtspPort, u.camSubStreamUrl,
+                       u.camMacAddress, u.userName, u.password, u.camUrlReadOnly, u.camPortReadOnly, u.confirmPassword})
     f->clear();
   u.displayLocation->setCurrentIndex(0);
 }

@@ -20,6 +20,7 @@ class MotionMaskEditor : public QWidget {
   void setMask(const MotionMask& mask);
   // What the grid is drawn over; a null image: a plain background that says there is none.
   void setPicture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
   QPoint cursorCell() const { return cursor_; }
 
   QSize sizeHint() const override { return {320, 180}; }

@@ -1,5 +1,7 @@
 #include "media/decode/PictureShrinker.h"
 
+#include "media/decode/HalfShrink.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -55,18 +57,21 @@ bool PictureShrinker::prepare(int width, int height, AVPixelFormat format, QSize
       small_.reset();
       return false;
     }
-    scalers_ = {};
+    prepared_ = false;
   }
-  if (scalers_[0] && width == sourceWidth_ && height == sourceHeight_ && format == sourceFormat_) return true;
+  if (prepared_ && width == sourceWidth_ && height == sourceHeight_ && format == sourceFormat_) return true;
   sourceWidth_ = width;
   sourceHeight_ = height;
   sourceFormat_ = format;
   scalers_ = {};
+  plane_ = {};
+  prepared_ = false;
   planes_ = byPlanes(format);
   if (!planes_) {
     scalers_[0].reset(sws_getContext(width, height, format, size.width(), size.height(), AV_PIX_FMT_YUV420P,
                                      flags_, nullptr, nullptr, nullptr));
-    return scalers_[0] != nullptr;
+    prepared_ = scalers_[0] != nullptr;
+    return prepared_;
   }
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   for (int i = 0; i < 3; ++i) {
@@ -74,21 +79,34 @@ bool PictureShrinker::prepare(int width, int height, AVPixelFormat format, QSize
     const int inH = i ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height;
     const int outW = i ? AV_CEIL_RSHIFT(size.width(), 1) : size.width();
     const int outH = i ? AV_CEIL_RSHIFT(size.height(), 1) : size.height();
-    scalers_[i].reset(sws_getContext(inW, inH, AV_PIX_FMT_GRAY8, outW, outH, AV_PIX_FMT_GRAY8, flags_,
+    Plane& p = plane_[size_t(i)];
+    p.width = inW;
+    p.lines = inH;
+    p.halved = outW * 2 <= inW && outH * 2 <= inH;
+    const int fromW = p.halved ? (inW + 1) / 2 : inW;
+    const int fromH = p.halved ? (inH + 1) / 2 : inH;
+    p.direct = p.halved && fromW == outW && fromH == outH;
+    if (p.direct) continue;
+    if (p.halved) {
+      p.halfStride = (fromW + 31) & ~31;
+      p.half.assign(size_t(p.halfStride) * size_t(fromH), 0);
+    }
+    scalers_[i].reset(sws_getContext(fromW, fromH, AV_PIX_FMT_GRAY8, outW, outH, AV_PIX_FMT_GRAY8, flags_,
                                      nullptr, nullptr, nullptr));
     if (!scalers_[i]) {
       scalers_ = {};
       return false;
     }
   }
+  prepared_ = true;
   return true;
 }
 
 // Lines [y, y + height) of the picture whose planes are `data`, into small_; in order, from 0.
-void PictureShrinker::scale(const std::uint8_t* const data[], const int linesize[], int y, int height) {
+bool PictureShrinker::scale(const std::uint8_t* const data[], const int linesize[], int y, int height) {
   if (!planes_) {  // the whole picture only
     sws_scale(scalers_[0].get(), data, linesize, y, height, small_->data, small_->linesize);
-    return;
+    return true;
   }
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(sourceFormat_);
   for (int i = 0; i < 3; ++i) {
@@ -96,12 +114,30 @@ void PictureShrinker::scale(const std::uint8_t* const data[], const int linesize
     const int top = y >> shift;
     const int end = i ? AV_CEIL_RSHIFT(y + height, shift) : y + height;
     if (end <= top) continue;
-    const std::uint8_t* in[4] = {data[i] + std::ptrdiff_t(top) * linesize[i], nullptr, nullptr, nullptr};
-    const int inStride[4] = {linesize[i], 0, 0, 0};
+    const std::uint8_t* source = data[i] + std::ptrdiff_t(top) * linesize[i];
+    Plane& p = plane_[size_t(i)];
     std::uint8_t* out[4] = {small_->data[i], nullptr, nullptr, nullptr};
     const int outStride[4] = {small_->linesize[i], 0, 0, 0};
-    sws_scale(scalers_[i].get(), in, inStride, top, end - top, out, outStride);
+    if (!p.halved) {
+      const std::uint8_t* in[4] = {source, nullptr, nullptr, nullptr};
+      const int inStride[4] = {linesize[i], 0, 0, 0};
+      sws_scale(scalers_[i].get(), in, inStride, top, end - top, out, outStride);
+      continue;
+    }
+    if ((top & 1) || ((end & 1) && end != p.lines)) return false;
+    const int halfTop = top / 2;
+    if (p.direct) {
+      halvePlane(source, linesize[i], p.width, end - top, small_->data[i] + std::ptrdiff_t(halfTop) * small_->linesize[i],
+                 small_->linesize[i]);
+      continue;
+    }
+    std::uint8_t* half = p.half.data() + std::ptrdiff_t(halfTop) * p.halfStride;
+    halvePlane(source, linesize[i], p.width, end - top, half, p.halfStride);
+    const std::uint8_t* in[4] = {half, nullptr, nullptr, nullptr};
+    const int inStride[4] = {p.halfStride, 0, 0, 0};
+    sws_scale(scalers_[i].get(), in, inStride, halfTop, (end + 1) / 2 - halfTop, out, outStride);
   }
+  return true;
 }
 
 void PictureShrinker::band(AVCodecContext* decoder, const AVFrame* picture, int* /*offset*/,
@@ -139,7 +175,10 @@ void PictureShrinker::band(AVCodecContext* decoder, const AVFrame* picture, int*
   // Bands are put together to chunks of about chunkLines_ (a call to swscale costs as much as a
   // few lines), still small enough to be in the cache; the last band ends the chunk.
   if (self->nextLine_ - self->chunkStart_ < self->chunkLines_ && self->nextLine_ < decoder->height) return;
-  self->scale(picture->data, picture->linesize, self->chunkStart_, self->nextLine_ - self->chunkStart_);
+  if (!self->scale(picture->data, picture->linesize, self->chunkStart_, self->nextLine_ - self->chunkStart_)) {
+    self->bandPicture_ = nullptr;
+    return;
+  }
   self->chunkStart_ = self->nextLine_;
 }
 

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "media/FfmpegHandles.h"
 
@@ -45,10 +46,23 @@ class PictureShrinker {
   static void band(AVCodecContext* decoder, const AVFrame* picture, int* offset, int y,
                    int type, int height);
   bool prepare(int width, int height, AVPixelFormat format, QSize size);
-  void scale(const std::uint8_t* const data[], const int linesize[], int y, int height);
+  // False when lines [y, y + height) cannot be halved on their own (they begin or end between
+  // the two lines of a pair): the picture then goes whole.
+  bool scale(const std::uint8_t* const data[], const int linesize[], int y, int height);
 
-  // One per plane for planar YUV (planes_), else one for the whole picture.
+  // One per plane for planar YUV (planes_), else one for the whole picture. A plane shrunk to
+  // half or less is halved first (HalfShrink.h), into half_ or, when half is its size, straight
+  // into small_ without a scaler.
   std::array<ff::SwsContextPtr, 3> scalers_;
+  struct Plane {
+    int width = 0, lines = 0;  // of the source picture's plane
+    bool halved = false;
+    bool direct = false;
+    std::vector<std::uint8_t> half;
+    int halfStride = 0;
+  };
+  std::array<Plane, 3> plane_;
+  bool prepared_ = false;
   bool planes_ = false;
   ff::FramePtr small_;
   // What scaler_ and small_ were made for.

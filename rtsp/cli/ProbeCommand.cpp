@@ -3,7 +3,6 @@
 #include "rtsp/cli/Commands.h"
 #include "rtsp/cli/Credentials.h"
 #include "rtsp/client/rtspClient.h"
-#include "rtsp/common/RedactedText.h"
 #include "rtsp/common/TerminalText.h"
 
 #include <QCoreApplication>
@@ -23,7 +22,7 @@ void printBlock(const char* mark, const QByteArray& bytes) {
   while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
   for (QByteArray line : text.split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
-    const QString shown = rtsp::redactedText(QString::fromStdString(rtsp::escapedForTerminal(line.toStdString(), "\t")));
+    const QString shown = redactedText(QString::fromStdString(rtsp::escapedForTerminal(line.toStdString(), "\t")));
     std::printf("%s %s\n", mark, shown.toUtf8().constData());
   }
   std::fflush(stdout);

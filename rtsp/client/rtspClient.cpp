@@ -2,7 +2,6 @@
 
 #include "platform/DiagnosticLog.h"
 #include "rtsp/client/RtspAuth.h"
-#include "rtsp/common/RedactedText.h"
 #include "rtsp/common/TerminalText.h"
 
 #include <QTcpSocket>
@@ -139,7 +138,7 @@ void rtspClient::parseResponse() {
       return;
     }
     const QByteArray bytes = QByteArray::fromStdString(answer.text);
-    logLine(rtsp::redactedText(QString::fromStdString(rtsp::escapedLines(answer.text))));
+    logLine(redactedText(QString::fromStdString(rtsp::escapedLines(answer.text))));
     emit answerReceived(bytes);
     if (const auto* session = answer.header("Session")) logLine(QString::fromStdString(rtsp::escapedForTerminal(*session)));
     carryOut(handshake_->answer(answer));

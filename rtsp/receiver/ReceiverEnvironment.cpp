@@ -1,6 +1,6 @@
 #include "rtsp/receiver/ReceiverEnvironment.h"
+#include "platform/DiagnosticLog.h"
 
-#include "rtsp/common/RedactedText.h"
 #include "rtsp/common/TerminalText.h"
 
 #include <QString>

@@ -12,6 +12,9 @@
 #include "app/GridwatchApplicationController.h"
 #include "cameralist/CameraList.h"
 #include "cameralist/panels/CameraManager.h"
+#include "cameralist/panels/MotionMaskEditor.h"
+#include "cameralist/panels/MotionSettingsBox.h"
+#include "cameralist/panels/SettingsPanel.h"
 #include "cameralist/panels/TableSource.h"
 #include "media/Movie.h"
 #include "search/SearchCamera.h"
@@ -138,5 +141,10 @@ TEST(FirstDay, FromEmptySettingsToLiveTilesWithoutARestart) {
   EXPECT_FALSE(wall->descriptor(3)->camera()->isConnectedCam());
   EXPECT_TRUE(wall->descriptor(3)->camera()->isUndefined());
   EXPECT_EQ(wall->descriptor(3)->movie()->state(), MovieState::Stopped);
+
+  // The camera settings paint the motion mask over what the camera's tile shows now.
+  list->CameraSettings();
+  EXPECT_FALSE(list->settingsPanel()->camMotion(1)->mask()->picture().isNull());
+  EXPECT_TRUE(list->settingsPanel()->camMotion(3)->mask()->picture().isNull()) << "its tile stopped";
   wall->disConnectAll();
 }

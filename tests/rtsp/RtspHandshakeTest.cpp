@@ -1,10 +1,10 @@
 // The stream-socket client's protocol logic without sockets: reading answers, track addresses,
 // the walk and its bound, the log-in answers, and the escaping of camera text.
+#include "platform/DiagnosticLog.h"
 #include "rtsp/client/RtspAuth.h"
 #include "rtsp/client/RtspHandshake.h"
 #include "rtsp/client/RtspResponse.h"
 #include "rtsp/client/SdpTracks.h"
-#include "rtsp/common/RedactedText.h"
 #include "rtsp/common/TerminalText.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,10 @@
 #include "search/DiscoveryStatusController.h"
 #include "search/SearchCamera.h"
 #include "settings/Common.h"
+#include "settings/StreamAddressCheck.h"
 #include "ui_SearchCamera.h"
+
+#include "settings/StreamAddressCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,12 @@ TEST_F(SearchCameraTest, AddNamesTheFieldItRefusesAndGivesItTheFocus) {
     EXPECT_EQ(takeAlert(), r.message) << r.address;
     EXPECT_EQ(search_.view()->focusWidget(), r.field) << r.message.toStdString();
   }
+  fill("n", "192.0.2.9", "80", "", "");
+  u.camRtspPort->clear();
+  u.camSubStreamUrl->setText("rtsp://joe:pw@192.0.2.9/sub");
+  search_.btnAddPressed();
+  EXPECT_EQ(takeAlert(), streamAddressProblem(u.camSubStreamUrl->text(), StreamField::Sub));
+  EXPECT_EQ(search_.view()->focusWidget(), u.camSubStreamUrl);
   EXPECT_TRUE(posted_.empty());
 }
 
@@ -116,6 +125,14 @@ TEST_F(SearchCameraTest, AddTakesAHostWithItsPortsOrOneStreamAddress) {
     EXPECT_EQ(c.camPassword(), a.storedPassword) << a.address;
     posted_.clear();
   }
+  // The sub stream address is stored beside the main one.
+  fill("Gate", "rtsp://192.0.2.9/main", "", "", "");
+  u.camSubStreamUrl->setText(" rtsp://192.0.2.9/sub ");
+  search_.btnAddPressed();
+  ASSERT_FALSE(posted_.empty());
+  EXPECT_EQ(posted_.back().subStreamURL(), "rtsp://192.0.2.9/sub");
+  EXPECT_EQ(u.camSubStreamUrl->text(), "") << "cleared after the add";
+  posted_.clear();
   // Leaving the field moves the credentials out of the address at once.
   fill("Gate", "rtsp://ann:secret@192.0.2.9/live", "", "", "");
   emit u.camUrl->editingFinished();
@@ -162,6 +179,7 @@ TEST_F(SearchCameraTest, ManualModeShowsTheEditableHostAndHidesWhatOnlyACameraRe
                      (QWidget*)u.camUrlReadOnly, (QWidget*)u.camPortReadOnly})
     EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
   EXPECT_TRUE(u.camUrl->isVisible());
+  EXPECT_TRUE(u.camSubStreamUrl->isVisible());
   EXPECT_FALSE(u.camUrl->isReadOnly());
   EXPECT_FALSE(u.camPort->isReadOnly());
   // Transfer without a selected row changes nothing.

@@ -52,6 +52,21 @@ double psnr(const AVFrame& a, const AVFrame& b) {
   return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * n / sum);
 }
 
+// `frame` shrunk to `size` by swscale's area filter in one call: a reference made another way.
+ff::FramePtr areaShrunk(const AVFrame& frame, QSize size) {
+  bool fullRange = false;
+  const AVPixelFormat format = plainFormat(AVPixelFormat(frame.format), fullRange);
+  ff::SwsContextPtr scaler(sws_getContext(frame.width, frame.height, format, size.width(), size.height(),
+                                          AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr));
+  ff::FramePtr out = ff::makeFrame();
+  out->format = AV_PIX_FMT_YUV420P;
+  out->width = size.width();
+  out->height = size.height();
+  if (!scaler || av_frame_get_buffer(out.get(), 0) < 0) return nullptr;
+  sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, out->data, out->linesize);
+  return out;
+}
+
 struct ShrinkCase {
   test::ClipRecipe clip;
   bool bands;                  // whether the pictures are expected to come from bands
@@ -75,6 +90,7 @@ TEST_P(PictureShrink, BandsGiveTheWholePicturesShrinkOrStepAside) {
   ff::FramePtr kept = ff::makeFrame();
   int pictures = 0;
   double worst = 99.0;
+  double worstAgainstArea = 99.0;
   while (av_read_frame(a.input.get(), packet.get()) >= 0) {
     if (packet->stream_index == a.stream) {
       ASSERT_GE(avcodec_send_packet(a.codec.get(), packet.get()), 0);
@@ -90,6 +106,8 @@ TEST_P(PictureShrink, BandsGiveTheWholePicturesShrinkOrStepAside) {
         ASSERT_NE(reference, nullptr);
         EXPECT_EQ(QSize(kept->width, kept->height), tile);
         worst = std::min(worst, psnr(*kept, *reference));
+        if (const ff::FramePtr area = areaShrunk(*fb, tile))
+          worstAgainstArea = std::min(worstAgainstArea, psnr(*reference, *area));
         ++pictures;
         av_frame_unref(fa.get());
         av_frame_unref(fb.get());
@@ -99,6 +117,11 @@ TEST_P(PictureShrink, BandsGiveTheWholePicturesShrinkOrStepAside) {
   }
   ASSERT_GT(pictures, 20);
   EXPECT_GE(worst, 50.0);
+  // Fast bilinear aliases on the clips' fine detail (4:1 gives 21 dB, exactly half 30); a wrong
+  // plane or line gives far less. Tiles a few pixels wide are mostly edge.
+  if (tile.width() >= 160) {
+    EXPECT_GE(worstAgainstArea, 20.0) << "the small picture is the stream's picture";
+  }
   // The first picture shows the size the bands are to have; every later one comes from them.
   EXPECT_EQ(banded.fromBands(), c.bands ? std::uint64_t(pictures - 1) : 0u);
   EXPECT_EQ(whole.fromBands(), 0u);
@@ -111,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, true},
         // Without the loop filter the bands are the macroblock rows themselves.
         ShrinkCase{{"h264-nodeblock.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -tune zerolatency -preset ultrafast"}, true},
+        // Exactly half the picture: the bands are halved straight into the tile's picture.
+        ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, true, QSize(320, 180)},
+        // Larger than half: no halving, swscale alone.
+        ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, true, QSize(400, 226)},
         // Tiles too narrow for swscale's slices go whole.
         ShrinkCase{{"h264-nob.mkv", "libx264", nullptr, 640, 360, 1.2, "-bf 0 -preset veryfast"}, false, QSize(14, 8)},
         // Pictures that come out in another order than they are decoded go whole.
