@@ -379,9 +379,9 @@ bool isStreamAddress(const QString& text) { return text.startsWith(QLatin1String
 
 void SearchCamera::takeCredentialsOutOfAddress() {
   auto& u = *ui_;
-  const QString text = u.camUrl->text().trimmed();
-  if (!isStreamAddress(text)) return;
-  moveCredentialsToFields(u.camUrl, u.userName, {u.password});
+  // The sub stream's first, so that the main stream's win: both are opened with one log-in.
+  moveCredentialsToFields(u.camSubStreamUrl, u.userName, {u.password});
+  if (isStreamAddress(u.camUrl->text().trimmed())) moveCredentialsToFields(u.camUrl, u.userName, {u.password});
 }
 
 // The first field that cannot be added as it stands, with the sentence that says why; null
