@@ -6,6 +6,7 @@
 
 #include "platform/HandOff.h"
 #include "media/MovieWorker.h"
+#include "media/PacketFeed.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -71,6 +72,8 @@ std::shared_ptr<Movie> Movie::movieWithURL(const QUrl& url, MovieOptions options
 }
 
 Movie::Movie(const QUrl& url, MovieOptions options) : url_(url) {
+  if (!options.feed) options.feed = std::make_shared<PacketFeed>(options.clock);
+  feed_ = options.feed;
   MovieWorker::Callbacks callbacks;
   // Both run on the worker thread. The worker is joined in ~Movie before QObject's destructor
   // removes whatever it posted, so `this` is valid whenever they run.

@@ -37,6 +37,8 @@ class Movie : public QObject {
   ~Movie() override;  // stops the worker; returns within milliseconds
 
   QUrl url() const { return url_; }
+  // The packets this movie receives, for whoever records them (any thread).
+  const std::shared_ptr<PacketFeed>& packetFeed() const { return feed_; }
   State state() const { return state_; }
 
   // play() connects again after pause(); pause() closes the connection (state Stopped).
@@ -119,6 +121,7 @@ class Movie : public QObject {
   void setState(State state);
 
   const QUrl url_;
+  std::shared_ptr<PacketFeed> feed_;
   State state_ = State::Connecting;  // main thread
   bool hadVideo_ = false;            // main thread
   OpenError openError_;              // main thread

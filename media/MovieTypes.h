@@ -9,6 +9,8 @@
 
 namespace gw {
 
+class PacketFeed;
+
 enum class MovieState {
   Connecting,    // no video yet since the movie was created or played again
   Playing,       // pictures are flowing
@@ -44,6 +46,9 @@ struct MovieOptions {
   // setSpeed), ending at its end and saying so (Movie::reachedEnd). Otherwise a file plays as
   // a stream does: from its start, and again after it ended.
   bool fileControls = false;
+  // Where the received packets go on to (the slot's recorder); the movie makes one when none
+  // is given (Movie::packetFeed).
+  std::shared_ptr<PacketFeed> feed;
 };
 
 // What the main thread asks of a file's playback, kept for the worker until it takes it.

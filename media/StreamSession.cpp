@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "media/PacketFeed.h"
 #include "platform/DiagnosticLog.h"
 
 extern "C" {
@@ -62,6 +63,13 @@ StreamSession::End StreamSession::run() {
   }
 
   host_.counters.sound = source_->audioParameters() ? 1 : 0;
+  // The recorder takes this connection's packets as they come; it needs their streams first.
+  PacketFeed* feed = host_.options.feed.get();
+  if (feed && !(paced_ && host_.options.fileControls)) feed->connected(*source_);
+  struct Disconnect {
+    PacketFeed* feed;
+    ~Disconnect() { if (feed) feed->disconnected(); }
+  } disconnect{feed};
   const AVCodecParameters* parameters = source_->videoParameters();
   host_.counters.soundOnly = !parameters && source_->audioParameters() && !paced_;
   if (!parameters) return host_.counters.soundOnly ? playSound() : End::NoVideo;
@@ -81,6 +89,7 @@ StreamSession::End StreamSession::run() {
     const int read = source_->read(*packet_);
     if (host_.quit()) return End::Quit;
     if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
+    if (feed) feed->publish(*packet_, *source_);
     if (packet_->stream_index == StreamSource::kVideo) {
       decodeVideo(*packet_);
     } else if (packet_->stream_index == StreamSource::kAudio && audioTrack()) {

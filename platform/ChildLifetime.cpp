@@ -109,12 +109,18 @@ bool onMainThread() {
 
 }  // namespace
 
-void bindToProgramLifetime(QProcess& process) {
+void bindToProgramLifetime(QProcess& process) { bindToProgramLifetime(process, -1); }
+
+void bindToProgramLifetime(QProcess& process, int inputFd) {
   if (!onMainThread()) logLine(QStringLiteral("A child process is started off the main thread."));
   static const bool exitHandlerInstalled = std::atexit(endAtExit) == 0;
   (void)exitHandlerInstalled;
   const Lifeline line = lifeline();
-  process.setChildProcessModifier([line] { watchOverChild(line); });
+  // The watchdog is forked first, so it never holds the input pipe open.
+  process.setChildProcessModifier([line, inputFd] {
+    watchOverChild(line);
+    if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
+  });
   {
     std::lock_guard<std::mutex> lock(registryMutex);
     registry().insert(&process);

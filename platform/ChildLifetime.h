@@ -23,6 +23,8 @@ class QProcess;
 namespace gw {
 
 void bindToProgramLifetime(QProcess& process);
+// The same, the child's standard input taken from `inputFd` (a pipe the program writes into).
+void bindToProgramLifetime(QProcess& process, int inputFd);
 
 // Asks every bound child still running to end (SIGTERM) and waits up to `graceMs` for all of
 // them, reaping them itself. Returns how many were still running when asked. For the program's

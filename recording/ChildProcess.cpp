@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace gw {
 
@@ -41,6 +42,27 @@ std::shared_ptr<ChildProcess> ChildProcess::launch(const QString& program, const
   return process;
 }
 
+std::shared_ptr<ChildProcess> ChildProcess::launchReading(const QString& program, const QStringList& arguments,
+                                                          int inputFd, std::shared_ptr<void> companion) {
+  auto process = std::make_shared<ChildProcess>();
+  process->self_ = process;
+  process->companion_ = std::move(companion);
+  process->setProgram(program);
+  process->setArguments(arguments);
+  bindToProgramLifetime(*process, inputFd);
+  process->start();
+  process->closeWriteChannel();
+  if (inputFd >= 0) ::close(inputFd);
+  if (process->processId() > 0) process->markStarted(process->processId());
+  return process;
+}
+
+QString ChildProcess::programName() const { return QFileInfo(program()).fileName(); }
+
+QMetaObject::Connection ChildProcess::whenEnded(QObject* context, std::function<void(int, const QStringList&)> f) {
+  return connect(this, &ChildProcess::ended, context, std::move(f));
+}
+
 void ChildProcess::reportEnd() {
   if (endReported_) return;  // a failed start also reports finished on some paths
   endReported_ = true;
@@ -54,6 +76,7 @@ void ChildProcess::reportEnd() {
   // Its owner may have let go of it already: then this is the last hold, and it goes once its
   // end has been told.
   const std::shared_ptr<ChildProcess> self = std::move(self_);
+  companion_.reset();
   emit ended(status, lastWords);
 }
 
@@ -70,6 +93,7 @@ int ChildProcess::reportedStatus() const {
 void ChildProcess::requestTerminate() {
   // Once: ffmpeg cuts its output short at a second SIGTERM.
   if (terminateRequested_.exchange(true)) return;
+  if (onTerminate_) onTerminate_();
   std::lock_guard<std::mutex> lock(pidMutex_);
   if (pid_ > 0) ::kill(pid_t(pid_), SIGTERM);
 }

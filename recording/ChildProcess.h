@@ -6,18 +6,21 @@
 //
 // Its end can be asked for from any thread (its process id is guarded); the callers today are
 // the recorders, their size watch and the snapshot window, all on the main thread.
+#include "recording/RecordingTask.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace gw {
 
-class ChildProcess : public QProcess {
+class ChildProcess : public QProcess, public RecordingTask {
   Q_OBJECT
  public:
   explicit ChildProcess(QObject* parent = nullptr);
@@ -28,10 +31,23 @@ class ChildProcess : public QProcess {
   // made to wait for it.
   static std::shared_ptr<ChildProcess> launch(const QString& program, const QStringList& arguments,
                                               const QByteArray& input = {});
+  // The same, its standard input read from `inputFd` (taken: closed here once the child has
+  // it), and `companion` kept alive until it has ended (what writes into that input).
+  static std::shared_ptr<ChildProcess> launchReading(const QString& program, const QStringList& arguments,
+                                                     int inputFd, std::shared_ptr<void> companion);
 
   // Asks the process to end (SIGTERM, once). Any thread; does nothing once it has ended.
-  void requestTerminate();
-  bool terminateRequested() const { return terminateRequested_; }
+  void requestTerminate() override;
+  // Called (once, on the thread that asks) when its end is asked for: what feeds its input
+  // ends it, so a process blocked reading that input sees its end.
+  void setOnTerminate(std::function<void()> f) { onTerminate_ = std::move(f); }
+  bool terminateRequested() const override { return terminateRequested_; }
+  bool isRunning() const override { return state() != QProcess::NotRunning; }
+  bool failedToStart() const override { return error() == QProcess::FailedToStart; }
+  QString programName() const override;
+  bool waitForEnd(int ms) override { return state() == QProcess::NotRunning || waitForFinished(ms); }
+  QMetaObject::Connection whenEnded(QObject* context,
+                                    std::function<void(int, const QStringList&)> f) override;
 
   // Keeps the end of what the process wrote (its last few kilobytes); its own output comes
   // here as it arrives.
@@ -40,7 +56,7 @@ class ChildProcess : public QProcess {
   QStringList outputTailLines() const;           // main thread
   // The last line the process wrote that says something (ffmpeg's progress and closing lines
   // do not), credentials taken out and cut to a readable length.
-  QString lastOutputLine() const;                // main thread
+  QString lastOutputLine() const override;       // main thread
   // The same, picked from lines that ended() handed over.
   static QString lastOutputLine(const QStringList& lastWords);
 
@@ -64,6 +80,8 @@ class ChildProcess : public QProcess {
   QByteArray outputTail_;
   bool endReported_ = false;
   std::shared_ptr<ChildProcess> self_;     // from launch() until ended() has been emitted
+  std::shared_ptr<void> companion_;
+  std::function<void()> onTerminate_;      // set before any end request        // ... and what feeds its input, as long
 };
 
 }  // namespace gw

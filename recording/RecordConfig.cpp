@@ -54,6 +54,7 @@ void RecordConfig::awakeFromNib() {
   u.txtReservedSpace->setText(QString::number(Common::getReservedSpace()));
   u.txtAlarmRecordTime->setText(QString::number(Common::getAlarmRecordTime()));
   u.cmbFormat->setCurrentIndex(Common::getRecordFormat());
+  u.spnPreAlarm->setValue(Common::getPreAlarmSeconds());
   u.btnStopRec->setChecked(Common::getStopRecordingOnLowSpace());
 }
 
@@ -149,6 +150,7 @@ void RecordConfig::btnOkPressed() {
   }
   Common::setAlarmRecordTime(t);
   Common::setRecordFormat(u.cmbFormat->currentIndex());
+  Common::setPreAlarmSeconds(u.spnPreAlarm->value());
   Common::setStopRecordingOnLowSpace(u.btnStopRec->isChecked());
   window_->close();
 }

@@ -1,7 +1,10 @@
 #include "recording/Recorder.h"
 
 #include "platform/DiagnosticLog.h"
+#include "media/PacketFeed.h"
 #include "recording/AlarmMarks.h"
+#include "recording/FeedRecording.h"
+#include "recording/FeedWriter.h"
 #include "recording/SettingsFolderFiles.h"
 #include "recording/RecordingFile.h"
 #include "settings/Common.h"
@@ -11,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace gw {
@@ -78,7 +84,10 @@ bool Recorder::start() {
 }
 
 bool Recorder::startAlarm() {
-  if (!wanted_) alarm_ = true;  // a recording already running stays what it was
+  if (!wanted_) {
+    alarm_ = true;  // a recording already running stays what it was
+    preRollNext_ = true;  // and begins with what the camera showed before the alarm
+  }
   if (!start()) return false;
   const int seconds = Common::getAlarmRecordTime() + 20;
   scheduler_.after(std::chrono::milliseconds(int64_t(seconds) * 1000), this, [this] { stop(); });
@@ -89,43 +98,51 @@ void Recorder::stop() {
   const bool was = wanted_;
   wanted_ = false;  // before the end request: no roll-over
   alarm_ = false;
+  preRollNext_ = false;
   pending_ = false;  // a waiting restart is called off
   waitingForSpace_ = false;
   restartPauses_.reset();
   watch_.stop();
   dropObserver();
   endOutgoing();
-  if (taskRunning_) Transcoder::terminate(task_.get());
+  if (taskRunning_) task_->requestTerminate();
+  feed_.reset();
   setFailure(Failure::None, {});
   if (was) emit recordingStopped();
 }
 
 void Recorder::finish(int waitMs) {
-  const std::shared_ptr<ChildProcess> outgoing = outgoing_;
+  const std::shared_ptr<RecordingTask> outgoing = outgoing_;
   stop();
   for (const auto& p : {task_, outgoing})
-    if (p && p->state() != QProcess::NotRunning) p->waitForFinished(waitMs);
+    if (p && p->isRunning()) p->waitForEnd(waitMs);
 }
 
 void Recorder::endOutgoing() {
-  if (outgoing_) Transcoder::terminate(outgoing_.get());
+  if (outgoing_) outgoing_->requestTerminate();
   outgoing_.reset();
 }
 
 // The current file is full: its recorder goes on until the next one writes.
-void Recorder::rollOver(ChildProcess* full) {
+void Recorder::rollOver(RecordingTask* full) {
   if (!wanted_ || !taskRunning_ || task_.get() != full) return;
   endOutgoing();  // a third one never waits
-  std::shared_ptr<ChildProcess> previous = task_;
+  std::shared_ptr<RecordingTask> previous = task_;
   taskRunning_ = false;
   if (!launchNext()) {
     // No next file (space, folder): the full one ends, and its end goes the usual way.
     taskRunning_ = true;
-    Transcoder::terminate(previous.get());
+    previous->requestTerminate();
     return;
   }
   outgoing_ = std::move(previous);
   rolledAt_ = scheduler_.now();
+}
+
+void Recorder::feedChanged() {
+  if (!wanted_ || !taskRunning_ || !feed_ || !feedSource_) return;
+  if (feedSource_() == feed_) return;
+  rollOver(task_.get());
 }
 
 void Recorder::dropObserver() {
@@ -176,6 +193,15 @@ bool Recorder::launchNext() {
   }
   if (failure_ == Failure::LowSpace) setFailure(Failure::None, {});
   const auto format = Transcoder::Format(Common::getRecordFormat());
+  feed_ = feedSource_ ? feedSource_() : nullptr;
+  // MPEG files hold a picture; a camera that sends sound alone is recorded in the copy format.
+  if (const auto streams = feed_ ? feed_->streams() : nullptr;
+      streams && !streams->video && streams->audio && format == Transcoder::Format::Mpeg) {
+    currentFile_.clear();
+    setFailure(Failure::Stream, tr("This camera sends sound only, and the MPEG format needs a picture: record it in "
+                                   "the copy format (Matroska) in the recording settings."));
+    return false;
+  }
   const QString folder = Common::getDirectoryPath();
   const ClaimedFile file = claimRecordingFile(folder, Common::getNameCamForIndex(slot_),
                                               Common::getMovNumForCamIndex(slot_), Transcoder::fileExtension(format));
@@ -192,15 +218,15 @@ bool Recorder::launchNext() {
   // number's next file may be no alarm recording.
   markPending_ = alarm_;
   currentNumber_ = file.number;
-  const StreamAddress stream = streamAddressForCamIndex(slot_);
-  const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
   // The process it replaces (a full file's, or one asked to end by a stop) is no longer this
   // slot's current recorder: its end changes nothing here.
   disconnect(taskEnd_);
-  task_ = launcher_.launch(Transcoder::recordingInvocation(address, file.path, format, udpOnly_, soundAsPcm_));
+  task_ = launchTask(file.path, format);
   watchEnd(task_.get());
   taskRunning_ = true;
   endedForSilence_ = false;
+  endedForStall_ = false;
+  lastSize_ = 0;
   hasWritten_ = false;
   currentFile_ = file.path;
   dropObserver();
@@ -211,12 +237,45 @@ bool Recorder::launchNext() {
           [this] { if (!hasWritten_) checkNow(); }, Qt::QueuedConnection);
   if (overlapAtRollOver_) {
     // Not from inside the observer's own check: the roll-over replaces the observer.
-    ChildProcess* full = task_.get();
+    RecordingTask* full = task_.get();
     observer_->setLimitReached(
         [this, full] { QMetaObject::invokeMethod(this, [this, full] { rollOver(full); }, Qt::QueuedConnection); });
   }
   startedAt_ = scheduler_.now();
+  lastGrowth_ = startedAt_;
   return true;
+}
+
+// What writes the file: the packets the program receives (copied into Matroska here, or
+// through a pipe into the transcoder for MPEG), or the transcoder with a connection of its own.
+std::shared_ptr<RecordingTask> Recorder::launchTask(const QString& path, Transcoder::Format format) {
+  if (!feed_) {
+    const StreamAddress stream = streamAddressForCamIndex(slot_);
+    const QString address = urlWithCredentials(stream.url, stream.userName, stream.password);
+    return launcher_.launch(Transcoder::recordingInvocation(address, path, format, udpOnly_, soundAsPcm_));
+  }
+  std::shared_ptr<FeedSubscription> packets = feed_->subscribe(std::exchange(preRollNext_, false));
+  if (format == Transcoder::Format::Original) return FeedRecording::start(std::move(packets), path);
+  int fds[2] = {-1, -1};
+  Transcoder::Invocation invocation = Transcoder::fedRecordingInvocation(path);
+  std::weak_ptr<FeedWriter> writer;
+  if (::pipe2(fds, O_CLOEXEC) == 0) {
+    invocation.inputFd = fds[0];
+    // The transcoder's end tells the recorder; a writing that failed first says why in the log.
+    auto feeding = std::make_shared<FeedWriter>(
+        std::move(packets), FeedWriter::Output{{}, fds[1]}, [slot = slot_](const QString& why) {
+          if (!why.isEmpty()) logf("Recording of camera position:%d: %s", slot, qUtf8Printable(why));
+        });
+    writer = feeding;
+    invocation.companion = std::move(feeding);
+  }
+  std::shared_ptr<ChildProcess> process = launcher_.launch(invocation);
+  // ffmpeg waits in a read of its input however it is asked to end: the input's end ends it,
+  // with its file complete, even when no packet comes any more.
+  if (process) process->setOnTerminate([writer] {
+    if (auto w = writer.lock()) w->stop();
+  });
+  return process;
 }
 
 void Recorder::checkNow() {
@@ -229,7 +288,7 @@ void Recorder::checkNow() {
     // Ended the way a stop ends it, so the file is complete; started again once there is room.
     waitingForSpace_ = true;
     dropObserver();
-    Transcoder::terminate(task_.get());
+    task_->requestTerminate();
     return;
   }
   if (!taskRunning_ || currentFile_.isEmpty()) return;
@@ -237,33 +296,63 @@ void Recorder::checkNow() {
   if (outgoing_ && (hasWritten_ || scheduler_.now() - rolledAt_ >= kFirstWriteDeadline)) endOutgoing();
   if (!hasWritten_ && QFileInfo(currentFile_).size() > 0) {
     hasWritten_ = true;
+    lastSize_ = QFileInfo(currentFile_).size();
+    lastGrowth_ = scheduler_.now();
     markIfAlarm();
     endOutgoing();
     restartPauses_.reset();
     setFailure(Failure::None, {});  // it really writes again
     return;
   }
-  if (hasWritten_ || endedForSilence_ || scheduler_.now() - startedAt_ < kFirstWriteDeadline) return;
+  if (hasWritten_) {
+    watchForStall();
+    return;
+  }
+  if (endedForSilence_ || scheduler_.now() - startedAt_ < kFirstWriteDeadline) return;
   // Running, yet nothing in the file: the camera sends what this recorder cannot write, or
   // nothing at all. Ended and tried again after a pause, like one that gave up by itself.
   const QString said = task_->lastOutputLine();
   setFailure(failureFromOutput(said),
              said.isEmpty() ? tr("Nothing recorded after %1 seconds").arg(kFirstWriteDeadline.count()) : said);
   endedForSilence_ = true;
-  Transcoder::terminate(task_.get());
+  task_->requestTerminate();
 }
 
-void Recorder::watchEnd(ChildProcess* process) {
+// A file that stopped growing is finished (it plays, with its length) and the next one begun:
+// it fills once packets flow again. The tile says why meanwhile.
+bool Recorder::watchForStall() {
+  const qint64 size = QFileInfo(currentFile_).size();
+  const auto now = scheduler_.now();
+  if (size != lastSize_) {
+    lastSize_ = size;
+    lastGrowth_ = now;
+    return false;
+  }
+  const auto limit = feed_ ? std::chrono::seconds(kStallAfter) : std::chrono::seconds(kStallAfterOwnConnection);
+  if (endedForStall_ || now - lastGrowth_ < limit) return false;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastGrowth_).count();
+  // Packets still coming in: the writing is stuck (the transcoder, the disk), not the camera.
+  const bool packetsFlow = feed_ && feed_->clock()->now() - feed_->lastPacketAt() < kStallAfter;
+  setFailure(Failure::Stream, packetsFlow
+                                  ? tr("The recording stalled: nothing was written for %1 seconds").arg(seconds)
+                                  : tr("The stream stalled: nothing was recorded for %1 seconds").arg(seconds));
+  endedForStall_ = true;
+  dropObserver();
+  task_->requestTerminate();
+  return true;
+}
+
+void Recorder::watchEnd(RecordingTask* process) {
   // Every one of the slot's recorders is logged when it ends, the current one or not.
-  connect(process, &ChildProcess::ended, this, [](int status) {
+  process->whenEnded(this, [](int status, const QStringList&) {
     logLine(status != 0 ? QStringLiteral("Task failed.") : QStringLiteral("Task succeeded."));
   });
-  taskEnd_ = connect(process, &ChildProcess::ended, this, [this, process](int status, const QStringList& lastWords) {
+  taskEnd_ = process->whenEnded(this, [this, process](int status, const QStringList& lastWords) {
     taskEnded(process, status, lastWords);
   });
 }
 
-void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& lastWords) {
+void Recorder::taskEnded(RecordingTask* process, int status, const QStringList& lastWords) {
   taskRunning_ = false;
   markIfAlarm();
   if (!wanted_ || waitingForSpace_) {  // a space pause resumes from the watch
@@ -295,8 +384,8 @@ void Recorder::taskEnded(ChildProcess* process, int status, const QStringList& l
       launchOrWait();
       return;
     }
-    if (process->error() == QProcess::FailedToStart)
-      setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->program()));
+    if (process->failedToStart())
+      setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->programName()));
     else
       setFailure(failureFromOutput(said),
                  said.isEmpty() ? tr("The recorder ended with status %1").arg(status) : said);

@@ -11,15 +11,19 @@
 #include "platform/Scheduler.h"
 #include "recording/FreeSpace.h"
 #include "recording/RecordingFileObserver.h"
+#include "recording/RecordingTask.h"
 #include "recording/Transcoder.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace gw {
+
+class PacketFeed;
 
 // Starts a recorder process; the real one runs the transcoder. The recorder learns of the
 // process's end from the process itself (ChildProcess::ended).
@@ -48,6 +52,23 @@ class Recorder : public QObject {
   static constexpr std::chrono::seconds kFirstWriteDeadline{30};
   // How often a running recording is looked at.
   static constexpr std::chrono::seconds kWatchInterval{2};
+  // A recording whose file has not grown for this long has stalled (the stream stopped, the
+  // transcoder hangs, the disk does not take it): its file is finished and the next begun,
+  // which fills as soon as packets flow again. Files grow at least every second while packets
+  // come (a Matroska cluster a second; the MPEG muxer's packs).
+  static constexpr std::chrono::seconds kStallAfter{4};
+  // The transcoder with its own connection writes a Matroska copy a cluster at a time (each key
+  // frame, or five seconds): it is given longer.
+  static constexpr std::chrono::seconds kStallAfterOwnConnection{12};
+
+  // Where the packets the program receives for the slot's camera come from (the wall's movie
+  // of its main stream): a recording then writes those, with no connection of its own. Null
+  // (or no source): the transcoder connects to the camera itself.
+  using FeedSource = std::function<std::shared_ptr<PacketFeed>()>;
+  void setFeedSource(FeedSource source) { feedSource_ = std::move(source); }
+  // The feed source may give another feed now: a recording fed by another goes on from the new
+  // one in the next file (the current one ends once the next has written).
+  void feedChanged();
 
   Recorder(int slot, Scheduler& scheduler, RecorderLauncher& launcher = RecorderLauncher::transcoder(),
            FreeSpaceSource& freeSpace = FreeSpaceSource::fileSystem());
@@ -79,7 +100,7 @@ class Recorder : public QObject {
   Failure failure() const { return failure_; }
   // The recorder's own last words (credentials taken out), or what went wrong before it ran.
   const QString& failureReason() const { return failureReason_; }
-  const std::shared_ptr<ChildProcess>& task() const { return task_; }
+  const std::shared_ptr<RecordingTask>& task() const { return task_; }
   RecordingFileObserver* observer() const { return observer_.get(); }
   const QString& currentFile() const { return currentFile_; }
 
@@ -93,11 +114,13 @@ class Recorder : public QObject {
  private:
   bool launchNext();
   void launchOrWait();  // launchNext, else a restart pause unless it waits for space
-  void rollOver(ChildProcess* full);
+  void rollOver(RecordingTask* full);
   void endOutgoing();
   bool spaceIsShort();  // below the reserved space, when that stops recordings
-  void watchEnd(ChildProcess* process);
-  void taskEnded(ChildProcess* process, int status, const QStringList& lastWords);
+  void watchEnd(RecordingTask* process);
+  void taskEnded(RecordingTask* process, int status, const QStringList& lastWords);
+  std::shared_ptr<RecordingTask> launchTask(const QString& path, Transcoder::Format format);
+  bool watchForStall();
   void restartAfterPause();
   void giveBackUnwrittenFile(bool headerOnly = false);
   void markIfAlarm();
@@ -114,16 +137,22 @@ class Recorder : public QObject {
   bool wanted_ = false;                    // between start and stop
   bool alarm_ = false;                     // ... of an alarm recording: its files are marked so
   bool markPending_ = false;               // currentFile_ is an alarm's, not marked until it holds something
-  std::shared_ptr<ChildProcess> task_;     // current or last recorder
+  FeedSource feedSource_;
+  std::shared_ptr<PacketFeed> feed_;       // what task_ writes, when it is fed by the program
+  bool preRollNext_ = false;               // the next file begins with the seconds before
+  std::shared_ptr<RecordingTask> task_;    // current or last recorder
   QMetaObject::Connection taskEnd_;        // task_'s end to taskEnded, until task_ is replaced
   bool taskRunning_ = false;               // task_ has not reported its end yet
   bool endedForSilence_ = false;           // task_ was ended because it wrote nothing
+  bool endedForStall_ = false;             // ... because its file stopped growing
+  qint64 lastSize_ = 0;                    // currentFile_'s size at the last look
+  Scheduler::Clock::time_point lastGrowth_{};  // ... and when it last grew
   bool udpOnly_ = false;                   // the camera refused TCP with a 400, not a 461
   bool soundAsPcm_ = false;  // the camera's sound cannot be copied into Matroska as it comes
   bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;
   bool overlapAtRollOver_ = true;
-  std::shared_ptr<ChildProcess> outgoing_;  // the full file's recorder, until the next one writes
+  std::shared_ptr<RecordingTask> outgoing_;  // the full file's recorder, until the next one writes
   Scheduler::Clock::time_point rolledAt_{};
   QString currentFile_;
   int currentNumber_ = 0;                  // currentFile_'s number, while it may be given back

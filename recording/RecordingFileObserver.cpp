@@ -1,7 +1,5 @@
 #include "recording/RecordingFileObserver.h"
 
-#include "recording/Transcoder.h"
-
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -9,7 +7,7 @@
 
 namespace gw {
 
-RecordingFileObserver::RecordingFileObserver(std::shared_ptr<QProcess> task, int32_t maxFileSize,
+RecordingFileObserver::RecordingFileObserver(std::shared_ptr<RecordingTask> task, int32_t maxFileSize,
                                              const QString& path)
     : recordingTask_(std::move(task)),
       maxFileSize_(maxFileSize),
@@ -34,7 +32,7 @@ void RecordingFileObserver::pathWatcher() {
   if (limitReached_)
     limitReached_();
   else
-    Transcoder::terminate(recordingTask_.get());
+    recordingTask_->requestTerminate();
 }
 
 int32_t RecordingFileObserver::getFileSize(const QString& path) {

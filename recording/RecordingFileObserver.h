@@ -2,6 +2,8 @@
 // Ends a recording when its output file reaches the maximum size: watches the one file and,
 // at or above the limit, stops watching and asks the recorder to terminate (once). Starting
 // the next file is the slot's Recorder's reaction to the process's end.
+#include "recording/RecordingTask.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,17 +12,16 @@
 #include <memory>
 
 class QFileSystemWatcher;
-class QProcess;
 
 namespace gw {
 
 class RecordingFileObserver : public QObject {
   Q_OBJECT
  public:
-  RecordingFileObserver(std::shared_ptr<QProcess> task, int32_t maxFileSize, const QString& path);
+  RecordingFileObserver(std::shared_ptr<RecordingTask> task, int32_t maxFileSize, const QString& path);
   ~RecordingFileObserver() override;  // a discarded observer stops first
 
-  const std::shared_ptr<QProcess>& recordingTask() const { return recordingTask_; }
+  const std::shared_ptr<RecordingTask>& recordingTask() const { return recordingTask_; }
   int32_t maxFileSize() const { return maxFileSize_; }
   const QString& observedFilePath() const { return observedFilePath_; }
   QFileSystemWatcher* kqueue() const { return kqueue_.get(); }
@@ -36,7 +37,7 @@ class RecordingFileObserver : public QObject {
   void setLimitReached(std::function<void()> f) { limitReached_ = std::move(f); }
 
  private:
-  std::shared_ptr<QProcess> recordingTask_;
+  std::shared_ptr<RecordingTask> recordingTask_;
   int32_t maxFileSize_;
   QString observedFilePath_;
   std::unique_ptr<QFileSystemWatcher> kqueue_;

@@ -14,6 +14,36 @@ QByteArray scriptToken(QString text) {
   return "'" + text.toUtf8() + "'";
 }
 
+// The output half of a recording's command line: what is taken from the input, how it is
+// written, and where.
+void appendOutput(QStringList& arguments, const QString& outputPath, Transcoder::Format format, bool soundAsPcm) {
+  if (format == Transcoder::Format::Original) {
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
+                 << QStringLiteral("-c") << QStringLiteral("copy");
+    if (soundAsPcm) arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
+  } else {
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
+                 << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                 // MPEG-1 knows only the film and television rates (23.976 to 60); without this
+                 // the encoder refuses a camera at 15, 12 or 10 pictures a second and nothing is
+                 // recorded. With it those rates are written with the codes every ffmpeg-based
+                 // player reads, and the standard rates exactly as before.
+                 << QStringLiteral("-strict") << QStringLiteral("unofficial")
+                 << QStringLiteral("-c:a") << QStringLiteral("mp2");
+  }
+  // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
+  // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
+  // own existence check (which would refuse the claimed file) does not apply, and no other
+  // path is ever opened for writing.
+  // The Matroska muxer keeps the cluster it builds in memory (until a key frame or five
+  // seconds) and what it has written waits in a 32 KiB buffer: with a 10 s key-frame interval
+  // the file stayed empty for 20 s and more and was given up as recording nothing. Flushed
+  // after each packet, the header and every finished cluster reach the file at once.
+  const QString container = format == Transcoder::Format::Original ? QStringLiteral("matroska:flush_packets=1") : QStringLiteral("mpeg");
+  arguments << QStringLiteral("-f") << QStringLiteral("tee")
+               << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
+}
+
 }  // namespace
 
 QString Transcoder::programPath() { return resourcePath(QStringLiteral("ffmpeg")); }
@@ -52,31 +82,16 @@ Transcoder::Invocation Transcoder::recordingInvocation(const QString& address, c
   in.arguments.prepend(QStringLiteral("-nostdin"));
   // The copy takes the video and, where the camera sends one, the sound; a camera's data
   // tracks (event metadata) have no place in the file.
-  if (format == Format::Original) {
-    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
-                 << QStringLiteral("-c") << QStringLiteral("copy");
-    if (soundAsPcm) in.arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
-  } else {
-    in.arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-map")
-                 << QStringLiteral("0:a:0?") << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
-                 // MPEG-1 knows only the film and television rates (23.976 to 60); without this
-                 // the encoder refuses a camera at 15, 12 or 10 pictures a second and nothing is
-                 // recorded. With it those rates are written with the codes every ffmpeg-based
-                 // player reads, and the standard rates exactly as before.
-                 << QStringLiteral("-strict") << QStringLiteral("unofficial")
-                 << QStringLiteral("-c:a") << QStringLiteral("mp2");
-  }
-  // The output file has been claimed (created empty, exclusively) by the caller, and ffmpeg
-  // writes into it without "-y": through the tee muxer, which opens the file itself, ffmpeg's
-  // own existence check (which would refuse the claimed file) does not apply, and no other
-  // path is ever opened for writing.
-  // The Matroska muxer keeps the cluster it builds in memory (until a key frame or five
-  // seconds) and what it has written waits in a 32 KiB buffer: with a 10 s key-frame interval
-  // the file stayed empty for 20 s and more and was given up as recording nothing. Flushed
-  // after each packet, the header and every finished cluster reach the file at once.
-  const QString container = format == Format::Original ? QStringLiteral("matroska:flush_packets=1") : QStringLiteral("mpeg");
-  in.arguments << QStringLiteral("-f") << QStringLiteral("tee")
-               << QStringLiteral("[f=%1:onfail=abort]").arg(container) + QString::fromUtf8(scriptToken(outputPath));
+  appendOutput(in.arguments, outputPath, format, soundAsPcm);
+  return in;
+}
+
+Transcoder::Invocation Transcoder::fedRecordingInvocation(const QString& outputPath) {
+  Invocation in;
+  // The program's own packets, as they came from the camera: nothing to probe for long.
+  in.arguments = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-f"),
+                             QStringLiteral("matroska"), QStringLiteral("-i"), QStringLiteral("pipe:0")};
+  appendOutput(in.arguments, outputPath, Format::Mpeg, false);
   return in;
 }
 
@@ -119,6 +134,8 @@ std::shared_ptr<ChildProcess> Transcoder::launch(const QStringList& arguments, c
 }
 
 std::shared_ptr<ChildProcess> Transcoder::launch(const Invocation& invocation, const QString& program) {
+  if (invocation.inputFd >= 0)
+    return ChildProcess::launchReading(program, invocation.arguments, invocation.inputFd, invocation.companion);
   return ChildProcess::launch(program, invocation.arguments, invocation.input);
 }
 

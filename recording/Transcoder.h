@@ -23,6 +23,10 @@ class Transcoder {
   struct Invocation {
     QStringList arguments;
     QByteArray input;
+    // Or: standard input read from this pipe (taken), fed by `companion`, which the process
+    // keeps alive until it has ended.
+    int inputFd = -1;
+    std::shared_ptr<void> companion;
   };
 
   // An input whose address holds a secret, handed over where no other user can read it:
@@ -48,6 +52,9 @@ class Transcoder {
   // camera whose sound Matroska cannot hold as it comes (see soundNotStorable).
   static Invocation recordingInvocation(const QString& rtspAddress, const QString& outputPath,
                                         Format format = Format::Mpeg, bool udpOnly = false, bool soundAsPcm = false);
+  // Recording what the program receives: the same output as recordingInvocation's MPEG
+  // format, the input the received packets in Matroska on standard input (see FeedWriter).
+  static Invocation fedRecordingInvocation(const QString& outputPath);
   // Whether a recorder's last lines say that the output cannot hold the camera's sound as it
   // comes (G.726 packed as RTP carries it has no Matroska form).
   static bool soundNotStorable(const QStringList& outputLines);

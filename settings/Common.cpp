@@ -121,6 +121,10 @@ void Common::setReservedSpace(int value) { storeInt(QStringLiteral("ReservedSpac
 
 int Common::getAlarmRecordTime() { return intOr(QStringLiteral("AlarmRecordTime"), 60, kMaxAlarmRecordTime); }
 void Common::setAlarmRecordTime(int value) { storeInt(QStringLiteral("AlarmRecordTime"), value); }
+int Common::getPreAlarmSeconds() { return intOr(QStringLiteral("PreAlarmSeconds"), 5, kMaxPreAlarmSeconds); }
+void Common::setPreAlarmSeconds(int value) {
+  storeInt(QStringLiteral("PreAlarmSeconds"), std::clamp(value, 0, kMaxPreAlarmSeconds));
+}
 
 int Common::getRecordFormat() { return intOr(QStringLiteral("RecordFormat"), 0, 1) == 1 ? 1 : 0; }
 void Common::setRecordFormat(int value) { storeInt(QStringLiteral("RecordFormat"), value == 1 ? 1 : 0); }

@@ -126,6 +126,11 @@ class Common {
   static void setReservedSpace(int value);
   static int getAlarmRecordTime();  // seconds, 60 by default
   static void setAlarmRecordTime(int value);
+  // The seconds before an alarm its recording begins with (each armed camera keeps them), 5 by
+  // default, 0 to kMaxPreAlarmSeconds.
+  static constexpr int kMaxPreAlarmSeconds = 30;
+  static int getPreAlarmSeconds();
+  static void setPreAlarmSeconds(int value);
   // 0: ".mpg", re-encoded (the default); 1: ".mkv", the camera's streams copied as they come.
   static int getRecordFormat();
   static void setRecordFormat(int value);

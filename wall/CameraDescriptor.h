@@ -29,8 +29,8 @@ class CameraDescriptor : public ICameraHolderDelegate {
   // The slot's recordings; the wall makes it with the tiles.
   Recorder* recorder() const { return recorder_.get(); }
   void setRecorder(std::unique_ptr<Recorder> r) { recorder_ = std::move(r); }
-  // The process of the slot's current or last recording, if any.
-  std::shared_ptr<QProcess> task() const { return recorder_ ? recorder_->task() : nullptr; }
+  // What writes (or wrote) the slot's current or last recording, if any.
+  std::shared_ptr<RecordingTask> task() const { return recorder_ ? recorder_->task() : nullptr; }
   const QString& cameraName() const { return cameraName_; }
   // The tile shows the name over its picture and tells a screen reader.
   void setCameraName(const QString& n);

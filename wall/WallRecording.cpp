@@ -1,9 +1,12 @@
 #include "wall/WallRecording.h"
 
+#include "media/Movie.h"
+#include "media/PacketFeed.h"
 #include "platform/DiagnosticLog.h"
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
 #include "settings/MotionSettings.h"
+#include "settings/StreamAddress.h"
 #include "settings/Utils.h"
 #include "wall/QTPlayerViewSubclass.h"
 
@@ -28,7 +31,9 @@ void WallRecording::makeRecorder(int n, CameraDescriptor* d) {
     showRecordingState(n);
     emit recordingStarted(n);
   });
+  recorder->setFeedSource([this, n] { return recordingFeed(n); });
   connect(recorder.get(), &Recorder::recordingStopped, this, [this, n] {
+    recordingMovies_[size_t(n - 1)].reset();  // a connection made for the recording goes with it
     showRecordingState(n);
     emit recordingStopped(n);
   });
@@ -85,6 +90,52 @@ void WallRecording::tellRecordingFailure(int n) {
   emit recordingFailureTold(n, text + QLatin1Char(' ') + d->recorder()->failureReason());
 }
 
+std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || n < 1 || n > 9) return nullptr;
+  const StreamAddress main = streamAddressForCamIndex(n);
+  const QUrl url(main.url);
+  if (url.isEmpty()) return nullptr;
+  const auto plays = [&](const std::shared_ptr<Movie>& m) {
+    return m && m->url() == url && m->state() != Movie::State::Stopped;
+  };
+  std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)];
+  if (plays(d->movie()))
+    held = d->movie();  // one connection serves the tile and the recording
+  else if (!plays(held)) {
+    // Received for the recording alone: no tile shows this camera's main stream.
+    MovieOptions options;
+    if (main.hasCredentials()) {
+      options.access.userName = main.userName.toStdString();
+      options.access.password = main.password.toStdString();
+    }
+    held = Movie::movieWithURL(url, options);
+    if (held) logf("camera position:%d is received for its recording", n);
+  }
+  return held ? held->packetFeed() : nullptr;
+}
+
+void WallRecording::keepSecondsBeforeAlarm(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera() || !d->movie()) return;
+  const bool armed = d->camera()->isAlarmCam();
+  const bool main = d->movie()->url() == QUrl(streamAddressForCamIndex(n).url);
+  const int seconds = armed && main ? Common::getPreAlarmSeconds() : 0;
+  d->movie()->packetFeed()->setPreRoll(std::chrono::seconds(seconds), kPreAlarmBytes);
+}
+
+void WallRecording::tileMovieChanged(int n) {
+  sources_.tileMovieChanged(n);
+  keepSecondsBeforeAlarm(n);
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->recorder() || !d->recorder()->isRecording() || n < 1 || n > 9) return;
+  // The movie the recording takes its packets from stopped, or the tile's movie is now the
+  // main stream: the recording goes on in the next file from the right one, without a gap.
+  const std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)];
+  const bool heldStopped = !held || held->state() == Movie::State::Stopped;
+  if (heldStopped) d->recorder()->feedChanged();
+}
+
 RecordingFileObserver* WallRecording::observer(int n) const {
   CameraDescriptor* d = tiles_(n);
   return d && d->recorder() ? d->recorder()->observer() : nullptr;
@@ -138,6 +189,7 @@ bool WallRecording::enableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d || !d->camera()) return false;
   d->camera()->setIsAlarmCam(true);
+  keepSecondsBeforeAlarm(n);
   alarmTroubleChanged(n, {});  // a new switch-on is told its trouble afresh
   emit recordingStateShown(n);
   const MotionChoice choice = motionSourceFor(n);
@@ -177,6 +229,7 @@ bool WallRecording::disableAlarm(int n) {
   CameraDescriptor* d = tiles_(n);
   if (!d) return false;
   if (d->camera()) d->camera()->setIsAlarmCam(false);
+  keepSecondsBeforeAlarm(n);
   if (d->mdClient()) d->mdClient()->close();
   sources_.stop(n);
   alarmTroubleChanged(n, {});

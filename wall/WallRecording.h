@@ -31,6 +31,8 @@ class QWidget;
 
 namespace gw {
 
+class Movie;
+class PacketFeed;
 class RecordingFileObserver;
 
 class WallRecording : public QObject, public IMotionAlarmTarget {
@@ -77,8 +79,20 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   // The camera serves no motion stream: a slot whose source was chosen for it looks at the
   // picture instead.
   void alarmStreamRefused(int n, int status) override;
-  // The slot's tile plays another movie, or none: motion in the picture follows it.
-  void tileMovieChanged(int n) { sources_.tileMovieChanged(n); }
+  // The slot's tile plays another movie, or none: motion in the picture follows it, and so do
+  // the recording and the seconds kept before an alarm.
+  void tileMovieChanged(int n);
+  // The packets slot n's recording takes: those of its tile's movie while it plays the
+  // camera's main stream, else those of a movie of the main stream received for the recording
+  // alone (without a view), kept while the slot records.
+  std::shared_ptr<PacketFeed> recordingFeed(int n);
+  // An armed slot whose tile plays the camera's main stream keeps the last seconds of it
+  // (Common::getPreAlarmSeconds, at most kPreAlarmBytes), which its alarm recording begins with;
+  // a slot whose alarm is off keeps none.
+  static constexpr std::size_t kPreAlarmBytes = std::size_t(32) << 20;
+  void keepSecondsBeforeAlarm(int n);
+  // The movie those come from, while the slot records (null otherwise).
+  const std::shared_ptr<Movie>& recordingMovie(int n) const { return recordingMovies_[size_t(n - 1)]; }
 
   struct MotionChoice {
     MotionSource source;
@@ -126,6 +140,7 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   QPointer<QWidget> dialogParent_;
   MotionSources sources_;  // the alarms on ONVIF events and on the picture
   std::array<MotionChoice, 9> alarmSource_{};  // of each slot whose alarm is on
+  std::array<std::shared_ptr<Movie>, 9> recordingMovies_{};  // what each recording is fed by
   std::set<int> toldFailures_;  // kinds of recording failure the user was told of
   QPointer<QMessageBox> alert_;
   int alertsShown_ = 0;

@@ -29,6 +29,10 @@ class FormatSource final : public StreamSource {
     return audioIndex_ < 0 ? nullptr : input_->streams[audioIndex_]->codecpar;
   }
 
+  AVRational audioTimeBase() const override {
+    return audioIndex_ < 0 ? AVRational{1, 1000000} : input_->streams[audioIndex_]->time_base;
+  }
+
   int read(AVPacket& packet) override {
     for (;;) {
       const int result = av_read_frame(input_.get(), &packet);

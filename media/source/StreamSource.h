@@ -22,6 +22,8 @@ class StreamSource {
   virtual AVRational videoTimeBase() const = 0;
   // Null while no sound is known; may appear once its first packet came.
   virtual const AVCodecParameters* audioParameters() const = 0;
+  // The time base of the sound packets' timestamps.
+  virtual AVRational audioTimeBase() const { return {1, 1000000}; }
 
   // The next packet into `packet` (kVideo or kAudio in stream_index): 0, or a negative
   // AVERROR when the stream ended, failed or the interrupt callback said stop.

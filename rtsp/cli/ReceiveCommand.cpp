@@ -5,6 +5,8 @@
 #include "rtsp/receiver/rtspReceiver.h"
 #include "settings/StreamAddress.h"
 
+#include "media/FfmpegHandles.h"
+
 #include "rtsp/common/TerminalText.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,9 @@ int runReceive(const QStringList& arguments) {
     return 2;
   }
 
+  // libavcodec's and libavformat's own lines would repeat for every damaged picture a camera
+  // sends; the receiver says once what became of each track.
+  av_log_set_level(AV_LOG_QUIET);
   rtspReceiver receiver;
   // The receiver hands the log-in to LIVE555 and never shows it.
   receiver.setStreamUrl(args.first().startsWith(QLatin1String("rtsp://"), Qt::CaseInsensitive)

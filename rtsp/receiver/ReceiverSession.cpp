@@ -84,6 +84,7 @@ void ReceiverSession::start() {
   redirectRefused_ = false;
   tracks_.clear();
   trackSubsessions_.clear();
+  timedOutcomes_.clear();
   // Tunnelling over HTTP is off (port 0).
   client_.reset(live::LiveRtspClient::createNew(env_, url_, userName_, password_, *this,
                                                 {.verbosity = kVerbosityLevel, .applicationName = kApplicationName}));
@@ -197,12 +198,14 @@ void ReceiverSession::setupAnswered(int resultCode, char* resultString) {
 
 void ReceiverSession::createSinks() {
   madeProgress_ = false;
+  origin_ = {};
   firstFileNumber_ = fileCounter.load();
   MediaSubsessionIterator it(*session_);
   while (MediaSubsession* sub = it.next()) {
     if (sub->readSource() == nullptr) continue;
     // Only whitelisted characters of the SDP's names reach the file name.
-    const auto file = trackFileName(fileName_, sub->mediumName(), sub->codecName(), ++fileCounter);
+    const auto file =
+        trackFileName(fileName_, sub->mediumName(), sub->codecName(), ++fileCounter, trackFileSuffix(*sub));
     if (!file) {
       env_ << "Failed to create FileSink for \"" << sub->mediumName() << "/" << sub->codecName()
            << "\": its file name would not lie inside the folder of \"" << fileName_.c_str() << "\"\n";
@@ -213,11 +216,17 @@ void ReceiverSession::createSinks() {
       env_ << "Failed to create FileSink for \"" << file->path.c_str() << "\": " << std::strerror(errno) << "\n";
       continue;
     }
-    const TrackSink made = createTrackSink(env_, *sub, out, kFileSinkBufferSize);
+    const TrackSink made = createTrackSink(env_, *sub, out, origin_, kFileSinkBufferSize);
     sub->sink = made.sink;
     env_ << "Created output file: \"" << file->path.c_str() << "\"\n";
-    tracks_.push_back({file->path, made.joinFormat, sub->videoFPS(), 0});
+    WrittenTrack track;
+    track.path = file->path;
+    track.joinFormat = made.joinFormat;
+    track.videoFps = sub->videoFPS();
+    track.timed = made.timed != nullptr;
+    tracks_.push_back(track);
     trackSubsessions_.push_back(sub);
+    timedOutcomes_.push_back(made.timed);
     made.sink->startPlaying(*sub->readSource(), subsessionAfterPlaying, sub);
     if (sub->rtcpInstance() != nullptr) sub->rtcpInstance()->setByeHandler(subsessionByeHandler, sub);
     madeProgress_ = true;
@@ -360,6 +369,7 @@ void ReceiverSession::restartOverTcp() {
   if (!tracks_.empty() && fileCounter.load() == firstFileNumber_ + int(tracks_.size())) fileCounter = firstFileNumber_;
   tracks_.clear();
   trackSubsessions_.clear();
+  timedOutcomes_.clear();
   setupIterator_.reset();
   subsession_ = nullptr;
   session_.reset();
@@ -374,6 +384,16 @@ void ReceiverSession::noteReceivedPackets() {
     if (rtp != nullptr) tracks_[i].packetsReceived = rtp->receptionStatsDB().totNumPacketsReceived();
   }
   trackSubsessions_.clear();
+}
+
+void ReceiverSession::noteTimedOutcomes() {
+  // The sinks have closed: their files are finished, and what they came to is known.
+  for (std::size_t i = 0; i < timedOutcomes_.size() && i < tracks_.size(); ++i) {
+    if (!timedOutcomes_[i]) continue;
+    tracks_[i].framesWritten = timedOutcomes_[i]->frames;
+    tracks_[i].writeError = timedOutcomes_[i]->error;
+  }
+  timedOutcomes_.clear();
 }
 
 void ReceiverSession::unscheduleTasks() {
@@ -401,6 +421,7 @@ void ReceiverSession::shutdown() {
   noteReceivedPackets();
   if (session_ && client_) client_->sendTeardownCommand(*session_, nullptr, client_->authenticator());
   closeSinks();
+  noteTimedOutcomes();
   setupIterator_.reset();
   session_.reset();
   client_.reset();  // and its authenticator

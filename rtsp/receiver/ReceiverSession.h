@@ -14,6 +14,7 @@
 #include "media/source/live/LiveRtspClient.h"
 #include "media/source/live/TransportChoice.h"
 #include "rtsp/receiver/ReceptionStatistics.h"
+#include "rtsp/receiver/TimedTrackSink.h"
 #include "rtsp/receiver/TrackJoin.h"
 
 #include <functional>
@@ -69,6 +70,7 @@ class ReceiverSession final : public live::LiveRtspClient::Owner {
   void unscheduleTasks();
   void closeSinks();
   void noteReceivedPackets();
+  void noteTimedOutcomes();
   // Ends this run without the shutdown's statistics and callback, removes the files it created
   // that hold nothing, and starts again with RTP over TCP (once per session).
   void restartOverTcp();
@@ -95,6 +97,8 @@ class ReceiverSession final : public live::LiveRtspClient::Owner {
   live::TransportChoice transport_{live::TransportOrder::UdpThenTcp};
   std::vector<WrittenTrack> tracks_;
   std::vector<MediaSubsession*> trackSubsessions_;  // parallel to tracks_ while the session lives
+  std::vector<std::shared_ptr<const TimedTrackOutcome>> timedOutcomes_;  // parallel to tracks_ until shutdown
+  SessionOrigin origin_;
   int firstFileNumber_ = 0;                          // the counter before this run's files
 
   TaskToken sessionTimerTask_ = nullptr;

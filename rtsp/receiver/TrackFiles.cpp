@@ -21,12 +21,13 @@ std::string fileNamePart(std::string_view text) {
 }
 
 std::optional<TrackFileName> trackFileName(std::string_view prefix, std::string_view medium,
-                                           std::string_view codec, int number) {
+                                           std::string_view codec, int number, std::string_view suffix) {
   const std::size_t slash = prefix.rfind('/');
   TrackFileName f;
   f.folder = slash == std::string_view::npos ? std::string(".") : std::string(prefix.substr(0, slash + 1));
   const std::string_view base = slash == std::string_view::npos ? prefix : prefix.substr(slash + 1);
-  f.name = std::string(base) + fileNamePart(medium) + "-" + fileNamePart(codec) + "-" + std::to_string(number);
+  f.name = std::string(base) + fileNamePart(medium) + "-" + fileNamePart(codec) + "-" + std::to_string(number) +
+           std::string(suffix);
   f.path = std::string(prefix.substr(0, prefix.size() - base.size())) + f.name;
   // The parts added cannot hold a '/', so the name stays inside the folder; checked all the
   // same, together with the names that would mean a folder.

@@ -1,5 +1,6 @@
 #pragma once
-// Where the receiver writes a subsession's data: "<prefix><medium>-<codec>-<n>", built only from
+// Where the receiver writes a subsession's data: "<prefix><medium>-<codec>-<n>" (".mkv" after it
+// for a track written into Matroska), built only from
 // a whitelist of characters so that the camera's SDP never chooses a folder, and created new
 // (never over an existing file, never through a symbolic link).
 #include <cstdio>
@@ -20,8 +21,9 @@ struct TrackFileName {
   std::string name;    // the file's name inside `folder`, no '/'
   std::string path;    // prefix + name part, as the receiver shows it
 };
+// `suffix` (".mkv" or nothing) is the receiver's own, after the number.
 std::optional<TrackFileName> trackFileName(std::string_view prefix, std::string_view medium,
-                                           std::string_view codec, int number);
+                                           std::string_view codec, int number, std::string_view suffix = {});
 
 // Creates the file exclusively inside its folder (O_EXCL, O_NOFOLLOW, opened relative to the
 // folder); null with errno set when that fails.

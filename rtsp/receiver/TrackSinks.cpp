@@ -57,18 +57,6 @@ class AmrSink : public AMRAudioFileSink {
   AmrSink(UsageEnvironment& env, FILE* file, unsigned bufferSize) : AMRAudioFileSink(env, file, bufferSize, nullptr) {}
 };
 
-class H264Sink : public H264VideoFileSink {
- public:
-  H264Sink(UsageEnvironment& env, FILE* file, const char* sprop, unsigned bufferSize)
-      : H264VideoFileSink(env, file, sprop, bufferSize, nullptr) {}
-};
-
-class H265Sink : public H265VideoFileSink {
- public:
-  H265Sink(UsageEnvironment& env, FILE* file, const char* vps, const char* sps, const char* pps, unsigned bufferSize)
-      : H265VideoFileSink(env, file, vps, sps, pps, bufferSize, nullptr) {}
-};
-
 // Every AAC frame behind its ADTS header.
 class AdtsSink : public FileSink {
  public:
@@ -106,24 +94,23 @@ std::optional<AdtsConfig> aacConfig(MediaSubsession& sub) {
 
 }  // namespace
 
-TrackSink createTrackSink(UsageEnvironment& env, MediaSubsession& sub, FILE* file, unsigned bufferSize) {
+std::string trackFileSuffix(MediaSubsession& sub) { return isTimedTrack(sub) ? ".mkv" : ""; }
+
+TrackSink createTrackSink(UsageEnvironment& env, MediaSubsession& sub, FILE* file, SessionOrigin& origin,
+                          unsigned bufferSize) {
   const std::string label = std::string(sub.mediumName()) + "/" + sub.codecName();
   // The codec name alone says how the data is framed (the media kind adds nothing).
   const char* codec = sub.codecName();
 
-  if (is(codec, "H264"))
-    return {new CutReporting<H264Sink>(label, env, file, sub.fmtp_spropparametersets(), bufferSize), "h264"};
-  if (is(codec, "H265"))
-    return {new CutReporting<H265Sink>(label, env, file, sub.fmtp_spropvps(), sub.fmtp_spropsps(),
-                                       sub.fmtp_sproppps(), bufferSize),
-            "hevc"};
+  if (TimedTrackSink* timed = TimedTrackSink::createNew(env, sub, file, origin, bufferSize))
+    return {timed, "matroska", timed->outcome()};
   if ((is(codec, "AMR") || is(codec, "AMR-WB")))
-    return {new CutReporting<AmrSink>(label, env, file, bufferSize), "amr"};
+    return {new CutReporting<AmrSink>(label, env, file, bufferSize), "amr", nullptr};
   if ((is(codec, "MPEG4-GENERIC") || is(codec, "MP4A-LATM"))) {
     if (const auto config = aacConfig(sub)) {
       if (is(codec, "MP4A-LATM") && sub.rtpSource() != nullptr)
         static_cast<MPEG4LATMAudioRTPSource*>(sub.rtpSource())->omitLATMDataLengthField();
-      return {new CutReporting<AdtsSink>(label, env, file, bufferSize, *config), "aac"};
+      return {new CutReporting<AdtsSink>(label, env, file, bufferSize, *config), "aac", nullptr};
     }
   }
 
@@ -135,17 +122,17 @@ TrackSink createTrackSink(UsageEnvironment& env, MediaSubsession& sub, FILE* fil
       std::unique_ptr<unsigned char[]> config(parseGeneralConfigStr(sub.fmtp_config(), size));
       if (config) sink->addData(config.get(), size, now());
     }
-    return {sink, "m4v"};
+    return {sink, "m4v", nullptr};
   }
-  if (is(codec, "JPEG")) return {sink, "mjpeg"};
+  if (is(codec, "JPEG")) return {sink, "mjpeg", nullptr};
   if ((is(codec, "PCMU") || is(codec, "PCMA"))) {
     const unsigned rate = sub.rtpTimestampFrequency() ? sub.rtpTimestampFrequency() : 8000;
     const unsigned channels = sub.numChannels() ? sub.numChannels() : 1;
     const auto header = auHeader(is(codec, "PCMU") ? 1 : 27, rate, channels);
     sink->addData(header.data(), unsigned(header.size()), now());
-    return {sink, "au"};
+    return {sink, "au", nullptr};
   }
-  return {sink, {}};
+  return {sink, {}, nullptr};
 }
 
 }  // namespace gw::rtsp

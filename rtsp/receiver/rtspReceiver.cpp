@@ -7,6 +7,9 @@
 #include "rtsp/receiver/ReceiverSession.h"
 #include "settings/Common.h"
 
+#include "rtsp/receiver/PartialFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -70,14 +73,10 @@ int rtspReceiver::startPlaying() {
     SignalHandlerScope hup(SIGHUP, onSignal);
     SignalHandlerScope usr1(SIGUSR1, onSignal);
     {
+      rtsp::ReceiverSession* running = nullptr;
       rtsp::ReceiverSession session(*env, streamUrl_.toStdString(), fileName_.toStdString(),
-                                    [this](const OpenError& error) {
-                                      {
-                                        std::lock_guard lock(openErrorMutex_);
-                                        openError_ = error;
-                                      }
-                                      emit shutDown(joinFollows_);
-                                    });
+                                    [this, &running](const OpenError& error) { sessionShutDown(error, *running); });
+      running = &session;
       session.start();
       for (;;) {
         scheduler->doEventLoop(&wake_);
@@ -85,28 +84,47 @@ int rtspReceiver::startPlaying() {
         const int requests = requests_.exchange(0);
         if ((requests & kSignalShutdown) && session.active()) {
           *env << "Got shutdown signal\n";
+          signalled_ = true;
           session.shutdown();
+          signalled_ = false;
         }
         if ((requests & kStop) && session.active()) {
           *env << "Got stop recording signal\n";
           joinFollows_ = true;
-          session.shutdown();
+          session.shutdown();  // and savefile
           joinFollows_ = false;
-          {
-            std::lock_guard<std::mutex> lock(tracksMutex_);
-            joinTracks_ = session.writtenTracks();
-          }
-          savefile();
         }
         if (requests & kQuit) break;
       }
-      if (session.active()) session.shutdown();
+      if (session.active()) {
+        signalled_ = true;  // a quit joins nothing
+        session.shutdown();
+        signalled_ = false;
+      }
     }
     env->flush();
   }
   running_ = false;
   signalTarget = nullptr;
   return 0;
+}
+
+void rtspReceiver::sessionShutDown(const OpenError& error, const rtsp::ReceiverSession& session) {
+  {
+    std::lock_guard lock(openErrorMutex_);
+    openError_ = error;
+  }
+  // A stream that played and then ended by itself is joined as it arrived.
+  const bool join = joinFollows_ ||
+                    (!signalled_ && error.kind() == OpenError::Kind::None && anyArrived(session.writtenTracks()));
+  if (join) {
+    {
+      std::lock_guard<std::mutex> lock(tracksMutex_);
+      joinTracks_ = session.writtenTracks();
+    }
+    savefile();
+  }
+  emit shutDown(join);
 }
 
 OpenError rtspReceiver::openError() const {
@@ -144,35 +162,59 @@ void rtspReceiver::launchJoin() {
   }
   const rtsp::JoinPlan plan = rtsp::joinPlan(tracks, Common::getFileNameForCamIndex(1));
   for (const QString& left : plan.left) logLine(QStringLiteral("rtspReceiver: not joined: %1").arg(left));
-  if (plan.arguments.isEmpty()) {
+  const QString files = plan.inputs.join(QStringLiteral(", "));
+  const auto failed = [&](const QString& why) {
     joinProcess_.reset();
     // Reported from the event loop, as a process's end would be.
-    QMetaObject::invokeMethod(
-        this, [this] { emit joinFinished(false, QStringLiteral("nothing joined: no track file received data")); },
-        Qt::QueuedConnection);
+    const QString message = QStringLiteral("the join into %1 failed (%2); the track files stay: %3%4")
+                                .arg(plan.output, why, files, rtsp::leftOutSentence(plan));
+    QMetaObject::invokeMethod(this, [this, message] { emit joinFinished(false, message); }, Qt::QueuedConnection);
+  };
+  if (plan.arguments.isEmpty()) {
+    joinProcess_.reset();
+    const QString message = QStringLiteral("nothing joined: no track file holds anything the join can read") +
+                            rtsp::leftOutSentence(plan);
+    QMetaObject::invokeMethod(this, [this, message] { emit joinFinished(false, message); }, Qt::QueuedConnection);
     return;
   }
-  const bool outputExisted = QFileInfo::exists(plan.output);
-  joinProcess_ = Transcoder::launch(plan.arguments);
-  logLine(QStringLiteral("rtspReceiver: joining %1 into %2").arg(plan.inputs.join(QStringLiteral(", ")), plan.output));
-  finishJoin(joinProcess_.get(), plan, outputExisted);
+  if (QFileInfo::exists(plan.output)) return failed(QStringLiteral("%1 exists already and is not written over").arg(plan.output));
+  // ffmpeg writes a file of its own beside the output, which takes the output's name only when
+  // it is complete: a join that fails or is cut short leaves no half file under that name.
+  QString error;
+  const QString partial = rtsp::createPartialFile(plan.output, error);
+  if (partial.isEmpty()) return failed(error);
+  joinProcess_ = Transcoder::launch(QStringList(plan.arguments) << partial);
+  logLine(QStringLiteral("rtspReceiver: joining %1 into %2").arg(files, plan.output));
+  finishJoin(joinProcess_.get(), plan, partial);
   emit joinStarted();
 }
 
-void rtspReceiver::finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, bool outputExisted) {
-  connect(process, &ChildProcess::ended, this, [this, process, plan, outputExisted](int status) {
+void rtspReceiver::finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, const QString& partial) {
+  connect(process, &ChildProcess::ended, this, [this, process, plan, partial](int status, const QStringList& lastWords) {
     const QString files = plan.inputs.join(QStringLiteral(", "));
-    if (status == 0) {
-      emit joinFinished(true, QStringLiteral("joined %1 into %2").arg(files, plan.output));
+    QString why;
+    if (status != 0) {
+      why = process->error() == QProcess::FailedToStart ? QStringLiteral("ffmpeg could not be started")
+            : process->exitStatus() == QProcess::CrashExit ? QStringLiteral("ffmpeg was ended before it finished")
+                                                           : QStringLiteral("ffmpeg ended with status %1").arg(process->exitCode());
+      if (const QString said = ChildProcess::lastOutputLine(lastWords); !said.isEmpty()) why += QStringLiteral(": ") + said;
+    } else if (!rtsp::completePartialFile(partial, plan.output, why)) {
+      status = 1;
+    }
+    if (status != 0) {
+      QFile::remove(partial);
+      emit joinFinished(false, QStringLiteral("the join into %1 failed (%2); the track files stay: %3%4")
+                                   .arg(plan.output, why, files, rtsp::leftOutSentence(plan)));
       return;
     }
-    const QString why = process->error() == QProcess::FailedToStart
-                            ? QStringLiteral("ffmpeg could not be started")
-                        : outputExisted ? QStringLiteral("%1 exists already and is not written over").arg(plan.output)
-                                        : QStringLiteral("ffmpeg ended with status %1").arg(process->exitCode());
-    emit joinFinished(false, QStringLiteral("the join into %1 failed (%2); the track files stay: %3")
-                                 .arg(plan.output, why, files));
+    emit joinFinished(true, QStringLiteral("joined %1 into %2%3").arg(files, plan.output, rtsp::leftOutSentence(plan)));
   });
+}
+
+bool rtspReceiver::anyArrived(const std::vector<rtsp::WrittenTrack>& tracks) {
+  for (const rtsp::WrittenTrack& t : tracks)
+    if (t.packetsReceived > 0) return true;
+  return false;
 }
 
 }  // namespace gw

@@ -1,8 +1,9 @@
 #pragma once
 // Receives a camera's RTSP presentation with LIVE555 and writes every media subsession to a
 // file of its own ("<fileName><medium>-<codec>-<n>", the SDP's names reduced to [A-Za-z0-9_-]),
-// until it is told to stop; then tears the session down, prints reception statistics and has
-// the transcoder copy the files that received data into camera 1's file (Matroska).
+// until it is told to stop or the stream ends; then tears the session down, prints reception
+// statistics and has the transcoder copy the files that received data into camera 1's file
+// (Matroska), written under a name of its own beside it and renamed when complete.
 //
 // Threads:
 //  - the owner thread (the one that created the object; it must run a Qt event loop) owns
@@ -30,6 +31,10 @@
 #include <vector>
 
 namespace gw {
+
+namespace rtsp {
+class ReceiverSession;
+}
 
 class rtspReceiver : public QObject {
   Q_OBJECT
@@ -72,8 +77,9 @@ class rtspReceiver : public QObject {
 
  signals:
   // Emitted from the event-loop thread after every shutdown (a stop, a signal, the end of
-  // the stream, or a failure in the chain). `joinFollows`: the shutdown came from a stop, and
-  // savefile has been asked for (joinFinished will come).
+  // the stream, or a failure in the chain). `joinFollows`: savefile has been asked for
+  // (joinFinished will come): after a stop, and after the stream ended by itself (the camera
+  // sent BYE on every track, or its play range was over) once something had arrived.
   void shutDown(bool joinFollows);
   // Emitted on the owner thread once savefile has started the transcoder.
   void joinStarted();
@@ -85,8 +91,11 @@ class rtspReceiver : public QObject {
  private:
   enum Request : int { kStop = 1, kSignalShutdown = 2, kQuit = 4 };
   void post(int request);
+  // Event-loop thread: after every shutdown of the session.
+  void sessionShutDown(const OpenError& error, const rtsp::ReceiverSession& session);
   void launchJoin();
-  void finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, bool outputExisted);
+  void finishJoin(ChildProcess* process, const rtsp::JoinPlan& plan, const QString& partial);
+  static bool anyArrived(const std::vector<rtsp::WrittenTrack>& tracks);
   static void onSignal(int signal);
 
   // Owner thread.
@@ -97,8 +106,11 @@ class rtspReceiver : public QObject {
   std::shared_ptr<ChildProcess> joinProcess_;
   OutputSink output_;  // set before startPlaying, then read on the event-loop thread
 
-  // Event-loop thread: whether the shutdown under way was asked for by a stop.
+  // Event-loop thread: whether the shutdown under way was asked for by a stop (which joins),
+  // or by a signal or quit (which do not). A shutdown asked for by neither is the end of the
+  // stream (the camera's BYE, the play range's end): what arrived is joined.
   bool joinFollows_ = false;
+  bool signalled_ = false;
 
   // The files of the last stopped run: written on the event-loop thread, read on the owner's.
   std::mutex tracksMutex_;

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamKind{"h264_aac", {.codec = "h264", .audio = "aac", .gop = 10}, "h264", "aac", 10},
         StreamKind{"h265_pcmu", {.codec = "h265", .audio = "pcmu", .gop = 7}, "hevc", "pcm_mulaw", 7},
         StreamKind{"mjpeg_pcma", {.codec = "mjpeg", .audio = "pcma"}, "mjpeg", "pcm_alaw", 1},
+        StreamKind{"h264_bframes_opus", {.codec = "h264", .audio = "opus", .gop = 10, .extraArgs = {"--bframes", "2"}},
+                   "h264", "opus", 10},
         StreamKind{"mpeg4_silent", {.codec = "mpeg4", .audio = "none", .gop = 12}, "mpeg4", "", 12},
         StreamKind{"h264_1080p30", {.width = 1920, .height = 1080, .fps = 30, .codec = "h264"},
                    "h264", "amr_nb", 30}),

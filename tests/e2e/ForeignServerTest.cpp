@@ -457,8 +457,9 @@ TEST_F(Foreign, DirectClientsProbeAndReceiveEveryServer) {
     const std::string output = tail(readFile(dir + "/receive.out") + readFile(dir + "/receive.err"));
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << k.name << "\n" << output;
     std::string joined;
+    // The joined file, not a track file (those start with the prefix; H.264's is Matroska too).
     for (const auto& f : fs::directory_iterator(dir))
-      if (f.path().extension() == ".mkv") joined = f.path();
+      if (f.path().extension() == ".mkv" && !f.path().filename().string().starts_with("track-")) joined = f.path();
     ASSERT_FALSE(joined.empty()) << k.name << "\n" << output;
     const Probed p = ffprobe(joined);
     EXPECT_EQ(p.video, k.video) << k.name;

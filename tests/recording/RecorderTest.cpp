@@ -399,3 +399,38 @@ TEST_F(RecorderRules, ASlotWithAUserNameWaitsForItsPasswordBeforeItsFirstFile) {
   Common::setUserNameForCamIndex(2, "");
   Common::setCredentialStore(nullptr);
 }
+
+// A file that stops growing while recording is a stalled recording: seen after the stall time
+// (the recorder's own clock, not the wall's), the file finished, the next one begun; the
+// failure stays on until the next file grows. A file that keeps growing is never taken for one.
+TEST_F(RecorderRules, AFileThatStopsGrowingIsFinishedAndRecordingGoesOnInTheNext) {
+  recorder.start();
+  writeTo(file("Door-2.mpg"));
+  recorder.checkNow();
+  for (int i = 0; i < 10; ++i) {  // growing: never a stall, however long
+    scheduler.advance(Recorder::kStallAfterOwnConnection - 1s);
+    writeTo(file("Door-2.mpg"));
+    recorder.checkNow();
+  }
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+  EXPECT_FALSE(launcher.launched[0]->terminateRequested());
+
+  scheduler.advance(Recorder::kStallAfterOwnConnection - 1s);
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None) << "not yet";
+  scheduler.advance(1s);
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::Stream);
+  EXPECT_TRUE(recorder.failureReason().contains("stalled")) << recorder.failureReason().toStdString();
+  EXPECT_TRUE(launcher.launched[0]->terminateRequested()) << "the stalled file is finished";
+  launcher.end(0, 0);
+  ASSERT_EQ(launcher.launched.size(), 2u) << "the next file at once, without a pause";
+  EXPECT_EQ(recorder.currentFile(), file("Door-3.mpg"));
+  EXPECT_TRUE(QFileInfo::exists(file("Door-2.mpg"))) << "the stalled file is kept";
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::Stream) << "until the next file holds something";
+  writeTo(file("Door-3.mpg"));
+  recorder.checkNow();
+  EXPECT_EQ(recorder.failure(), Recorder::Failure::None);
+  recorder.stop();
+}

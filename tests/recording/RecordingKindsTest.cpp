@@ -74,7 +74,7 @@ TEST(RecordingKinds, EachVideoAndAudioKindRecordsInBothFormats) {
   QTest::qWait(3000);
   for (Run& r : runs) r.recorder->stop();
   for (Run& r : runs) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.recorder->task()->state() == QProcess::NotRunning; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.recorder->task()->isRunning() == false; }, 15000));
     const Probed p = ffprobe(r.path);
     EXPECT_EQ(p.codecs, r.expected) << r.what;
     EXPECT_GT(p.seconds, 2.0) << r.what;
@@ -112,7 +112,7 @@ TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(r->currentFile()).size() > 0; }, 20000))
         << r->currentFile().toStdString();
   // What every local user can read of a running recorder holds no trace of the password.
-  const qint64 pid = first.task()->processId();
+  const qint64 pid = std::dynamic_pointer_cast<QProcess>(first.task())->processId();
   ASSERT_GT(pid, 0);
   for (const char* what : {"cmdline", "environ"}) {
     QFile f(QString("/proc/%1/%2").arg(pid).arg(what));
@@ -124,7 +124,7 @@ TEST(RecordingKinds, TheRecorderOpensTheSlotsStreamAddressWithItsCredentials) {
   }
   for (Recorder* r : {&first, &second}) {
     r->stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->isRunning() == false; }, 15000));
   }
 }
 
@@ -164,7 +164,7 @@ TEST(RecordingKinds, ALongKeyFrameIntervalIsWaitedForInBothFormats) {
   }
   for (auto& r : recorders) r->stop();
   for (auto& r : recorders)
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->state() == QProcess::NotRunning; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->task()->isRunning() == false; }, 15000));
   watcher.terminate();
   watcher.waitForFinished(5000);
 }
@@ -202,7 +202,7 @@ TEST(RecordingKinds, SoundMatroskaCannotHoldIsWrittenAsPcmBesideTheCopiedPicture
   QTest::qWait(2000);
   const QString path = recorder.currentFile();
   recorder.stop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.task()->state() == QProcess::NotRunning; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.task()->isRunning() == false; }, 15000));
   EXPECT_EQ(failures, 0) << recorder.failureReason().toStdString();
   const Probed p = ffprobe(path);
   EXPECT_EQ(p.codecs, (QStringList{"video:h264", "audio:pcm_s16le"})) << path.toStdString();

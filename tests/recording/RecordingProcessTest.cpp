@@ -38,12 +38,7 @@ class Recording : public ::testing::Test {
     wall.doShowCameraViewControllerWindow();
   }
   void TearDown() override {
-    wall.stopRecordAll();
-    (void)QTest::qWaitFor([&] {
-      for (int n = 1; n <= 9; ++n)
-        if (wall.descriptor(n) && processRunning(wall.descriptor(n)->task())) return false;
-      return true;
-    }, 15000);
+    stopRecordingsAndWait(wall);
   }
   CamsimProcess sim{cameraOptions(2)};
   FakeScheduler scheduler;
@@ -87,7 +82,7 @@ TEST_F(Recording, AtTheSizeLimitRecordingContinuesInTheNextFile) {
   Common::setMaxSize(1);
   ASSERT_TRUE(wall.ConnectCamByIndex(1));
   wall.startRecordForCamIndex(1);
-  const std::shared_ptr<QProcess> full = wall.descriptor(1)->task();
+  const std::shared_ptr<RecordingTask> full = wall.descriptor(1)->task();
   const QString first = QDir(dir).filePath("Gate-2.mpg");
   const QString second = QDir(dir).filePath("Gate-3.mpg");
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(second); }, 60000));
@@ -158,6 +153,8 @@ TEST_F(Recording, ARecorderThatFailsAtOnceIsRetriedWithAGrowingPauseAndLeavesNoE
   Common::setURLFoeCamIndex(4, "127.0.0.1");
   Common::setPortForCamIndex(4, "1");
   ASSERT_TRUE(wall.ConnectCamByIndex(4));
+  // The transcoder's own connection, which gives up at once (a fed recorder waits for packets).
+  wall.descriptor(4)->recorder()->setFeedSource({});
   TaskEnds ends;
   wall.startRecordForCamIndex(4);
   ends.watch(wall.descriptor(4)->recorder()->task());
@@ -207,7 +204,8 @@ TEST(RecordingAtTheEnd, TheProgramsEndLetsEveryRecorderFinishItsFile) {
   wall->startRecordForCamIndex(6);
   const QString path = QDir(dir).filePath("Shed-2.mpg");
   ASSERT_TRUE(QTest::qWaitFor([&] { return fileSize(path) > 0; }, 20000));
-  std::shared_ptr<QProcess> recorder = wall->descriptor(6)->task();
+  auto recorder = std::dynamic_pointer_cast<QProcess>(wall->descriptor(6)->task());
+  ASSERT_TRUE(recorder) << "the MPEG format's recorder is the transcoder";
   wall.reset();  // as at the program's end
   EXPECT_EQ(recorder->state(), QProcess::NotRunning);
   EXPECT_EQ(recorder->exitCode(), 255) << "ended by its SIGTERM, not killed";

@@ -35,15 +35,25 @@ inline void storeSimulatedCamera(const gw::test::CamsimProcess& sim, int camera,
 
 // Collects the ends that the processes it watches report, as their owners hear them.
 struct TaskEnds {
-  void watch(const std::shared_ptr<ChildProcess>& process) {
-    ASSERT_TRUE(process);
-    QObject::connect(process.get(), &ChildProcess::ended, &receiver, [this](int status) { statuses.push_back(status); });
+  void watch(const std::shared_ptr<RecordingTask>& task) {
+    ASSERT_TRUE(task);
+    task->whenEnded(&receiver, [this](int status, const QStringList&) { statuses.push_back(status); });
   }
   QObject receiver;  // the connections end with it
   std::vector<int> statuses;
 };
 
-inline bool processRunning(const std::shared_ptr<QProcess>& p) { return p && p->state() != QProcess::NotRunning; }
+inline bool processRunning(const std::shared_ptr<RecordingTask>& p) { return p && p->isRunning(); }
+
+// Stops every slot's recording and waits (bounded) until each has finished its file.
+inline void stopRecordingsAndWait(CamsViewController& wall) {
+  wall.stopRecordAll();
+  (void)QTest::qWaitFor([&] {
+    for (int n = 1; n <= 9; ++n)
+      if (wall.descriptor(n) && processRunning(wall.descriptor(n)->task())) return false;
+    return true;
+  }, 15000);
+}
 
 // A recording folder of the running test's own.
 inline QString recordingDir() {

@@ -1,7 +1,8 @@
 // `gridwatch-rtsp receive` as a user runs it, against the camera simulator: Ctrl-C ends the
 // reception, the command waits for the join it started and exits with its result, and no
 // process or memory is left behind (the sanitizers would report it in the command's output), and
-// an existing output is never written over; a stream that never plays says why.
+// an existing output is never written over; a stream the camera ends is joined as it came; a
+// stream that never plays says why.
 #include "CamsimProcess.h"
 
 #include <QDir>
@@ -79,6 +80,40 @@ TEST(RtspReceiveCommand, CtrlCJoinsAndWaitsForTheJoin) {
     if (outputThere) EXPECT_EQ(content, "an earlier recording");
     else EXPECT_TRUE(content.startsWith("\x1a\x45\xdf\xa3"));  // Matroska (EBML)
   }
+}
+
+// A camera that ends the stream (RTCP BYE on every track, as VLC's server does at the end of
+// each loop of its file): the command joins what arrived, without being stopped, and says
+// which tracks went into the file.
+TEST(RtspReceiveCommand, AStreamTheCameraEndsIsJoinedAsItArrived) {
+  gw::test::CamsimProcess cams({.password = "s3cret",
+                                .rtspAuth = true,
+                                .codec = "h264",
+                                .audio = "opus",
+                                .extraArgs = {"--bframes", "2", "--end-after", "4"}});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  QTemporaryDir dir;
+  QProcess receive;
+  startReceive(receive, dir.path(), QString::fromStdString(cams.rtspUrl(1)), QStringLiteral("s3cret"));
+  ASSERT_TRUE(receive.waitForFinished(60000));
+  const QByteArray err = receive.readAllStandardError();
+  EXPECT_EQ(receive.exitCode(), 0) << err.constData();
+  for (const char* said : {"Received RTCP \"BYE\" on \"video/H264\" subsession",
+                           "Received RTCP \"BYE\" on \"audio/OPUS\" subsession",
+                           "gridwatch-rtsp: joined cam1.movvideo-H264-1.mkv, cam1.movaudio-OPUS-2.mkv into cam1.mkv\n"})
+    EXPECT_TRUE(err.contains(said)) << said << "\n" << err.constData();
+  EXPECT_FALSE(err.contains("Sanitizer")) << err.constData();
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                          QStringLiteral("format=duration:stream=codec_name"), QStringLiteral("-of"),
+                                          QStringLiteral("csv=p=0"), dir.filePath(QStringLiteral("cam1.mkv"))});
+  ASSERT_TRUE(probe.waitForFinished(30000));
+  const QStringList facts = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(facts.size(), 3) << facts.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(facts.mid(0, 2), (QStringList{QStringLiteral("h264"), QStringLiteral("opus")}));
+  // The stream ran four seconds from its set-up; the join holds most of them.
+  EXPECT_GT(facts.value(2).toDouble(), 2.0) << facts.value(2).toStdString();
+  EXPECT_LT(facts.value(2).toDouble(), 5.0) << facts.value(2).toStdString();
 }
 
 // A port nobody listens on: bound for a moment to learn a free one, then closed.

@@ -14,6 +14,7 @@ namespace {
 std::string videoEncoder(const MediaSettings& s) {
   const std::string gop = std::to_string(s.gop > 0 ? s.gop : s.fps);
   const std::string kbps = std::to_string(s.bitrateKbps);
+  const std::string bframes = std::to_string(s.bframes);
   // As cameras do: no B-frames and no look-ahead, so every frame leaves the encoder as soon
   // as it is coded, and a fixed key-frame interval (no extra key frames at scene cuts). The
   // parameter sets go out in-band before every key frame, so a client may join at any one.
@@ -24,13 +25,18 @@ std::string videoEncoder(const MediaSettings& s) {
       return "avenc_mpeg4 name=venc bitrate=" + kbps + "000 gop-size=" + gop +
              " max-bframes=0 threads=1 ! rtpmp4vpay name=pay0 pt=96 config-interval=1 max-ptime=0";
     case VideoCodec::H264:
-      return "x264enc name=venc tune=zerolatency speed-preset=ultrafast threads=1 bframes=0 "
-             "option-string=scenecut=0 bitrate=" + kbps + " key-int-max=" + gop +
-             " ! rtph264pay name=pay0 pt=96 config-interval=-1";
+      // With B-frames (--bframes) the zero-latency tuning goes: it would switch them off.
+      return "x264enc name=venc " + std::string(s.bframes > 0 ? "" : "tune=zerolatency ") +
+             "speed-preset=ultrafast threads=1 bframes=" + bframes +
+             // The ultrafast preset turns B-frames off; its options come after the properties.
+             " option-string=scenecut=0:bframes=" + bframes + ":b-adapt=0 bitrate=" + kbps + " key-int-max=" + gop +
+             // The payloader would settle for the baseline profile, which has no B-frames.
+             (s.bframes > 0 ? " ! video/x-h264,profile=main" : "") + " ! rtph264pay name=pay0 pt=96 config-interval=-1";
     case VideoCodec::H265:
       // One thread, no pool: x265 would otherwise start a worker per core for each camera.
-      return "x265enc name=venc tune=zerolatency speed-preset=ultrafast log-level=error "
-             "option-string=bframes=0:scenecut=0:pools=none:frame-threads=1 bitrate=" + kbps +
+      return "x265enc name=venc " + std::string(s.bframes > 0 ? "" : "tune=zerolatency ") +
+             "speed-preset=ultrafast log-level=error "
+             "option-string=bframes=" + bframes + ":scenecut=0:pools=none:frame-threads=1 bitrate=" + kbps +
              " key-int-max=" + gop + " ! rtph265pay name=pay0 pt=96 config-interval=-1";
     case VideoCodec::Mjpeg:
       // Every picture is a key frame; the quality sets the size, not a bit rate.
@@ -57,6 +63,10 @@ std::string audioBranch(AudioCodec codec, const std::string& pay) {
       return tone + narrow + "mulawenc ! rtppcmupay name=" + pay + " pt=0";
     case AudioCodec::Pcma:
       return tone + narrow + "alawenc ! rtppcmapay name=" + pay + " pt=8";
+    case AudioCodec::Opus:
+      // 960 samples are one 20 ms Opus frame at 48 kHz.
+      return tone + "samplesperbuffer=960 ! audio/x-raw,rate=48000,channels=1 ! "
+                    "opusenc bitrate=32000 ! rtpopuspay name=" + pay + " pt=97";
     case AudioCodec::None:
       return {};
   }
@@ -229,6 +239,13 @@ void addPadProbe(GstBin* bin, const char* element, const char* pad, GstPadProbeT
     destroy(data);
 }
 
+// The end of the stream, at its sources: each encoder finishes, each payloader ends its track
+// and the RTP session says BYE to every client.
+gboolean endStream(gpointer data) {
+  gst_element_send_event(static_cast<GstElement*>(data), gst_event_new_eos());
+  return G_SOURCE_REMOVE;
+}
+
 void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
   const auto* settings = static_cast<const MediaSettings*>(data);
   GObjectPtr<GstElement> element(gst_rtsp_media_get_element(media));
@@ -256,6 +273,9 @@ void configureMedia(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
                 deleteSharedEncoderInput);
   }
   addPadProbe(bin, "pay1", "src", GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuseSeeking);
+  if (settings->endAfterSeconds > 0)
+    g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, guint(settings->endAfterSeconds), endStream,
+                               g_object_ref(element.get()), g_object_unref);
 }
 
 void deleteSettings(gpointer data, GClosure*) { delete static_cast<MediaSettings*>(data); }

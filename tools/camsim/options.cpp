@@ -55,7 +55,7 @@ constexpr std::pair<const char*, VideoCodec> kCodecs[] = {
     {"mjpeg", VideoCodec::Mjpeg}, {"none", VideoCodec::None}};
 constexpr std::pair<const char*, AudioCodec> kAudio[] = {
     {"amr", AudioCodec::Amr}, {"aac", AudioCodec::Aac}, {"pcmu", AudioCodec::Pcmu},
-    {"pcma", AudioCodec::Pcma}, {"none", AudioCodec::None}};
+    {"pcma", AudioCodec::Pcma}, {"opus", AudioCodec::Opus}, {"none", AudioCodec::None}};
 constexpr std::pair<const char*, RtspAuth> kAuth[] = {
     {"off", RtspAuth::Off}, {"basic", RtspAuth::Basic}, {"digest", RtspAuth::Digest}};
 constexpr std::pair<const char*, Transport> kTransports[] = {
@@ -198,10 +198,15 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Picture size and rate at once: WxH, WxH@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30", "S"},
       {"bitrate", 0, 0, G_OPTION_ARG_INT, &options.bitrateKbps,
        "Video bit rate in kbit/s (default 1000)", "KBPS"},
-      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "Video: mpeg4 (default), h264, h265 or mjpeg", "CODEC"},
-      {"audio", 0, 0, G_OPTION_ARG_STRING, &audio, "Audio: amr (default), aac, pcmu, pcma or none", "CODEC"},
+      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "Video: mpeg4 (default), h264, h265, mjpeg or none (sound only)", "CODEC"},
+      {"audio", 0, 0, G_OPTION_ARG_STRING, &audio, "Audio: amr (default), aac, pcmu, pcma, opus or none", "CODEC"},
       {"gop", 0, 0, G_OPTION_ARG_INT, &options.gop,
        "Frames from one key frame to the next (default: one second's worth)", "N"},
+      {"bframes", 0, 0, G_OPTION_ARG_INT, &options.bframes,
+       "B-frames between reference frames, h264 and h265 only (default 0)", "N"},
+      {"end-after", 0, 0, G_OPTION_ARG_INT, &options.endAfterSeconds,
+       "End each stream (RTCP BYE) this many seconds after it was set up for its first client (default: never)",
+       "S"},
       {"pattern", 0, 0, G_OPTION_ARG_STRING, &pattern,
        "Background: a videotestsrc pattern such as smpte (default solid-color, a colour per camera)", "NAME"},
       {"stamp-at", 0, 0, G_OPTION_ARG_STRING, &stampAt,
@@ -322,6 +327,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
          inRange(options.height, 48, 4096, "--height", error) &&
          inRange(options.fps, 1, 60, "--fps", error) &&
          inRange(options.gop, 0, 1000, "--gop", error) &&
+         inRange(options.bframes, 0, 4, "--bframes", error) &&
+         (options.bframes == 0 || options.codec == VideoCodec::H264 || options.codec == VideoCodec::H265 ||
+          (error = "--bframes needs --codec h264 or h265", false)) &&
+         inRange(options.endAfterSeconds, 0, 86400, "--end-after", error) &&
          // RTP's JPEG header counts the picture in blocks of 8 in one byte each.
          (options.codec != VideoCodec::Mjpeg || (inRange(options.width, 64, 2040, "--width with mjpeg", error) &&
                                                  inRange(options.height, 48, 2040, "--height with mjpeg", error))) &&

@@ -27,6 +27,8 @@ struct Options {
   AudioCodec audio = AudioCodec::Amr;
   Transport transport = Transport::Both;
   int gop = 0;                         // 0: a key frame every second
+  int bframes = 0;                     // --bframes (H.264, H.265)
+  int endAfterSeconds = 0;             // --end-after; 0: the stream never ends
   std::string path = "live_mpeg4.sdp";  // after "rtsp://host:port/", a query allowed
   std::string pattern = "solid-color";
   bool stampAtTop = false;  // --stamp-at top

@@ -25,6 +25,8 @@ std::unique_ptr<Simulator> Simulator::start(const Options& options, int* exitSta
     config.media.audio = options.audio;
     config.media.transport = options.transport;
     config.media.gop = options.gop;
+    config.media.bframes = options.bframes;
+    config.media.endAfterSeconds = options.endAfterSeconds;
     config.media.pattern = options.pattern;
     config.media.stampAtTop = options.stampAtTop;
     config.media.scene.still = options.stillScene;

@@ -64,7 +64,7 @@ RecordedFolder make() {
   QTest::qWait(5000);
   door.stop();
   for (Recorder* r : {&door, &yard, &gate})
-    (void)QTest::qWaitFor([&] { return !r->task() || r->task()->state() == QProcess::NotRunning; }, 15000);
+    (void)QTest::qWaitFor([&] { return !r->task() || r->task()->isRunning() == false; }, 15000);
   QTest::qWait(500);  // the outgoing recorder of a roll-over ends a moment later
   Common::setMaxSize(50);
   out.door = filesOf(out.folder, "Door");

@@ -43,7 +43,7 @@ struct CamsimOptions {
   int height = 480;
   int fps = 25;
   std::string codec = "mpeg4";          // video: mpeg4, h264, h265, mjpeg, none (sound only)
-  std::string audio = "amr";            // audio: amr, aac, pcmu, pcma, none
+  std::string audio = "amr";            // audio: amr, aac, pcmu, pcma, opus, none
   std::string transport = "both";       // RTP transports: both, tcp, udp (the other gets 461)
   int gop = 0;                          // frames between key frames; 0: one second's worth
   std::string path = "live_mpeg4.sdp";  // stream path after "host:port/", a query allowed

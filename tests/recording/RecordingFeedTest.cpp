@@ -1,0 +1,156 @@
+// Recordings of what the wall receives, against the simulator and real ffmpeg: one connection
+// per camera for the tile and the recording; a recording of a camera no tile shows; a link that
+// freezes with its sockets open, seen on the tile and mended in the next file; an alarm
+// recording that begins with the seconds before the alarm.
+#include "WallFixture.h"
+#include "Ffprobe.h"
+#include "LossyLink.h"
+#include "lookback/RecordedFolder.h"
+#include "media/Movie.h"
+#include "media/PacketFeed.h"
+#include "wall/QTPlayerViewSubclass.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <atomic>
+
+using namespace gw;
+using namespace gw::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+class RecordingFeed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 9; ++n) {
+      Common::setNameForCamIndex(n, "");
+      Common::storeText(QString("MovNumCam%1").arg(n), "");
+      Common::setStreamURLForCamIndex(n, {});
+    }
+    Common::storeText("fileMaxSize", "");
+    dir = recordingDir();
+    wall.doShowCameraViewControllerWindow();
+  }
+  void TearDown() override {
+    stopRecordingsAndWait(wall);
+  }
+  CamsViewController wall;
+  QString dir;
+};
+
+}  // namespace
+
+// In both formats: the simulator sees one RTSP client while the tile plays and the slot
+// records; the file grows; with the tile disconnected the recording goes on through a
+// connection of its own (still one).
+TEST_F(RecordingFeed, ARecordingAndItsTileShareOneConnection) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  for (int format : {1, 0}) {
+    SCOPED_TRACE(format == 1 ? "copy" : "MPEG");
+    Common::setRecordFormat(format);
+    storeSimulatedCamera(sim, 1, 1, QString("Porch%1").arg(format));
+    ASSERT_TRUE(wall.ConnectCamByIndex(1));
+    ASSERT_TRUE(sim.waitForClients(1, [](const CamsimClients& c) { return c.rtsp == 1; }));
+    wall.startRecordForCamIndex(1);
+    const QString path = wall.descriptor(1)->recorder()->currentFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(path) > 300000; }, 20000)) << path.toStdString();
+    EXPECT_EQ(wall.recording().recordingMovie(1), wall.descriptor(1)->movie());
+    EXPECT_EQ(sim.clients(1)->rtsp, 1) << "the tile and the recording share the camera's connection";
+
+    wall.disConnectCamByIndex(1);
+    const qint64 before = sizeOf(path);
+    const QString now = wall.descriptor(1)->recorder()->currentFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(now) > (now == path ? before : 0) + 20000; }, 20000));
+    EXPECT_EQ(wall.descriptor(1)->recorder()->failure(), Recorder::Failure::None)
+        << wall.descriptor(1)->recorder()->failureReason().toStdString();
+    EXPECT_TRUE(sim.waitForClients(1, [](const CamsimClients& c) { return c.rtsp == 1; }))
+        << "received for the recording alone, without a view";
+    wall.stopRecordCamByIndex(1);
+    EXPECT_TRUE(sim.waitForClients(1, [](const CamsimClients& c) { return c.rtsp == 0; }))
+        << "the recording's own connection goes with it";
+    const Probed first = ffprobe(path);
+    EXPECT_GT(first.seconds, 1.0);
+    EXPECT_TRUE(first.codecs.contains(format == 1 ? "video:mpeg4" : "video:mpeg1video")) << first.codecs.join(' ').toStdString();
+  }
+}
+
+// The camera's RTP stops (a relay whose publisher went, a link that died silently) while every
+// socket stays open: the tile shows the failed recording within 10 s, the stalled file is
+// finished, and when packets flow again the recording goes on in the next file; both play.
+TEST_F(RecordingFeed, AFrozenLinkIsSeenOnTheTileAndTheRecordingResumesInTheNextFile) {
+  CamsimOptions o = cameraOptions(1);
+  o.transport = "udp";  // RTP through the link's datagrams, which it can hold back
+  CamsimProcess sim{o};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  std::atomic<bool> frozen{false};
+  LossyLink link({.cameraPort = std::uint16_t(sim.port(1)), .delayMs = 0, .jitterMs = 0,
+                  .rule = [&](const LossyLink::Datagram&) { return frozen.load(); }});
+  ASSERT_TRUE(link.ok());
+  Common::setRecordFormat(1);
+  storeSimulatedCamera(sim, 1, 2, "Lane");
+  Common::setStreamURLForCamIndex(2, QString("rtsp://127.0.0.1:%1/live_mpeg4.sdp").arg(link.port()));
+  ASSERT_TRUE(wall.ConnectCamByIndex(2));
+  wall.startRecordForCamIndex(2);
+  Recorder& recorder = *wall.descriptor(2)->recorder();
+  const QString first = recorder.currentFile();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(first) > 300000; }, 20000));
+
+  frozen = true;
+  QElapsedTimer since;
+  since.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wall.descriptor(2)->camera()->recordingFailure().isEmpty(); }, 10000))
+      << "the tile still says it records";
+  EXPECT_LT(since.elapsed(), 10000);
+  EXPECT_TRUE(wall.descriptor(2)->camera()->recordingFailure().contains("stalled"))
+      << wall.descriptor(2)->camera()->recordingFailure().toStdString();
+  EXPECT_TRUE(wall.descriptor(2)->isCameraRecordingFailed());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.currentFile() != first; }, 5000));
+  const QString second = recorder.currentFile();
+
+  frozen = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(second) > 300000; }, 30000)) << "nothing after the link came back";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wall.descriptor(2)->camera()->recordingFailure().isEmpty(); }, 5000));
+  EXPECT_TRUE(recorder.isRecording());
+  wall.stopRecordCamByIndex(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(recorder.task()); }, 15000));
+  for (const QString& path : {first, second}) {
+    const Probed p = ffprobe(path);
+    EXPECT_GT(p.seconds, 1.0) << path.toStdString() << " plays with its length";
+    EXPECT_TRUE(p.codecs.contains("video:mpeg4")) << p.codecs.join(' ').toStdString();
+  }
+}
+
+// An armed camera keeps the seconds before its alarm: the alarm recording's first picture was
+// sent by the simulator seconds before the alarm came; a camera whose alarm is off keeps none.
+TEST_F(RecordingFeed, AnAlarmRecordingBeginsWithTheSecondsBeforeTheAlarm) {
+  CamsimProcess sim{cameraOptions(1)};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  Common::setRecordFormat(1);
+  Common::setPreAlarmSeconds(5);
+  storeSimulatedCamera(sim, 1, 3, "Yard");
+  ASSERT_TRUE(wall.ConnectCamByIndex(3));
+  const std::shared_ptr<PacketFeed> feed = wall.descriptor(3)->movie()->packetFeed();
+  QTest::qWait(2000);
+  EXPECT_EQ(feed->preRollBytes(), 0u) << "nothing kept while the alarm is off";
+  ASSERT_TRUE(wall.recording().enableAlarm(3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feed->preRollSpan() >= 5s; }, 15000));
+  EXPECT_LT(feed->preRollSpan(), 7s) << "from the key picture before the span (one a second)";
+  const qint64 alarmAt = QDateTime::currentMSecsSinceEpoch();
+  wall.recording().startAlarmRecording(3);
+  const QString path = wall.descriptor(3)->recorder()->currentFile();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(path) > 300000; }, 20000));
+  wall.stopRecordCamByIndex(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(wall.descriptor(3)->task()); }, 15000));
+  const std::vector<StampedPicture> pictures = picturesOf(path);
+  ASSERT_FALSE(pictures.empty()) << path.toStdString();
+  EXPECT_LT(pictures.front().stampMs, alarmAt - 4000) << "the recording begins before the alarm";
+  EXPECT_GT(pictures.front().stampMs, alarmAt - 8000);
+  wall.recording().disableAlarm(3);
+  EXPECT_EQ(feed->preRollBytes(), 0u);
+}
