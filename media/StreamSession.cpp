@@ -72,7 +72,7 @@ StreamSession::End StreamSession::run() {
   } disconnect{feed};
   const AVCodecParameters* parameters = source_->videoParameters();
   host_.counters.soundOnly = !parameters && source_->audioParameters() && !paced_;
-  if (!parameters) return host_.counters.soundOnly ? playSound() : End::NoVideo;
+  if (!parameters) return host_.counters.soundOnly ? playSound(feed) : End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
   if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
     return End::NoVideo;
@@ -116,7 +116,7 @@ StreamSession::End StreamSession::run() {
 // A camera that sends sound and no picture (an intercom, a microphone): the sound plays, and the
 // movie plays from its first sound packet on. Sound that stops for the read stall time is a lost
 // stream, as pictures that stop are for a camera with pictures.
-StreamSession::End StreamSession::playSound() {
+StreamSession::End StreamSession::playSound(PacketFeed* feed) {
   const Clock& clock = *host_.options.clock;
   opened_ = clock.now();
   for (;;) {
@@ -124,6 +124,7 @@ StreamSession::End StreamSession::playSound() {
     const int read = source_->read(*packet_);
     if (host_.quit()) return End::Quit;
     if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
+    if (feed) feed->publish(*packet_, *source_);  // a recording of the sound takes it too
     if (packet_->stream_index == StreamSource::kAudio && audioTrack()) {
       const bool decoded = audio_->handle(*packet_, host_.gain());
       ++(decoded ? host_.counters.audioPacketsDecoded : host_.counters.audioPacketsSkipped);

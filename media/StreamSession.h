@@ -19,6 +19,8 @@
 
 namespace gw {
 
+class PacketFeed;
+
 // What a session needs from its worker. All of it is called on the worker thread.
 struct SessionHost {
   const MovieOptions& options;
@@ -73,7 +75,7 @@ class StreamSession {
   enum class Goal { None, AtOrAfter, Before };
 
   static int interrupted(void* self);
-  End playSound();
+  End playSound(PacketFeed* feed);
   bool openVideoDecoder(int lowres);
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);

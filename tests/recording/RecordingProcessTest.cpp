@@ -212,11 +212,13 @@ TEST(RecordingAtTheEnd, TheProgramsEndLetsEveryRecorderFinishItsFile) {
   EXPECT_EQ(streamTypes(path), (QStringList{"video", "audio"}));
 }
 
-// A camera that goes away while it is recorded and comes back: the recorders started while it
-// is away give their numbers back, so the recording goes on in the very next file.
+// A camera that goes away while it is recorded and comes back on its port: the recording of
+// the outage is finished, and the recording goes on in the very next numbers, however often the
+// recorder began anew while the camera was away (files that recorded nothing give their numbers
+// back). Real time: the stall watch and the restart pauses run as in the program.
 class RecordingOutage : public ::testing::TestWithParam<int> {};
 
-TEST_P(RecordingOutage, TheFileAfterAnOutageTakesTheNextNumber) {
+TEST_P(RecordingOutage, TheFilesAfterAnOutageTakeTheNextNumbers) {
   const QString extension = GetParam() == 0 ? ".mpg" : ".mkv";
   Common::setRecordFormat(GetParam());
   auto sim = std::make_unique<CamsimProcess>(cameraOptions(1));
@@ -225,9 +227,7 @@ TEST_P(RecordingOutage, TheFileAfterAnOutageTakesTheNextNumber) {
   const QString dir = recordingDir();
   for (int n = 1; n <= 9; ++n) Common::storeText(QString("MovNumCam%1").arg(n), "");
   storeSimulatedCamera(*sim, 1, 1, "Door");
-  FakeScheduler scheduler;
   CamsViewController wall;
-  wall.setScheduler(&scheduler);
   wall.doShowCameraViewControllerWindow();
   ASSERT_TRUE(wall.ConnectCamByIndex(1));
   wall.startRecordForCamIndex(1);
@@ -235,23 +235,34 @@ TEST_P(RecordingOutage, TheFileAfterAnOutageTakesTheNextNumber) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return fileSize(first) > 0; }, 20000));
 
   sim.reset();  // the camera goes down
-  // The recorders tried while it is away fail; each pause is fired at once.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.calls.empty(); }, 40000)) << attempt;
-    QTest::qWait(100);
-    scheduler.fireNext();
-  }
+  // Longer than a new recorder waits for its first packets (kFirstWriteDeadline): while the
+  // camera is away the recorder ends and begins again.
+  QTest::qWait(40000);
   CamsimOptions again = cameraOptions(1);
   again.basePort = port;
   sim = std::make_unique<CamsimProcess>(again);
   ASSERT_TRUE(sim->ready()) << sim->error();
-  const QString next = QDir(dir).filePath("Door-3" + extension);
+  // Recording again: the newest file grows.
+  const auto newest = [&] {
+    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : QDir(dir).filePath(files.last());
+  };
+  qint64 seen = -1;
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    if (!scheduler.calls.empty()) scheduler.fireNext();
-    return fileSize(next) > 0;
+    const QString file = newest();
+    if (file == first) return false;
+    const qint64 size = fileSize(file);
+    const bool grew = seen >= 0 && size > seen;
+    seen = size;
+    return grew;
   }, 60000)) << QDir(dir).entryList(QDir::Files).join(' ').toStdString();
-  EXPECT_EQ(QDir(dir).entryList(QDir::Files), (QStringList{"Door-2" + extension, "Door-3" + extension}));
-  EXPECT_EQ(Common::getMovNumForCamIndex(1), 3);
+  const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+  for (int i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i], QString("Door-%1%2").arg(i + 2).arg(extension)) << files.join(' ').toStdString();
+    // No file of a recorder that got nothing (Matroska's header alone is some hundred bytes).
+    EXPECT_GT(fileSize(QDir(dir).filePath(files[i])), 4096) << files[i].toStdString();
+  }
+  EXPECT_EQ(Common::getMovNumForCamIndex(1), files.size() + 1);
   wall.stopRecordAll();
   (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
   Common::setRecordFormat(0);
