@@ -242,20 +242,13 @@ TEST_P(RecordingOutage, TheFilesAfterAnOutageTakeTheNextNumbers) {
   again.basePort = port;
   sim = std::make_unique<CamsimProcess>(again);
   ASSERT_TRUE(sim->ready()) << sim->error();
-  // Recording again: the newest file grows.
+  // Recording again: a file after the first holds pictures (more than a container's header).
   const auto newest = [&] {
     const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
     return files.isEmpty() ? QString() : QDir(dir).filePath(files.last());
   };
-  qint64 seen = -1;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const QString file = newest();
-    if (file == first) return false;
-    const qint64 size = fileSize(file);
-    const bool grew = seen >= 0 && size > seen;
-    seen = size;
-    return grew;
-  }, 60000)) << QDir(dir).entryList(QDir::Files).join(' ').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return newest() != first && fileSize(newest()) > 4096; }, 60000))
+      << QDir(dir).entryList(QDir::Files).join(' ').toStdString();
   const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
   for (int i = 0; i < files.size(); ++i) {
     EXPECT_EQ(files[i], QString("Door-%1%2").arg(i + 2).arg(extension)) << files.join(' ').toStdString();
