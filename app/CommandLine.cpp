@@ -76,7 +76,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 std::string helpText(const std::string& program) {
   const std::string name = escapeForTerminal(program);
   return text(QT_TRANSLATE_NOOP("gw::CommandLine", "Usage:")) + " " + name + " [OPTION]...\n" +
-         text(QT_TRANSLATE_NOOP("gw::CommandLine", "Watch and record up to nine network cameras from one window.")) + "\n\n" +
+         text(QT_TRANSLATE_NOOP("gw::CommandLine", "Watch and record up to sixteen network cameras from one window.")) + "\n\n" +
          "  -h, --help     " + text(QT_TRANSLATE_NOOP("gw::CommandLine", "show this help and exit")) + "\n" +
          "  -v, --version  " + text(QT_TRANSLATE_NOOP("gw::CommandLine", "show the versions of Gridwatch, LIVE555, FFmpeg and Qt and exit")) + "\n\n" +
          text(QT_TRANSLATE_NOOP("gw::CommandLine", "Qt's own options (-platform, -display, -style, ...) are passed on to Qt.")) + "\n" +

@@ -67,9 +67,9 @@ void GridwatchApplicationController::buildMenus() {
       QKeySequence(Qt::CTRL | Qt::Key_L));
   add(tr("Open Camera &Wall"), tr("Connect all cameras and show the camera wall"),
       &GridwatchApplicationController::OpenViewController, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-  add(tr("Connect All Cameras"), tr("Connect all nine cameras and show the camera wall"),
+  add(tr("Connect All Cameras"), tr("Connect all sixteen wall cameras and show the camera wall"),
       &GridwatchApplicationController::ConnectAll, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
-  add(tr("Disconnect All Cameras"), tr("Disconnect all nine cameras and show the camera wall"),
+  add(tr("Disconnect All Cameras"), tr("Disconnect all sixteen wall cameras and show the camera wall"),
       &GridwatchApplicationController::DisConnectAll, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
   m->addSeparator();
   OneByOne_ = add(tr("One by One"), tr("Show one camera on the wall"),

@@ -1,5 +1,6 @@
 #include "cameralist/CameraList.h"
 
+#include "cameralist/CameraListDrag.h"
 #include "cameralist/MyParentImageText.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/DeleteQuestion.h"
@@ -13,9 +14,11 @@
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
+#include "settings/WallSlots.h"
 #include "ui_CameraList.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/CamsViewController.h"
+#include "wall/QTPlayerViewSubclass.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,6 +35,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace gw {
 
 namespace {
@@ -40,7 +45,8 @@ namespace {
 QString statusLine(const QString& tileSays) {
   return QCoreApplication::translate("gw::CameraList", "Status:") + tileSays;
 }
-constexpr int kLastRestoredSlot = 12;  // the list restores slots 0 to 12 at start
+// The list restores slots 0 to 12 at start, and every wall slot beyond.
+constexpr int kLastRestoredSlot = std::max(12, kWallSlots);
 const char* const kHelp1Text = QT_TRANSLATE_NOOP(
     "gw::CameraList",
     "The username is set on the cameras internal config page. If you  cannot connect to the camera, check "
@@ -126,6 +132,11 @@ void CameraList::loadWindow() {
   wireActions();
   LoadCamInfoFromDisk();
   ui_->nsTableViewObj->setItemDelegate(myParentImageTextObj_);
+  // A row dragged onto a tile of the wall puts its camera there.
+  drag_ = new CameraListDrag(ui_->nsTableViewObj, [this](int row) {
+    return row < nsMutaryOfSerchedAndAddedCamera_.size() ? nsMutaryOfSerchedAndAddedCamera_[row].displayPosition() : 0;
+  });
+  ui_->nsTableViewObj->setToolTip(tr("Drag a camera onto a tile of the wall to show it there"));
   reloadTable();
 }
 
@@ -191,9 +202,9 @@ void CameraList::buildLayoutDialog() {
     int tag;
     const char* text;
     const char* tip;
-  } choices[] = {{1, QT_TR_NOOP("&One camera"), QT_TR_NOOP("Show camera 1 alone")},
-                 {2, QT_TR_NOOP("&Four cameras"), QT_TR_NOOP("Show cameras 1 to 4")},
-                 {3, QT_TR_NOOP("&Nine cameras"), QT_TR_NOOP("Show cameras 1 to 9")}};
+  } choices[] = {{1, QT_TR_NOOP("&One camera"), QT_TR_NOOP("Show one tile")},
+                 {2, QT_TR_NOOP("&Four cameras"), QT_TR_NOOP("Show four tiles")},
+                 {3, QT_TR_NOOP("&Nine cameras"), QT_TR_NOOP("Show nine tiles")}};
   for (const auto& c : choices) {
     auto* radio = new QRadioButton(tr(c.text), camViewLayoutWindow_);
     radio->setObjectName(QStringLiteral("radioBtn%1").arg(c.tag));
@@ -609,7 +620,8 @@ void CameraList::CameraSettings() {
     // The motion mask is painted over what the camera's tile shows now (camera k sits in slot k).
     settingsPanel_->setPictureSource([this](int k) {
       CameraDescriptor* d = camsViewController_ ? camsViewController_->descriptor(k) : nullptr;
-      return d && d->movie() ? d->movie()->currentFrame() : QImage();
+      // Whole: a zoomed tile's newest pictures show only its part.
+      return d && d->camera() ? d->camera()->wholePicture() : QImage();
     });
   }
   settingsPanel_->doShowWindow();

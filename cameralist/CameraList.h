@@ -32,6 +32,7 @@ class CameraList;
 namespace gw {
 
 class AttachedMessageWindow;
+class CameraListDrag;
 class CameraManager;
 class CamsViewController;
 class MyParentImageText;
@@ -102,6 +103,11 @@ class CameraList : public QObject {
   // For the windows' owners and tests (each loads the window on first use).
   const Ui::CameraList& ui();
   QListWidget* nsTableViewObj();
+  // How rows are dragged onto the wall's tiles (made with the window).
+  CameraListDrag* listDrag() {
+    loadWindow();
+    return drag_;
+  }
   QDialog* camViewLayoutWindow();
   QButtonGroup* radioBtn();
   QDialog* recConfigPanel();
@@ -133,6 +139,7 @@ class CameraList : public QObject {
   QPoint helpAnchor(QWidget* button, int extraX) const;
 
   std::unique_ptr<CamsViewController> camsViewController_;
+  CameraListDrag* drag_ = nullptr;  // the list's, made with the window
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<Ui::CameraList> ui_;
   std::unique_ptr<CameraManager> cameraManage_;

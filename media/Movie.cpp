@@ -158,6 +158,7 @@ void Movie::setVolume(float volume) {
 }
 
 void Movie::setTargetSize(QSize size) { worker_->setTargetSize(size); }
+void Movie::setVisiblePart(QRectF part) { worker_->setVisiblePart(part); }
 
 void Movie::watchForMotion(std::optional<PictureMotionSettings> settings) {
   watchingMotion_ = settings.has_value();

@@ -53,6 +53,11 @@ class Movie : public QObject {
   // The size pictures are scaled to (keeping their aspect ratio inside it), in device pixels.
   // An empty size keeps the stream's own size.
   void setTargetSize(QSize size);
+  // The part of the picture to scale into the target size, in fractions of the whole picture
+  // (a zoomed view: only what it shows is converted and scaled, from the stream's full
+  // pictures). FrameSlot::kWholePicture, the default, is all of it. Pictures already on their way keep
+  // the part they were made for: currentFramePart() says which.
+  void setVisiblePart(QRectF part);
 
   // Looks for motion in the picture itself on the worker (media/decode/PictureMotion.h), with
   // these settings; nothing: stops looking (the default). motionFound follows each find, at
@@ -64,6 +69,8 @@ class Movie : public QObject {
   // the first picture and after pause().
   const QImage& currentFrame();
   std::uint64_t currentFrameSequence() const { return slot_.frontSequence(); }
+  // The part of the picture currentFrame() shows (fractions of the whole picture).
+  const QRectF& currentFramePart() const { return slot_.frontPart(); }
 
   MovieStats stats() const;
   // The stream's own picture size as shown (its pixels, corrected for non-square ones), known

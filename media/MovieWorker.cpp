@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Backoff.h"
 #include "platform/DiagnosticLog.h"
 
@@ -88,6 +91,24 @@ void MovieWorker::setSound(bool muted, float volume) {
 void MovieWorker::setTargetSize(QSize size) {
   size_ = std::uint64_t(std::max(0, size.width())) << 32 | std::uint32_t(std::max(0, size.height()));
 }
+
+namespace {
+
+// A zoomed view's part in one atomic word: the worker reads it once per picture, and a part
+// never comes half old, half new.
+std::uint64_t packPart(QRectF part) {
+  const auto field = [](double v) { return std::uint64_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+  return field(part.x()) << 48 | field(part.y()) << 32 | field(part.width()) << 16 | field(part.height());
+}
+
+QRectF unpackPart(std::uint64_t packed) {
+  const auto field = [packed](int shift) { return double((packed >> shift) & 0xffff) / 65535; };
+  return {field(48), field(32), field(16), field(0)};
+}
+
+}  // namespace
+
+void MovieWorker::setVisiblePart(QRectF part) { part_ = packPart(part); }
 
 QSize MovieWorker::pictureSize() const {
   const std::uint64_t packed = counters_.pictureSize;
@@ -181,6 +202,7 @@ void MovieWorker::run() {
         wake_.wait(lock, [this] { return quitRequested() || fileCommandPending_; });
       },
       [this](bool damaged) { callbacks_.fileEnded(damaged, epoch_); },
+      [this] { return unpackPart(part_); },
       [this] { report(MovieState::Playing); },
   };
 

@@ -4,7 +4,7 @@
 // port every few seconds and ends the pause as soon as the port answers.
 //
 // Fields by owner:
-//  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_
+//  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_, part_
 //    (atomics), and stop_ (atomic, set once by the destructor). Changes of stop_ and running_
 //    are announced on wake_ under mutex_, so pauses and waits end at once; so are a file's
 //    commands (fileCommand_, fileCommandPending_: under mutex_).
@@ -52,6 +52,8 @@ class MovieWorker {
   void setRunning(bool running, std::uint64_t epoch);
   void setSound(bool muted, float volume);
   void setTargetSize(QSize size);
+  // The part of the picture to show, fractions of the whole (kept to 1/65535 of it).
+  void setVisiblePart(QRectF part);
   // Main thread, files: changes what is asked of the playback (FileCommand); the worker takes
   // it at once, even from the middle of a wait for a picture's time.
   void changeFileCommand(const std::function<void(FileCommand&)>& change);
@@ -88,6 +90,7 @@ class MovieWorker {
   std::atomic<bool> muted_{false};
   std::atomic<float> volume_{1.0f};
   std::atomic<std::uint64_t> size_{0};  // width << 32 | height
+  std::atomic<std::uint64_t> part_{0xffffffffu};  // x, y, width, height: 16 bits each, 65535 = 1
   std::mutex mutex_;
   std::condition_variable wake_;
   FileCommand fileCommand_;          // under mutex_

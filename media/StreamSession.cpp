@@ -1,5 +1,6 @@
 #include "media/StreamSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "media/PacketFeed.h"
@@ -74,7 +75,7 @@ StreamSession::End StreamSession::run() {
   host_.counters.soundOnly = !parameters && source_->audioParameters() && !paced_;
   if (!parameters) return host_.counters.soundOnly ? playSound(feed) : End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
-  if (!openVideoDecoder(lowresFor(host_.targetSize(), {parameters->width, parameters->height})))
+  if (!openVideoDecoder(lowresFor(wholePictureBox(), {parameters->width, parameters->height})))
     return End::NoVideo;
 
   opened_ = clock.now();
@@ -210,7 +211,7 @@ void StreamSession::decodeVideo(const AVPacket& packet) {
 // and whether the loop filter can go.
 void StreamSession::trackViewSize(const AVFrame& frame) {
   const QSize full(frame.width << lowres_, frame.height << lowres_);
-  const QSize box = host_.targetSize();
+  const QSize box = wholePictureBox();
   wantedLowres_ = lowresFor(box, full);
   smallView_ = !box.isEmpty() && full.width() >= kNoLoopFilterRatio * box.width() &&
                full.height() >= kNoLoopFilterRatio * box.height();
@@ -256,14 +257,60 @@ void StreamSession::watchForMotion(const AVFrame& frame) {
   }
 }
 
-void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {
-  if (frame.width <= 0 || frame.height <= 0) return;
-  const double aspect = frame.sample_aspect_ratio.num > 0 ? av_q2d(frame.sample_aspect_ratio) : 1.0;
-  const QSize display(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
+// The view's size as the whole picture would need it: a view zoomed into a part shows that
+// part at the view's size, so the decoder's reduced size and the loop filter are chosen for
+// the whole picture at the view's size divided by the part.
+QSize StreamSession::wholePictureBox() const {
+  const QSize box = host_.targetSize();
+  const QRectF part = host_.visiblePart ? host_.visiblePart() : FrameSlot::kWholePicture;
+  if (box.isEmpty() || part == FrameSlot::kWholePicture || part.width() <= 0 || part.height() <= 0) return box;
+  return QSize(int(std::ceil(box.width() / part.width())), int(std::ceil(box.height() / part.height())));
+}
+
+// `frame`'s pixels inside `part` (fractions of the picture), without a copy: the planes start
+// further in. The left and top edges fall on the chroma's grid; `shown` gets the part the
+// cropped picture really covers. Null when there is no such part (the whole picture then).
+const AVFrame* StreamSession::cropTo(const AVFrame& frame, QRectF part, QRectF& shown) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+  if (!d || (d->flags & (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL))) return nullptr;
+  const int alignX = 1 << d->log2_chroma_w, alignY = 1 << d->log2_chroma_h;
+  const int w = frame.width, h = frame.height;
+  const int left = std::clamp(int(std::floor(part.left() * w)) / alignX * alignX, 0, std::max(0, w - alignX));
+  const int top = std::clamp(int(std::floor(part.top() * h)) / alignY * alignY, 0, std::max(0, h - alignY));
+  const int right = std::clamp(int(std::ceil(part.right() * w)), left + 1, w);
+  const int bottom = std::clamp(int(std::ceil(part.bottom() * h)), top + 1, h);
+  if (left == 0 && top == 0 && right == w && bottom == h) return nullptr;
+  if (!cropped_) cropped_ = ff::makeFrame();
+  av_frame_unref(cropped_.get());
+  if (av_frame_ref(cropped_.get(), &frame) < 0) return nullptr;
+  cropped_->crop_left = size_t(left);
+  cropped_->crop_top = size_t(top);
+  cropped_->crop_right = size_t(w - right);
+  cropped_->crop_bottom = size_t(h - bottom);
+  if (av_frame_apply_cropping(cropped_.get(), AV_FRAME_CROP_UNALIGNED) < 0) return nullptr;
+  shown = QRectF(double(left) / w, double(top) / h, double(right - left) / w, double(bottom - top) / h);
+  return cropped_.get();
+}
+
+void StreamSession::showPicture(const AVFrame& whole, std::int64_t position) {
+  if (whole.width <= 0 || whole.height <= 0) return;
+  const double aspect = whole.sample_aspect_ratio.num > 0 ? av_q2d(whole.sample_aspect_ratio) : 1.0;
   // The stream's own size, whatever the decoder's scale: what the tile says it shows.
-  const std::uint64_t own = std::uint64_t(std::uint32_t(display.width() << lowres_)) << 32 |
-                            std::uint32_t(frame.height << lowres_);
+  const std::uint64_t own =
+      std::uint64_t(std::uint32_t(std::max(1, int(std::lround(whole.width * aspect))) << lowres_)) << 32 |
+      std::uint32_t(whole.height << lowres_);
   if (host_.counters.pictureSize.load(std::memory_order_relaxed) != own) host_.counters.pictureSize = own;
+  // A zoomed view gets only its part of the picture, converted and scaled at the view's size:
+  // the cost of the whole picture in the tile, however far it is zoomed.
+  QRectF shownPart = FrameSlot::kWholePicture;
+  const QRectF part = host_.visiblePart ? host_.visiblePart() : FrameSlot::kWholePicture;
+  const AVFrame* cropped = part == FrameSlot::kWholePicture ? nullptr : cropTo(whole, part, shownPart);
+  const AVFrame& frame = cropped ? *cropped : whole;
+  // A part's pixels keep the shape of the part asked for (the crop's edges rounded to whole
+  // pixels would make the view's picture a pixel short of the view).
+  const QSize display = cropped ? QSize(std::max(1, int(std::lround(whole.width * aspect * part.width()))),
+                                        std::max(1, int(std::lround(whole.height * part.height()))))
+                                : QSize(std::max(1, int(std::lround(frame.width * aspect))), frame.height);
   const QSize box = host_.targetSize();
   const QSize size = box.isEmpty() ? display : display.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1});
 
@@ -276,6 +323,8 @@ void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {
   const AVFrame* source = &frame;
   if (frame.width >= 2 * size.width() && frame.height >= 2 * size.height()) {
     source = shrinker_.shrink(frame, format, size);
+    // The decoder's bands are the whole picture's: no band work while only a part is shown.
+    if (cropped) shrinker_.notNeeded();
     if (!source) return;
     format = AVPixelFormat(source->format);
   } else {
@@ -303,7 +352,8 @@ void StreamSession::showPicture(const AVFrame& frame, std::int64_t position) {
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
   sws_scale(scaler_.get(), source->data, source->linesize, 0, source->height, planes, strides);
-  host_.slot.publish(position);
+  if (cropped) av_frame_unref(cropped_.get());  // the decoder may have its buffer back
+  host_.slot.publish(position, shownPart);
   const bool first = !videoFlowed_;
   videoFlowed_ = true;
   host_.published(first);

@@ -2,6 +2,7 @@
 // One connection of a movie, from opening the stream to losing it: demuxes, decodes the
 // picture, scales it once into the view's size and publishes it; passes sound packets to the
 // audio track. Runs on the movie's worker thread and lives only as long as the connection.
+#include <QRectF>
 #include <QSize>
 #include <atomic>
 #include <deque>
@@ -48,6 +49,8 @@ struct SessionHost {
   std::function<FileCommand()> takeFileCommand;
   std::function<void()> waitForFileCommand;
   std::function<void(bool damaged)> fileEnded;
+  // The part of the picture to scale into the view's size (fractions of the whole picture).
+  std::function<QRectF()> visiblePart;
   // A stream with sound and no picture: its first sound came (it plays).
   std::function<void()> soundStarted;
 };
@@ -80,7 +83,9 @@ class StreamSession {
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);
   void trackViewSize(const AVFrame& frame);
-  void showPicture(const AVFrame& frame, std::int64_t position = -1);
+  void showPicture(const AVFrame& whole, std::int64_t position = -1);
+  QSize wholePictureBox() const;
+  const AVFrame* cropTo(const AVFrame& frame, QRectF part, QRectF& shown);
   void watchForMotion(const AVFrame& frame);
   void pace(const AVFrame& frame);
   // A file (media/StreamSessionFile.cpp): read, shown at its pace, held, sought, stepped.
@@ -105,6 +110,7 @@ class StreamSession {
   ff::CodecContextPtr video_;
   ff::SwsContextPtr scaler_;    // into the view's RGB image
   ff::FramePtr frame_ = ff::makeFrame();
+  ff::FramePtr cropped_;  // a zoomed view's part of frame_: the same buffers, its own edges
   ff::PacketPtr packet_ = ff::makePacket();
   std::unique_ptr<AudioTrack> audio_;
   PictureMotion motion_;          // new with each connection: nothing from before a gap

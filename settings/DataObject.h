@@ -21,7 +21,7 @@ class DataObject {
   GW_FIELD(QString, camPort, setCamPort)  // HTTP port, decimal text as stored
   GW_FIELD(QString, camUserName, setCamUserName)
   GW_FIELD(QString, camPassword, setCamPassword)  // kept in the credential store, never the file
-  GW_FIELD(int32_t, displayPosition, setDisplayPosition)  // the slot; 1 to 9 are wall positions
+  GW_FIELD(int32_t, displayPosition, setDisplayPosition)  // the slot; 1 to kWallSlots (16) are on the wall
   GW_FIELD(QString, macaddr, setMacaddr)
   GW_FIELD(QString, modelName, setModelName)  // e.g. "KELVO:ONYX"; picks the picture
   GW_FIELD(QString, locationName, setLocationName)

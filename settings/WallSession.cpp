@@ -1,6 +1,7 @@
 #include "settings/WallSession.h"
 
 #include "settings/Common.h"
+#include "settings/WallSlots.h"
 
 #include <QStringList>
 
@@ -28,12 +29,40 @@ constexpr int kMaxCoordinate = 1 << 20;
 
 }  // namespace
 
-std::optional<int> WallSession::layoutTiles() {
-  const std::optional<int> tiles = storedInt(QStringLiteral("WallLayout"), 1, 9);
-  if (tiles && (*tiles == 1 || *tiles == 4 || *tiles == 9)) return tiles;
-  return std::nullopt;
+QString WallSession::layoutName(const QString& wall) { return Common::storedText(QStringLiteral("WallLayout") + wall).trimmed(); }
+void WallSession::setLayoutName(const QString& name, const QString& wall) {
+  Common::storeText(QStringLiteral("WallLayout") + wall, name);
 }
-void WallSession::setLayoutTiles(int tiles) { Common::storeText(QStringLiteral("WallLayout"), QString::number(tiles)); }
+
+std::vector<int> WallSession::arrangement(const QString& wall) {
+  const QStringList parts = Common::storedText(QStringLiteral("WallArrangement") + wall).split(QLatin1Char(','));
+  if (parts.size() != kWallSlots) return {};
+  std::vector<int> order;
+  std::set<int> seen;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int slot = part.trimmed().toInt(&ok);
+    if (!ok || slot < 1 || slot > kWallSlots || !seen.insert(slot).second) return {};
+    order.push_back(slot);
+  }
+  return order;
+}
+void WallSession::setArrangement(const std::vector<int>& order, const QString& wall) {
+  QStringList parts;
+  for (int slot : order) parts << QString::number(slot);
+  Common::storeText(QStringLiteral("WallArrangement") + wall, parts.join(QLatin1Char(',')));
+}
+
+WallSession::Tour WallSession::tour(const QString& wall) {
+  Tour t;
+  t.on = storedFlag(QStringLiteral("WallTour") + wall, false);
+  t.seconds = storedInt(QStringLiteral("WallTourSeconds") + wall, Tour::kShortest, Tour::kLongest).value_or(t.seconds);
+  return t;
+}
+void WallSession::setTour(const Tour& tour, const QString& wall) {
+  storeFlag(QStringLiteral("WallTour") + wall, tour.on);
+  Common::storeText(QStringLiteral("WallTourSeconds") + wall, QString::number(tour.seconds));
+}
 
 std::optional<WallSession::Window> WallSession::window() {
   const QStringList parts = Common::storedText(QStringLiteral("WallGeometry")).split(QLatin1Char(','));
@@ -56,12 +85,12 @@ void WallSession::setWindow(const Window& w) {
   storeFlag(QStringLiteral("WallMaximized"), w.maximized);
 }
 
-std::optional<int> WallSession::selectedSlot() { return storedInt(QStringLiteral("WallSelectedCamera"), 1, 9); }
+std::optional<int> WallSession::selectedSlot() { return storedInt(QStringLiteral("WallSelectedCamera"), 1, kWallSlots); }
 void WallSession::setSelectedSlot(int slot) {
   Common::storeText(QStringLiteral("WallSelectedCamera"), QString::number(slot));
 }
 
-std::optional<int> WallSession::fullScreenSlot() { return storedInt(QStringLiteral("WallFullScreenCamera"), 1, 9); }
+std::optional<int> WallSession::fullScreenSlot() { return storedInt(QStringLiteral("WallFullScreenCamera"), 1, kWallSlots); }
 void WallSession::setFullScreenSlot(std::optional<int> slot) {
   if (slot)
     Common::storeText(QStringLiteral("WallFullScreenCamera"), QString::number(*slot));
@@ -74,7 +103,7 @@ std::set<int> WallSession::armedAlarms() {
   for (const QString& part : Common::storedText(QStringLiteral("WallArmedAlarms")).split(QLatin1Char(','))) {
     bool ok = false;
     const int slot = part.trimmed().toInt(&ok);
-    if (ok && slot >= 1 && slot <= 9) chosen.insert(slot);
+    if (ok && slot >= 1 && slot <= kWallSlots) chosen.insert(slot);
   }
   return chosen;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Ties one wall slot together: its camera view and placeholder, its movie, its recording
-// process, its motion client and its camera name. The wall owns nine of them.
+// process, its motion client and its camera name. The wall owns one per wall slot.
 #include "recording/Recorder.h"
 #include "wall/ICameraHolderDelegate.h"
 
@@ -54,7 +54,7 @@ class CameraDescriptor : public ICameraHolderDelegate {
   std::shared_ptr<MotionDetectionClient> mdClient_;
 };
 
-// How the wall's parts reach the descriptors: slot n (1 to 9) to its descriptor, or null (no such
+// How the wall's parts reach the descriptors: slot n (1 to kWallSlots) to its descriptor, or null (no such
 // slot, or the tiles are not built yet: they are made when the wall's window loads).
 using SlotTiles = std::function<CameraDescriptor*(int slot)>;
 

@@ -8,6 +8,7 @@
 #include "recording/lookback/RecordingsWindow.h"
 #include "settings/Common.h"
 #include "settings/WallSession.h"
+#include "settings/WallSlots.h"
 #include "ui_CamViewScreen.h"
 #include "wall/CameraPlaceholderView.h"
 #include "wall/ControlPanelController.h"
@@ -22,7 +23,7 @@ CamsViewController::CamsViewController()
       connections_([this](int n) { return descriptor(n); }),
       notifications_([this](int n) { return descriptor(n); }, DesktopNotifications::session(),
                      [this] { return isWallActive(); }),
-      currentDisplayMode_(rememberedLayout()) {
+      tour_(arrangement_, tourFacts()) {
   logLine(QStringLiteral("init is called_CamsViewController"));
   followJobs();
 }
@@ -33,6 +34,22 @@ CamsViewController::~CamsViewController() {
   // Movies end their workers on their own; the views go with the window.
   for (auto& d : cameras_)
     if (d) d->setMovie(nullptr);
+}
+
+// What the tour goes by: the cameras of the wall's slots, and which keep their tiles.
+CameraTour::Facts CamsViewController::tourFacts() {
+  CameraTour::Facts facts;
+  facts.cameras = [] {
+    std::vector<int> held;
+    for (int n = 1; n <= kWallSlots; ++n)
+      if (!Common::getNameCamForIndex(n).isEmpty()) held.push_back(n);
+    return held;
+  };
+  facts.stays = [this](int n) {
+    const CameraDescriptor* d = descriptor(n);
+    return d && d->camera() && (d->camera()->isRecordingCam() || d->camera()->isAlarmCam());
+  };
+  return facts;
 }
 
 // What the jobs report and the wall shows: the controls for the slot, the control panel.
@@ -72,6 +89,8 @@ void CamsViewController::followJobs() {
     if (n == selectedCamIndex_) refreshControlPanel();
   });
   connect(&connections_, &TileConnections::streamTrouble, this, &CamsViewController::showStreamTrouble);
+  connect(&arrangement_, &WallArrangement::changed, this, &CamsViewController::arrangementChanged);
+  connect(&dragDrop_, &TileDragDrop::cameraDropped, this, &CamsViewController::cameraDropped);
   controls_.setRecordButtonsEnabledHook([this] { setVolumeToControl(); });
 }
 
@@ -83,7 +102,7 @@ void CamsViewController::setSharedMenus(QMenu* leading, QMenu* trailing) {
 QFrame* CamsViewController::displayBox() const { return ui_ ? ui_->displayBox : nullptr; }
 
 CameraDescriptor* CamsViewController::descriptor(int slot) {
-  if (slot < 1 || slot > 9) return nullptr;
+  if (slot < 1 || slot > kWallSlots) return nullptr;
   return cameras_[size_t(slot - 1)].get();
 }
 
@@ -113,7 +132,7 @@ void CamsViewController::awakeFromNib() {
   logLine(QStringLiteral("awake from nib is called_CamsViewController"));
   controlPanel_ = std::make_unique<ControlPanelController>();
   controlPanel_->setDelegate(this);
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kWallSlots; ++n) {
     auto d = std::make_unique<CameraDescriptor>();
     auto* holder = new CameraPlaceholderView(ui_->displayBox);
     holder->setDelegate(d.get());
@@ -125,6 +144,7 @@ void CamsViewController::awakeFromNib() {
     view->setEventDelegate(this);
     view->setCamIndex(n);
     view->hide();
+    dragDrop_.watch(view);
     d->setCamera(view);
     d->setPlaceHolder(holder);
     recording_.makeRecorder(n, d.get());
@@ -140,7 +160,7 @@ void CamsViewController::awakeFromNib() {
   QWidget::setTabOrder(before, ui_->btnConnect);
   tilesBuilt_ = true;
   selectedCamIndex_ = WallSession::selectedSlot().value_or(1);
-  SetCameraWindowMode(currentDisplayMode_);
+  SetCameraWindowMode(arrangement_.layout());
   controls_.offerConnectAll();
   isToolBoxVisible_ = true;
   isControlPanelVisible_ = true;
@@ -167,7 +187,7 @@ void CamsViewController::showCameraName(int n) {
 }
 
 QString CamsViewController::statusTextForCamIndex(int n) const {
-  if (n < 1 || n > 9) return tr("Not on the wall");
+  if (n < 1 || n > kWallSlots) return tr("Not on the wall");
   const CameraDescriptor* d = cameras_[size_t(n - 1)].get();
   const QTPlayerViewSubclass* view = d ? d->camera() : nullptr;
   if (!view || !view->isConnectedCam()) return connections_.waitsForPassword(n) ? tr("Connecting…") : tr("Not connected");
@@ -248,7 +268,7 @@ void CamsViewController::startRecord(QObject* sender) {
 }
 
 void CamsViewController::startRecordAll() {
-  for (int n = 1; n <= 9; ++n) startRecordForCamIndex(n);
+  for (int n = 1; n <= kWallSlots; ++n) startRecordForCamIndex(n);
   controls_.allRecording();
 }
 
@@ -258,7 +278,7 @@ void CamsViewController::stopRecordCamByIndex(int n) {
 }
 
 void CamsViewController::stopRecordAll() {
-  for (int n = 1; n <= 9; ++n) stopRecordCamByIndex(n);
+  for (int n = 1; n <= kWallSlots; ++n) stopRecordCamByIndex(n);
   controls_.allStopped();
 }
 
@@ -283,11 +303,11 @@ void CamsViewController::disableAlarmCamByIndex(int n) {
 }
 
 void CamsViewController::enableAlarmAll() {
-  for (int n = 1; n <= 9; ++n) enableAlarmCamByIndex(n);
+  for (int n = 1; n <= kWallSlots; ++n) enableAlarmCamByIndex(n);
 }
 
 void CamsViewController::disableAlarmAll() {
-  for (int n = 1; n <= 9; ++n) disableAlarmCamByIndex(n);
+  for (int n = 1; n <= kWallSlots; ++n) disableAlarmCamByIndex(n);
 }
 
 // ---- Window events ------------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 #pragma once
-// The camera wall: nine tiles in a display box laid out as one, four or nine, and the selected
-// slot, which the wall's buttons, menu items and the floating control panel act on. It builds
-// the tiles when its window loads, lays them out, selects, plays the selected slot's sound,
-// shows and hides its two control groups, and hands the rest to objects of its own:
+// The camera wall: a tile per wall slot in a display box laid out as one of the layouts
+// (wall/WallLayout.h), and the selected slot, which the wall's buttons, menu items and the
+// floating control panel act on. It builds the tiles when its window loads, lays them out,
+// selects, plays the selected slot's sound, shows and hides its two control groups, and hands
+// the rest to objects of its own:
+//   - WallArrangement: the layout and which slot each tile position shows, remembered;
+//   - CameraTour: the camera list going round the tiles;
+//   - TileDragDrop: cameras dragged onto tiles;
 //   - TileConnections: which tile plays which camera (connecting, disconnecting, following the
 //     camera store);
 //   - WallRecording: the slots' recorders and motion alarms and what they report;
@@ -13,7 +17,9 @@
 // control panel; those of the jobs above delegate.
 //
 // Everything here runs on the main thread.
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
+#include "wall/CameraTour.h"
 #include "wall/CamViewWindow.h"
 #include "wall/ControlState.h"
 #include "wall/FullScreen.h"
@@ -21,12 +27,15 @@
 #include "wall/IQTPlayerViewDelegate.h"
 #include "wall/SnapshotAndSettings.h"
 #include "wall/TileConnections.h"
+#include "wall/TileDragDrop.h"
+#include "wall/WallArrangement.h"
 #include "wall/WallNotifications.h"
 #include "wall/WallLayout.h"
 #include "wall/WallRecording.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRectF>
@@ -36,6 +45,7 @@
 
 class QAction;
 class QFrame;
+
 class QMenu;
 class QTimer;
 
@@ -50,6 +60,7 @@ class RecordConfig;
 class RecordingFileObserver;
 class RecordingsWindow;
 class SnapShotViewController;
+class TileZoomCommands;
 
 class CamsViewController : public QObject,
                            public IQTPlayerViewDelegate,
@@ -96,10 +107,32 @@ class CamsViewController : public QObject,
   void showOneCam() override { showOnePlayer(); }
   void showFourCams() override { showFourPlayers(); }
   void showNineCams() override { showNinePlayers(); }
-  WallLayout getDisplayMode() const override { return currentDisplayMode_; }
+  WallLayout getDisplayMode() const override { return arrangement_.layout(); }
   void setupDisplay();
   // The last layout frames given to slot n's placeholder (box coordinates, lower-left origin).
   QRectF placeholderFrame(int slot) const;
+  // The View menu's item for a layout.
+  QAction* layoutMenuItem(WallLayout layout) const;
+
+  // Placing cameras (WallArrangement, CamsViewController_Arrangement.cpp).
+  const WallArrangement& arrangement() const { return arrangement_; }
+  // The camera of `slot` goes to the tile at `position`; the one there takes its place, and the
+  // tiles are laid out again. What each camera plays goes with it (its connection, recording
+  // and alarm are its slot's).
+  void moveCameraToTile(int slot, int position);
+  // A camera dropped on the tile of `ontoSlot` (from the camera list or another tile).
+  void cameraDropped(int slot, int ontoSlot);
+  // Camera ▸ Move Camera to Tile…: asks where the selected camera goes (not modal); the
+  // question, while open.
+  void askWhereToMoveCamera();
+  QInputDialog* moveCameraQuestion() const { return moveQuestion_; }
+
+  // The camera tour (CameraTour).
+  CameraTour& tour() { return tour_; }
+  void setTourOn(bool on);
+  // View ▸ Tour Interval…: asks for the seconds (not modal); the question, while open.
+  void askTourInterval();
+  QInputDialog* tourIntervalQuestion() const { return tourQuestion_; }
 
   // Selection and input.
   void selectCameraByIndex(int n);
@@ -142,6 +175,8 @@ class CamsViewController : public QObject,
   void exitFullScreen(QTPlayerViewSubclass* view) { fullScreen_.leave(view); }
   void onFullScreen() override { toggleFullScreen(); }
   bool isFullScreen() const { return fullScreen_.isFullScreen(); }
+  // The View menu's zoom items (on the full-screen tile, else the selected one).
+  TileZoomCommands* zoomCommands() const { return zoomCommands_; }
   QWidget* fullScreenWindow() const { return fullScreen_.window(); }
 
   // Sound.
@@ -198,10 +233,12 @@ class CamsViewController : public QObject,
   // The message that says which alarms the start armed again, while shown.
   QMessageBox* rearmedAlarmsAlert() const { return rearmedAlert_; }
   int recordingAlertsShown() const { return recording_.alertsShown(); }
-  // Alarm stops and restart pauses go through this (the main loop unless a test gives another).
+  // Alarm stops, restart pauses and the tour go through this (the main loop unless a test
+  // gives another).
   void setScheduler(Scheduler* scheduler) {
     recording_.setScheduler(scheduler);
     notifications_.setScheduler(scheduler);
+    tour_.setScheduler(scheduler);
   }
   // Whether the wall is the window the user works in (its window, full-screen tile or panel):
   // desktop notifications are for when it is not.
@@ -238,9 +275,9 @@ class CamsViewController : public QObject,
   void windowWillClose() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // Slots 1 to 9; the descriptor of slot n is at index n - 1.
+  // Slots 1 to kWallSlots; the descriptor of slot n is at index n - 1.
   CameraDescriptor* descriptor(int slot);
-  const std::array<std::unique_ptr<CameraDescriptor>, 9>& cameras() const { return cameras_; }
+  const std::array<std::unique_ptr<CameraDescriptor>, kWallSlots>& cameras() const { return cameras_; }
   const Ui::CamViewScreen& ui() const { return *ui_; }
   ControlPanelController* controlPanel() const { return controlPanel_.get(); }
 
@@ -260,8 +297,15 @@ class CamsViewController : public QObject,
   // Slot n's tile and descriptor take the name stored for the slot ("Undefined" when none).
   void showCameraName(int n);
   void tileReturned(QTPlayerViewSubclass* view);
+  // The wall's other layouts, the camera-placing and tour items (CamsViewController_Arrangement.cpp).
+  void addArrangementMenus();
+  CameraTour::Facts tourFacts();
+  void showLayoutControls();
+  // After the layout or the arrangement changed: the tiles' positions and names, and which
+  // camera plays its main stream on the big tile.
+  void arrangementChanged();
+  void updateWallView();
   // What the last run left (CamsViewController_Session.cpp).
-  static WallLayout rememberedLayout();
   void restoreWindowPlace();
   void restoreShownState();
   void fitShownWindow();
@@ -275,10 +319,11 @@ class CamsViewController : public QObject,
   // First made, last gone: the recorders and motion clients in the descriptors use its
   // scheduler and network access to the end.
   WallRecording recording_;
+  WallArrangement arrangement_;
   std::unique_ptr<CamViewWindow> window_;
   std::unique_ptr<Ui::CamViewScreen> ui_;
-  std::array<std::unique_ptr<CameraDescriptor>, 9> cameras_;
-  std::array<QRectF, 9> placeholderFrames_;
+  std::array<std::unique_ptr<CameraDescriptor>, kWallSlots> cameras_;
+  std::array<QRectF, kWallSlots> placeholderFrames_;
   std::unique_ptr<ControlPanelController> controlPanel_;
   std::unique_ptr<RecordingsWindow> recordingsWindow_;
   QMenu* sharedLeadingMenu_ = nullptr;
@@ -289,8 +334,16 @@ class CamsViewController : public QObject,
   WallNotifications notifications_;
   // Gone before the window: a tile still full screen goes back into its placeholder first.
   FullScreen fullScreen_;
+  CameraTour tour_;
+  TileDragDrop dragDrop_;
+  TileZoomCommands* zoomCommands_ = nullptr;  // a child of this
 
-  WallLayout currentDisplayMode_ = WallLayout::One;
+  std::vector<std::pair<WallLayout, QAction*>> layoutMenuItems_;  // the View menu's, for every layout
+  QAction* moveCameraMenu_ = nullptr;
+  QAction* tourMenu_ = nullptr;
+  QAction* tourIntervalMenu_ = nullptr;
+  QPointer<QInputDialog> moveQuestion_;
+  QPointer<QInputDialog> tourQuestion_;
   int selectedCamIndex_ = 1;
   bool isToolBoxVisible_ = false;
   bool isControlPanelVisible_ = false;

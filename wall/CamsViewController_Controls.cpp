@@ -9,6 +9,7 @@
 #include "wall/ButtonImage.h"
 #include "wall/ControlPanelController.h"
 #include "wall/QTPlayerViewSubclass.h"
+#include "wall/TileZoomCommands.h"
 
 namespace gw {
 
@@ -43,8 +44,15 @@ void CamsViewController::wireActions() {
   connect(u.controlPanelMenu, &QAction::triggered, this, &CamsViewController::visibleControlPanel);
   connect(u.cameraNamesMenu, &QAction::toggled, this, &CamsViewController::showCameraNames);
   connect(u.notificationsMenu, &QAction::toggled, this, [](bool on) { WallSession::setDesktopNotifications(on); });
+  zoomCommands_ = new TileZoomCommands(u.menuViewGroup, [this]() -> QTPlayerViewSubclass* {
+    if (isFullScreen()) return fullScreen_.view();
+    CameraDescriptor* d = selectedDescriptor();
+    return d ? d->camera() : nullptr;
+  }, this);
+  fullScreen_.setCommands(zoomCommands_->actions());
   wireRecordingActions();
   wireAlarmActions();
+  addArrangementMenus();
   bindControls();
   // Checkable items show the state the wall keeps; the wall sets the mark itself.
   for (QAction* a : {u.menuView1, u.menuView4, u.menuView9, u.toolBoxMenu, u.controlPanelMenu, u.muteMenu})
@@ -132,10 +140,9 @@ void CamsViewController::showCameraNames(bool shown) {
 
 void CamsViewController::syncCheckMark(QAction* a) {
   auto& u = *ui_;
-  if (a == u.menuView1) a->setChecked(currentDisplayMode_ == WallLayout::One);
-  else if (a == u.menuView4) a->setChecked(currentDisplayMode_ == WallLayout::Four);
-  else if (a == u.menuView9) a->setChecked(currentDisplayMode_ == WallLayout::Nine);
-  else if (a == u.toolBoxMenu) a->setChecked(isToolBoxVisible_);
+  for (const auto& [layout, item] : layoutMenuItems_)
+    if (a == item) return a->setChecked(arrangement_.layout() == layout);
+  if (a == u.toolBoxMenu) a->setChecked(isToolBoxVisible_);
   else if (a == u.controlPanelMenu) a->setChecked(isControlPanelVisible_);
   else if (a == u.muteMenu) a->setChecked(isMute_);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/DiagnosticLog.h"
 #include "settings/WallSession.h"
+#include "settings/WallSlots.h"
 #include "ui_CamViewScreen.h"
 #include "wall/ButtonImage.h"
 #include "wall/CameraPlaceholderView.h"
@@ -14,28 +15,30 @@ namespace gw {
 // Before the window loads only the layout changes; the tiles are laid out in it when the window
 // loads.
 void CamsViewController::SetCameraWindowMode(WallLayout layout) {
-  currentDisplayMode_ = layout;
-  WallSession::setLayoutTiles(layout == WallLayout::One ? 1 : layout == WallLayout::Four ? 4 : 9);
-  setupDisplay();
-  // The one-tile layout's tile shows the main stream, small tiles the sub stream.
-  connections_.setWallView(layout, fullScreen_.view() ? fullScreen_.view()->camIndex() : 0);
+  arrangement_.setLayout(layout);  // remembered
+  arrangementChanged();
+  showLayoutControls();
+}
+
+// The current layout's button (the three that have one) is off and shows its "clicked" image;
+// its menu item carries the check mark.
+void CamsViewController::showLayoutControls() {
   if (!ui_) return;
-  QPushButton* button = ui_->btnView1;
-  QAction* menuItem = ui_->menuView1;
-  const char* image = "1_Clicked.png";
-  if (layout == WallLayout::Four) {
-    button = ui_->btnView4;
-    menuItem = ui_->menuView4;
-    image = "4_Clicked.png";
-  } else if (layout == WallLayout::Nine) {
-    button = ui_->btnView9;
-    menuItem = ui_->menuView9;
-    image = "9_Clicked.png";
-  }
+  const WallLayout layout = arrangement_.layout();
   enableAllViewButtons();
-  button->setEnabled(false);
-  setButtonImage(button, image);
-  menuItem->setChecked(true);
+  const struct {
+    WallLayout layout;
+    QPushButton* button;
+    const char* image;
+  } buttons[] = {{WallLayout::One, ui_->btnView1, "1_Clicked.png"},
+                 {WallLayout::Four, ui_->btnView4, "4_Clicked.png"},
+                 {WallLayout::Nine, ui_->btnView9, "9_Clicked.png"}};
+  for (const auto& b : buttons) {
+    if (b.layout != layout) continue;
+    b.button->setEnabled(false);
+    setButtonImage(b.button, b.image);
+  }
+  if (QAction* item = layoutMenuItem(layout)) item->setChecked(true);
   refreshControlPanel();  // its layout buttons show the current layout too
 }
 
@@ -46,14 +49,14 @@ void CamsViewController::showNinePlayers() { SetCameraWindowMode(WallLayout::Nin
 void CamsViewController::enableAllViewButtons() {
   if (!ui_) return;
   for (QPushButton* b : {ui_->btnView1, ui_->btnView4, ui_->btnView9}) b->setEnabled(true);
-  for (QAction* a : {ui_->menuView1, ui_->menuView4, ui_->menuView9}) a->setChecked(false);
+  for (const auto& [layout, item] : layoutMenuItems_) item->setChecked(false);
   setButtonImage(ui_->btnView1, "1_regular.png");
   setButtonImage(ui_->btnView4, "4_regular.png");
   setButtonImage(ui_->btnView9, "9_regular.png");
 }
 
 QRectF CamsViewController::placeholderFrame(int slot) const {
-  if (slot < 1 || slot > 9) return {};
+  if (slot < 1 || slot > kWallSlots) return {};
   return placeholderFrames_[size_t(slot - 1)];
 }
 
@@ -69,10 +72,11 @@ void CamsViewController::setupDisplay() {
   const float W = float(box.width());
   const float H = float(box.height());
   logLine(QStringLiteral("BOX_FRAME {{%1, %2}, {%3, %4}}").arg(box.x()).arg(box.y()).arg(W).arg(H));
-  for (int n = 1; n <= 9; ++n) {
+  for (int position = 1; position <= kWallSlots; ++position) {
+    const int n = arrangement_.slotAt(position);
     CameraDescriptor* d = descriptor(n);
     if (!d || !d->camera() || !d->placeHolder() || !inHolder(d)) continue;
-    const auto frames = tileFrames(currentDisplayMode_, n, W, H);
+    const auto frames = tileFrames(arrangement_.layout(), position, W, H);
     if (!frames) {
       d->placeHolder()->hide();
       continue;
@@ -88,7 +92,7 @@ void CamsViewController::setupDisplay() {
   }
   if (tileHadFocus) {
     CameraDescriptor* d = descriptor(selectedCamIndex_);
-    if (!d || !d->camera()->isVisibleTo(window_.get())) d = descriptor(1);
+    if (!d || !d->camera()->isVisibleTo(window_.get())) d = descriptor(arrangement_.slotAt(1));
     if (d && d->camera()->isVisibleTo(window_.get())) d->camera()->setFocus(Qt::OtherFocusReason);
   }
 }

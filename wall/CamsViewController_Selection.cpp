@@ -44,6 +44,7 @@ void CamsViewController::selectTile(int n) {
 }
 
 void CamsViewController::mousePressed(int clickCount, QTPlayerViewSubclass* view) {
+  tour_.userInteracted();
   if (clickCount == 2) {
     if (!isFullScreen()) toggleFullScreen(view);
     return;
@@ -52,6 +53,7 @@ void CamsViewController::mousePressed(int clickCount, QTPlayerViewSubclass* view
 }
 
 void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view) {
+  tour_.userInteracted();
   if (isFullScreen()) {
     // Escape, and the keys that brought the tile here, take it back.
     if (keyCode == kKeyCodeEscape || keyCode == kKeyCodeReturn || keyCode == kKeyCodeEnter || keyCode == kKeyCodeF11)
@@ -70,7 +72,8 @@ void CamsViewController::keyPressed(uint16_t keyCode, QTPlayerViewSubclass* view
     default: return;
   }
   (void)view;  // the step goes from the selected tile, wherever the keyboard is
-  const int next = neighbourTile(currentDisplayMode_, selectedCamIndex_, *step);
+  const int position = arrangement_.positionOf(selectedCamIndex_);
+  const int next = arrangement_.slotAt(neighbourTile(arrangement_.layout(), position, *step));
   if (next != selectedCamIndex_) selectTile(next);
   if (CameraDescriptor* d = descriptor(next); d && d->camera()) d->camera()->setFocus(Qt::OtherFocusReason);
 }
@@ -83,13 +86,13 @@ void CamsViewController::toggleFullScreen() {
 void CamsViewController::toggleFullScreen(QTPlayerViewSubclass* view) {
   if (!fullScreen_.enter(view)) return;
   WallSession::setFullScreenSlot(view->camIndex());
-  connections_.setWallView(currentDisplayMode_, view->camIndex());  // its camera's main stream
+  updateWallView();  // its camera's main stream
 }
 
 void CamsViewController::tileReturned(QTPlayerViewSubclass* view) {
   WallSession::setFullScreenSlot(std::nullopt);
   setupDisplay();  // the layout may have changed meanwhile
-  connections_.setWallView(currentDisplayMode_, 0);  // back to its small tile's stream
+  updateWallView();  // back to its small tile's stream
   // The keyboard goes back to the wall (without a window manager nobody else would give it).
   if (window_) window_->activateWindow();
   view->setFocus(Qt::OtherFocusReason);

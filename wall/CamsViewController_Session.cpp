@@ -20,14 +20,6 @@ namespace {
 constexpr int kWindowSaveDelayMs = 500;
 }  // namespace
 
-WallLayout CamsViewController::rememberedLayout() {
-  switch (WallSession::layoutTiles().value_or(1)) {
-    case 4: return WallLayout::Four;
-    case 9: return WallLayout::Nine;
-    default: return WallLayout::One;
-  }
-}
-
 // The window opens where it was, on the screen it was on (or the primary one when that screen
 // is gone), and never larger than the screen's available area: a window remembered from a
 // larger screen or another scale factor, or the layout's own default size, is fitted into it.

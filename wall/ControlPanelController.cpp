@@ -181,6 +181,7 @@ void ControlPanelController::setupControls() {
     case WallLayout::One: setLayoutImages("1_active_new.png", "4_regular_new.png", "9_regular_new.png"); break;
     case WallLayout::Four: setLayoutImages("1_regular_new.png", "4_active_new.png", "9_regular_new.png"); break;
     case WallLayout::Nine: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_active_new.png"); break;
+    default: setLayoutImages("1_regular_new.png", "4_regular_new.png", "9_regular_new.png"); break;  // the View menu's others
   }
 }
 

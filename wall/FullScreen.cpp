@@ -31,6 +31,7 @@ bool FullScreen::enter(QTPlayerViewSubclass* view) {
   window_->setAccessibleName(tr("Full-screen camera"));
   window_->setStyleSheet(QStringLiteral("background: black;"));
   window_->installEventFilter(this);
+  window_->addActions(commands_);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);

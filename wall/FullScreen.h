@@ -9,10 +9,12 @@
 //
 // Main thread only. Owned by the wall controller (CamsViewController): a double click on a
 // tile, the full-screen button, menu item and control panel enter; Escape on the tile leaves.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
+class QAction;
 class QWidget;
 
 namespace gw {
@@ -32,6 +34,9 @@ class FullScreen : public QObject {
   // window closes; false (nothing changes) when `view` is not the one full screen.
   bool leave(QTPlayerViewSubclass* view);
 
+  // Commands whose keys work in the full-screen window as in the wall (the zoom items).
+  void setCommands(QList<QAction*> commands) { commands_ = std::move(commands); }
+
   bool isFullScreen() const;
   QTPlayerViewSubclass* view() const;  // the tile that is full screen, or null
   QWidget* window() const;             // its window, or null
@@ -45,6 +50,7 @@ class FullScreen : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void putBack();
 
+  QList<QAction*> commands_;
   QPointer<QWidget> window_;
   QPointer<QTPlayerViewSubclass> view_;
   QPointer<QWidget> home_;  // the placeholder the full-screen tile came from

@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "settings/Common.h"
 #include "settings/MotionSettings.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QTimer>
@@ -48,10 +49,10 @@ MotionSources::MotionSources(SlotTiles tiles, IMotionAlarmTarget& target) : tile
 // What stop() left to be deleted later goes with this object, its parent: no event loop may
 // run after the wall.
 MotionSources::~MotionSources() {
-  for (int n = 1; n <= 9; ++n) stop(n);
+  for (int n = 1; n <= kWallSlots; ++n) stop(n);
 }
 
-MotionSources::Slot* MotionSources::slot(int n) const { return n >= 1 && n <= 9 ? slots_[size_t(n - 1)].get() : nullptr; }
+MotionSources::Slot* MotionSources::slot(int n) const { return n >= 1 && n <= kWallSlots ? slots_[size_t(n - 1)].get() : nullptr; }
 
 bool MotionSources::isOn(int n) const { return slot(n) && slot(n)->on; }
 MotionSource MotionSources::source(int n) const { return slot(n) ? slot(n)->source : MotionSource::Picture; }
@@ -60,7 +61,7 @@ MotionAlarm* MotionSources::alarm(int n) const { return slot(n) ? slot(n)->alarm
 onvif::EventSubscription* MotionSources::subscription(int n) const { return slot(n) ? slot(n)->events.get() : nullptr; }
 
 void MotionSources::start(int n, MotionSource source, bool automatic) {
-  if (n < 1 || n > 9 || source == MotionSource::Stream) return;
+  if (n < 1 || n > kWallSlots || source == MotionSource::Stream) return;
   stop(n);
   auto& s = slots_[size_t(n - 1)];
   s = std::make_unique<Slot>();

@@ -12,6 +12,7 @@
 //
 // Main thread only. Owned by WallRecording, which starts and stops the slots' alarms.
 #include "recording/MotionAlarm.h"
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
 
 #include <QObject>
@@ -72,7 +73,7 @@ class MotionSources : public QObject {
   const SlotTiles tiles_;
   IMotionAlarmTarget& target_;
   Scheduler* scheduler_ = nullptr;
-  std::array<std::unique_ptr<Slot>, 9> slots_;
+  std::array<std::unique_ptr<Slot>, kWallSlots> slots_;
 };
 
 }  // namespace gw

@@ -8,16 +8,35 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gw {
 
 QTPlayerViewSubclass::QTPlayerViewSubclass(QWidget* parent) : MovieView(parent) {
   installTileAccessibility();
   setFocusPolicy(Qt::ClickFocus);
+  connect(this, &MovieView::zoomChanged, this, &QTPlayerViewSubclass::showZoom);
+}
+
+void QTPlayerViewSubclass::showZoom() {
+  // A zoomed picture can be dragged: the pointer says so.
+  if (!dragFrom_) {
+    if (zoom().isZoomed())
+      setCursor(Qt::OpenHandCursor);
+    else
+      unsetCursor();
+  }
+  describeState();
+}
+
+QString QTPlayerViewSubclass::zoomText() const {
+  if (!zoom().isZoomed()) return {};
+  return tr("zoomed to %1\u00D7").arg(QString::number(std::round(zoomFactor() * 10) / 10));
 }
 
 void QTPlayerViewSubclass::setMovie(std::shared_ptr<Movie> movie) {
@@ -67,13 +86,14 @@ QString QTPlayerViewSubclass::connectionStatus() const {
 
 QString QTPlayerViewSubclass::accessibleTileName() const {
   const QString name = cameraName_.isEmpty() ? tr("Undefined") : cameraName_;
-  return tr("Camera tile %1: %2").arg(camIndex_).arg(name);
+  return tr("Camera tile %1: %2").arg(tilePosition()).arg(name);
 }
 
 QString QTPlayerViewSubclass::stateDescription() const {
   QStringList parts;
   parts << (isUndefined_ ? tr("no camera address") : connectionStatus());
   if (!isUndefined_ && !streamText_.isEmpty()) parts << streamText_;  // which stream, at what size
+  if (!isUndefined_ && zoom().isZoomed()) parts << zoomText();
   if (isRecordingCam_) parts << (recordingFailure_.isEmpty() ? tr("recording") : tr("recording failed: %1").arg(recordingFailure_));
   // An armed alarm without a motion source, or that gets no events, says why, as the tile's
   // strip does; one that works names its source.
@@ -243,7 +263,42 @@ void QTPlayerViewSubclass::drawAlarmTrouble() {
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  if (event->button() == Qt::LeftButton && zoom().isZoomed()) {
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+  }
   if (eventDelegate_) eventDelegate_->mousePressed(1, this);
+}
+
+void QTPlayerViewSubclass::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragFrom_ || !(event->buttons() & Qt::LeftButton)) {
+    MovieView::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  panBy(event->position() - *dragFrom_);
+  dragFrom_ = event->position();
+}
+
+void QTPlayerViewSubclass::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragFrom_) {
+    MovieView::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  dragFrom_.reset();
+  showZoom();
+}
+
+// The wheel zooms about the pointer: one notch is one step (a finer wheel, a part of one).
+void QTPlayerViewSubclass::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y();
+  if (notches == 0 || isUndefined_ || !movie()) {
+    MovieView::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  zoomAt(std::pow(PictureZoom::kStep, notches / 120.0), event->position());
 }
 
 void QTPlayerViewSubclass::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -5,10 +5,17 @@
 //
 // To a screen reader it is a list item of the wall's tiles (wall/TileAccessibility.h): named by
 // its slot and camera, selectable, and described by what its connection, recording and alarm
-// do; it tells the screen reader when any of that changes.
+// do, and how far it is zoomed; it tells the screen reader when any of that changes.
+//
+// It zooms into its picture itself (in the wall and in full screen alike): the mouse wheel
+// about the pointer, dragging pans while zoomed, and zoomIn/zoomOut/resetZoom for the menu
+// items and the screen reader's actions. A click still selects (the press goes to the wall).
 #include "media/present/MovieView.h"
 
+#include <QPointF>
+
 #include <cstdint>
+#include <optional>
 
 namespace gw {
 
@@ -82,6 +89,10 @@ class QTPlayerViewSubclass : public MovieView {
   QString alarmNotice() const;
   int camIndex() const { return camIndex_; }
   void setCamIndex(int v);
+  // Where on the wall the tile is (1 for the top left tile), set by the wall as it lays the tiles
+  // out; 0 before. A screen reader hears it in the tile's name.
+  int tilePosition() const { return tilePosition_ ? tilePosition_ : camIndex_; }
+  void setTilePosition(int position) { tilePosition_ = position; }
   // The camera's name, drawn over the picture while names are shown.
   const QString& cameraName() const { return cameraName_; }
   void setCameraName(const QString& name);
@@ -91,10 +102,18 @@ class QTPlayerViewSubclass : public MovieView {
   // What the tile's connection does, in the words the control panel shows: "Camera is
   // connected", "No camera is connected", "Connecting…", "Wrong user name or password", …
   QString connectionStatus() const;
-  // What a screen reader hears: the name ("Camera tile 2: Yard") and the states ("Camera is
+  // What a screen reader hears: the name ("Camera tile 2: Yard", by the tile's position) and the states ("Camera is
   // connected, recording, motion alarm on").
   QString accessibleTileName() const;
   QString stateDescription() const;
+
+  // The zoom commands: a step in or out about the middle of what is shown, and back to the
+  // whole picture. Each returns whether the zoom changed.
+  bool zoomIn() { return zoomAtCentre(PictureZoom::kStep); }
+  bool zoomOut() { return zoomAtCentre(1 / PictureZoom::kStep); }
+  bool zoomReset() { return resetZoom(); }
+  // "zoomed to 2.8×" while zoomed; empty at 1×.
+  QString zoomText() const;
 
   // Maps a key event to the code handed to the delegate (Escape is kKeyCodeEscape).
   static uint16_t keyCodeFor(int qtKey);
@@ -106,6 +125,9 @@ class QTPlayerViewSubclass : public MovieView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // Tells a screen reader when the description changed.
@@ -114,6 +136,7 @@ class QTPlayerViewSubclass : public MovieView {
   bool soundOnly() const;  // its movie plays sound and has no picture
   void drawSoundOnlyName(QPainter& p);
   void drawAlarmTrouble();
+  void showZoom();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;
   bool isConnectedCam_ = false;
@@ -123,6 +146,7 @@ class QTPlayerViewSubclass : public MovieView {
   bool isUndefined_ = false;
   bool isNameShown_ = true;
   int camIndex_ = -1;
+  int tilePosition_ = 0;
   QString recordingFailure_;
   QString cameraName_;
   QString describedAs_;  // the description a screen reader was last told of
@@ -132,6 +156,7 @@ class QTPlayerViewSubclass : public MovieView {
   QString alarmTrouble_;
   QString motionSource_;
   QString noMotionSource_;
+  std::optional<QPointF> dragFrom_;  // where the pointer was, while a drag pans the picture
 };
 
 }  // namespace gw

@@ -65,20 +65,41 @@ class TileAccessible final : public QAccessibleWidget {
   }
 
   QStringList actionNames() const override {
-    return QStringList{pressAction(), QString::fromLatin1(kFullScreenAction)} + QAccessibleWidget::actionNames();
+    return QStringList{pressAction(), QString::fromLatin1(kFullScreenAction), QString::fromLatin1(kZoomInAction),
+                       QString::fromLatin1(kZoomOutAction), QString::fromLatin1(kResetZoomAction)} +
+           QAccessibleWidget::actionNames();
   }
   QString localizedActionName(const QString& name) const override {
-    if (name == QLatin1String(kFullScreenAction))
-      return QCoreApplication::translate("gw::TileAccessibility", kFullScreenAction);
+    for (const char* own : {kFullScreenAction, kZoomInAction, kZoomOutAction, kResetZoomAction})
+      if (name == QLatin1String(own)) return QCoreApplication::translate("gw::TileAccessibility", own);
     return QAccessibleWidget::localizedActionName(name);
   }
   QString localizedActionDescription(const QString& name) const override {
     if (name == pressAction()) return QCoreApplication::translate("gw::TileAccessibility", "Select this camera");
     if (name == QLatin1String(kFullScreenAction))
       return QCoreApplication::translate("gw::TileAccessibility", "Show this camera full screen, or back");
+    if (name == QLatin1String(kZoomInAction))
+      return QCoreApplication::translate("gw::TileAccessibility", "Zoom into the middle of this camera's picture");
+    if (name == QLatin1String(kZoomOutAction))
+      return QCoreApplication::translate("gw::TileAccessibility", "Zoom out of this camera's picture");
+    if (name == QLatin1String(kResetZoomAction))
+      return QCoreApplication::translate("gw::TileAccessibility", "Show this camera's whole picture");
     return QAccessibleWidget::localizedActionDescription(name);
   }
   void doAction(const QString& name) override {
+    // The zoom is the tile's own, with or without a wall.
+    if (name == QLatin1String(kZoomInAction)) {
+      tile()->zoomIn();
+      return;
+    }
+    if (name == QLatin1String(kZoomOutAction)) {
+      tile()->zoomOut();
+      return;
+    }
+    if (name == QLatin1String(kResetZoomAction)) {
+      tile()->zoomReset();
+      return;
+    }
     IQTPlayerViewDelegate* wall = tile()->eventDelegate();
     if (!wall) return;
     if (name == pressAction())

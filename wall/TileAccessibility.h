@@ -5,7 +5,8 @@
 // description of what its connection and recording do ("Camera is connected, recording, motion
 // alarm on"; "Wrong user name or password"; "recording failed: …"). A tile's actions are those
 // of the mouse: Press selects it, as a click; "Full screen" shows it full screen or back, as
-// Enter does.
+// Enter does; "Zoom in", "Zoom out" and "Reset zoom" zoom its picture as the wheel and the View
+// menu's items do.
 #include <QtGlobal>
 
 namespace gw {
@@ -15,5 +16,8 @@ void installTileAccessibility();
 
 // The name of a tile's full-screen action (the screen reader shows it in the user's language).
 inline constexpr char kFullScreenAction[] = QT_TRANSLATE_NOOP("gw::TileAccessibility", "Full screen");
+inline constexpr char kZoomInAction[] = QT_TRANSLATE_NOOP("gw::TileAccessibility", "Zoom in");
+inline constexpr char kZoomOutAction[] = QT_TRANSLATE_NOOP("gw::TileAccessibility", "Zoom out");
+inline constexpr char kResetZoomAction[] = QT_TRANSLATE_NOOP("gw::TileAccessibility", "Reset zoom");
 
 }  // namespace gw

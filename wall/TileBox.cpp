@@ -16,7 +16,7 @@ QList<QTPlayerViewSubclass*> TileBox::shownTiles() const {
     for (auto* tile : holder->findChildren<QTPlayerViewSubclass*>(QString(), Qt::FindDirectChildrenOnly))
       if (!tile->isHidden()) tiles << tile;
   }
-  std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) { return a->camIndex() < b->camIndex(); });
+  std::sort(tiles.begin(), tiles.end(), [](auto* a, auto* b) { return a->tilePosition() < b->tilePosition(); });
   return tiles;
 }
 

@@ -3,6 +3,7 @@
 #include "media/Movie.h"
 #include "settings/CameraStore.h"
 #include "settings/Common.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QUrl>
@@ -22,7 +23,7 @@ bool passwordPending(int n) { return !Common::getUserNameForCamIndex(n).isEmpty(
 }  // namespace
 
 TileConnections::TileConnections(SlotTiles tiles) : tiles_(std::move(tiles)) {
-  for (int n = 1; n <= 9; ++n) hadCamera_[size_t(n - 1)] = hasCamera(n);
+  for (int n = 1; n <= kWallSlots; ++n) hadCamera_[size_t(n - 1)] = hasCamera(n);
   connect(&CameraStore::events(), &CameraStoreEvents::slotWritten, this, &TileConnections::cameraRecordWritten);
   connect(&CameraStore::events(), &CameraStoreEvents::cameraMoved, this, [this](int from, int to) {
     cameraRecordWritten(from);
@@ -94,7 +95,7 @@ bool TileConnections::connectTile(int n) {
 
 void TileConnections::disconnectTile(int n) {
   CameraDescriptor* d = tiles_(n);
-  if (n >= 1 && n <= 9) pendingConnect_[size_t(n - 1)] = false;
+  if (n >= 1 && n <= kWallSlots) pendingConnect_[size_t(n - 1)] = false;
   if (!d || !d->camera() || !d->movie()) return;
   d->movie()->pause();
   d->camera()->setMovie(nullptr);  // and a change to the other stream, if one waits
@@ -109,21 +110,21 @@ void TileConnections::disconnectTile(int n) {
 }
 
 StreamAddress TileConnections::connectedAddress(int n) const {
-  return n >= 1 && n <= 9 ? connectedAddress_[size_t(n - 1)] : StreamAddress{};
+  return n >= 1 && n <= kWallSlots ? connectedAddress_[size_t(n - 1)] : StreamAddress{};
 }
 
-bool TileConnections::waitsForPassword(int n) const { return n >= 1 && n <= 9 && pendingConnect_[size_t(n - 1)]; }
+bool TileConnections::waitsForPassword(int n) const { return n >= 1 && n <= kWallSlots && pendingConnect_[size_t(n - 1)]; }
 
 void TileConnections::connectAll() {
-  for (int n = 1; n <= 9; ++n) connectTile(n);
+  for (int n = 1; n <= kWallSlots; ++n) connectTile(n);
 }
 
 void TileConnections::disconnectAll() {
-  for (int n = 1; n <= 9; ++n) disconnectTile(n);
+  for (int n = 1; n <= kWallSlots; ++n) disconnectTile(n);
 }
 
 void TileConnections::cameraRecordWritten(int n) {
-  if (n < 1 || n > 9) return;
+  if (n < 1 || n > kWallSlots) return;
   const bool has = hasCamera(n);
   const bool came = has && !hadCamera_[size_t(n - 1)];
   hadCamera_[size_t(n - 1)] = has;
@@ -169,7 +170,7 @@ void TileConnections::followStoredCamera(int n, bool has, bool came) {
 
 void TileConnections::wallShown() {
   wallShown_ = true;
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= kWallSlots; ++n) {
     if (!connectWhenShown_[size_t(n - 1)]) continue;
     connectWhenShown_[size_t(n - 1)] = false;
     if (hasCamera(n)) connectTile(n);

@@ -1,17 +1,19 @@
 #pragma once
 // Which tile plays which camera: connecting a slot's tile to the live stream of the camera
 // stored in the slot (its address and the credentials that go with it), disconnecting it, all
-// nine at once, and following the camera store: a connected slot connects again when its stored
+// at once, and following the camera store: a connected slot connects again when its stored
 // camera changes (a password mended in the camera list, another address); a camera that leaves
 // its slot takes the connection with it and leaves the tile "Undefined"; a camera that comes
 // into an empty slot connects at once when the wall is shown, else when it is first shown.
 //
 // A camera may have two streams (a sub stream address beside its main one, the same
-// credentials): a small tile shows the sub stream, the one-tile layout's tile and the
-// full-screen tile the main one (WallStreams.h), and a tile changes between them without a
-// black picture (MovieView::changeMovie). A sub stream that fails gives way to the main stream
+// credentials): a small tile shows the sub stream, a layout's big tile (the one-tile
+// layout's, a mixed layout's first) and the full-screen tile the main one (WallStreams.h), and
+// a tile changes between them without a black picture (MovieView::changeMovie). A sub stream that fails gives way to the main stream
 // for the rest of the connection; a main stream that fails leaves a large tile on the sub
-// stream that worked. The tile's tooltip and the control panel say which stream it shows, at
+// stream that worked. A small tile zoomed in past the sub stream's pixels shows the main
+// stream (its zoomed part cut from the full picture) and goes back to the sub stream when
+// zoomed out or reset. The tile's tooltip and the control panel say which stream it shows, at
 // what size, and why; a failing sub stream, or two streams of different shapes, is told once.
 //
 // It owns what each slot's live view opened and which slots wait for the keyring's answer
@@ -23,8 +25,8 @@
 // keyring answers). Owned by the wall controller (CamsViewController), whose connection
 // commands call it; it follows the camera store's writes by itself.
 #include "settings/StreamAddress.h"
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
-#include "wall/WallLayout.h"
 #include "wall/WallStreams.h"
 
 #include <QObject>
@@ -45,15 +47,15 @@ class TileConnections : public QObject {
  public:
   explicit TileConnections(SlotTiles tiles);
 
-  // Connects slot n's tile (1 to 9) to the stored camera: false when the slot has no camera
+  // Connects slot n's tile (1 to kWallSlots) to the stored camera: false when the slot has no camera
   // (the tile then says "Undefined"), has no tile yet, or its address cannot be opened. True
   // also while the slot waits for its password: it connects when the keyring answers. A
   // connected tile gets the new movie in place of the old one.
   bool connectTile(int n);
   // Stops slot n's live view; the movie stays with the descriptor until the next connection.
   void disconnectTile(int n);
-  void connectAll();     // slots 1 to 9 in order
-  void disconnectAll();  // slots 1 to 9 in order
+  void connectAll();     // every slot in order
+  void disconnectAll();  // every slot in order
   // The camera stored in slot n was written: a connected slot whose addresses, credentials or
   // wall stream changed connects again, one whose camera went is disconnected and says
   // "Undefined"; a camera new in the slot connects (once the wall is shown); a save that changes
@@ -64,9 +66,9 @@ class TileConnections : public QObject {
   // and those that come later connect at once.
   void wallShown();
 
-  // What the wall shows: its layout and the full-screen tile (0: none). Tiles that should show
-  // the other stream now change to it.
-  void setWallView(WallLayout layout, int fullScreenSlot);
+  // What the wall shows large: the slot on the layout's big tile and the full-screen tile (0:
+  // none for either). Tiles that should show the other stream now change to it.
+  void setWallView(int largeSlot, int fullScreenSlot);
 
   // What slot n's live view opened last (the main stream's address and credentials); empty
   // before any.
@@ -101,6 +103,7 @@ class TileConnections : public QObject {
     bool wallShowsMain = false;
     bool subFailed = false;
     bool mainFailed = false;   // since the tile last became large
+    bool zoomWantsMain = false;  // zoomed past the sub stream's pixels
     WallStream shown = WallStream::Main;
     std::optional<WallStream> trying;  // the stream of the last change, until it proved itself
     std::uint64_t change = 0;          // counts changes: a late failure of an old one is ignored
@@ -117,23 +120,24 @@ class TileConnections : public QObject {
   void wire(int n);
   void movieChanged(int n);
   void changeFailed(int n, const QString& why);
+  void zoomChanged(int n);
   void follow(int n);
   void learnShownStream(int n);
   void describe(int n);
   void tellOnce(int n, const QString& key, const QString& text, const QString& detail);
 
   const SlotTiles tiles_;
-  std::array<bool, 9> pendingConnect_{};
-  std::array<bool, 9> wired_{};
-  std::array<bool, 9> hadCamera_{};         // the slot held a camera at the last look
-  std::array<bool, 9> connectWhenShown_{};  // a camera came into the slot before the wall showed
+  std::array<bool, kWallSlots> pendingConnect_{};
+  std::array<bool, kWallSlots> wired_{};
+  std::array<bool, kWallSlots> hadCamera_{};         // the slot held a camera at the last look
+  std::array<bool, kWallSlots> connectWhenShown_{};  // a camera came into the slot before the wall showed
   bool wallShown_ = false;
-  std::array<StreamAddress, 9> connectedAddress_{};
-  std::array<StreamAddress, 9> connectedSub_{};
-  std::array<QString, 9> connectedWallStream_{};
-  std::array<Streams, 9> streams_{};
-  std::array<QSet<QString>, 9> told_{};
-  WallLayout layout_ = WallLayout::One;
+  std::array<StreamAddress, kWallSlots> connectedAddress_{};
+  std::array<StreamAddress, kWallSlots> connectedSub_{};
+  std::array<QString, kWallSlots> connectedWallStream_{};
+  std::array<Streams, kWallSlots> streams_{};
+  std::array<QSet<QString>, kWallSlots> told_{};
+  int largeSlot_ = 1;
   int fullScreenSlot_ = 0;
 };
 

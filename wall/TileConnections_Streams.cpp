@@ -3,6 +3,7 @@
 
 #include "media/Movie.h"
 #include "platform/DiagnosticLog.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QUrl>
@@ -27,11 +28,11 @@ size_t at(WallStream stream) { return stream == WallStream::Main ? 0 : 1; }
 }  // namespace
 
 WallStream TileConnections::shownStream(int n) const {
-  return n >= 1 && n <= 9 ? streams(n).shown : WallStream::Main;
+  return n >= 1 && n <= kWallSlots ? streams(n).shown : WallStream::Main;
 }
 
 std::optional<WallStream> TileConnections::nextStream(int n) const {
-  CameraDescriptor* d = n >= 1 && n <= 9 ? tiles_(n) : nullptr;
+  CameraDescriptor* d = n >= 1 && n <= kWallSlots ? tiles_(n) : nullptr;
   if (!d || !d->camera() || !d->camera()->nextMovie()) return std::nullopt;
   return streams(n).trying;
 }
@@ -41,8 +42,9 @@ WallStream TileConnections::wantedStream(int n) const {
   return streamForTile({.hasSub = s.hasSub,
                         .subFailed = s.subFailed,
                         .mainFailed = s.mainFailed,
-                        .large = n == fullScreenSlot_ || (layout_ == WallLayout::One && n == 1),
-                        .wallShowsMain = s.wallShowsMain});
+                        .large = n == fullScreenSlot_ || n == largeSlot_,
+                        .wallShowsMain = s.wallShowsMain,
+                        .zoomedPastSub = s.zoomWantsMain});
 }
 
 std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) {
@@ -55,14 +57,14 @@ std::shared_ptr<Movie> TileConnections::openStream(int n, WallStream stream) {
   return movie;
 }
 
-void TileConnections::setWallView(WallLayout layout, int fullScreenSlot) {
-  const auto large = [](WallLayout l, int full, int n) { return n == full || (l == WallLayout::One && n == 1); };
-  for (int n = 1; n <= 9; ++n)
-    if (large(layout, fullScreenSlot, n) && !large(layout_, fullScreenSlot_, n))
+void TileConnections::setWallView(int largeSlot, int fullScreenSlot) {
+  const auto large = [](int big, int full, int n) { return n == full || n == big; };
+  for (int n = 1; n <= kWallSlots; ++n)
+    if (large(largeSlot, fullScreenSlot, n) && !large(largeSlot_, fullScreenSlot_, n))
       streams(n).mainFailed = false;  // asked for anew: the main stream gets another chance
-  layout_ = layout;
+  largeSlot_ = largeSlot;
   fullScreenSlot_ = fullScreenSlot;
-  for (int n = 1; n <= 9; ++n) showWantedStream(n);
+  for (int n = 1; n <= kWallSlots; ++n) showWantedStream(n);
 }
 
 // Brings a connected tile to the stream it should show, through a change that keeps its picture.
@@ -100,6 +102,7 @@ void TileConnections::wire(int n) {
   if (!d || !d->camera()) return;
   wired_[size_t(n - 1)] = true;  // a tile lives as long as the wall
   connect(d->camera(), &MovieView::movieChanged, this, [this, n] { movieChanged(n); });
+  connect(d->camera(), &MovieView::zoomChanged, this, [this, n] { zoomChanged(n); });
   // Handled once the view and the failed movie are done with their signal.
   connect(d->camera(), &MovieView::changeFailed, this, [this, n](const QString& why) {
     const std::uint64_t change = streams(n).change;
@@ -146,6 +149,23 @@ void TileConnections::changeFailed(int n, const QString& why) {
   showWantedStream(n);
   describe(n);
   emit tileStreamChanged(n);
+}
+
+// A zoom past the sub stream's pixels asks for the main stream; back within them, the sub one.
+void TileConnections::zoomChanged(int n) {
+  CameraDescriptor* d = tiles_(n);
+  if (!d || !d->camera()) return;
+  Streams& s = streams(n);
+  QTPlayerViewSubclass* view = d->camera();
+  const bool wants = view->movie() && zoomNeedsMain(view->zoomFactor(), view->pictureRect().size() * view->devicePixelRatioF(),
+                                                    s.size[at(WallStream::Sub)], s.zoomWantsMain);
+  if (wants == s.zoomWantsMain) return;
+  s.zoomWantsMain = wants;
+  if (!view->movie()) return;  // disconnecting: no stream to change to
+  if (wants) s.mainFailed = false;  // asked for anew: the main stream gets another chance
+  logf("tile %d: zoomed to %.1fx, %s", n, view->zoomFactor(),
+       wants ? "past the sub stream's pixels" : "within the sub stream's pixels");
+  showWantedStream(n);
 }
 
 // Follows the shown movie until its picture's size and its sound are known.

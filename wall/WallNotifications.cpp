@@ -2,6 +2,7 @@
 
 #include "media/Movie.h"
 #include "settings/WallSession.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 namespace gw {
@@ -37,14 +38,14 @@ void WallNotifications::follow(int n) {
 }
 
 void WallNotifications::unfollow(int n) {
-  if (n < 1 || n > 9) return;
+  if (n < 1 || n > kWallSlots) return;
   disconnect(followed_[size_t(n - 1)]);
   ++loss_[size_t(n - 1)];
   losing_[size_t(n - 1)] = false;
 }
 
 void WallNotifications::streamLost(int n, bool lost) {
-  if (n < 1 || n > 9) return;
+  if (n < 1 || n > kWallSlots) return;
   const size_t i = size_t(n - 1);
   if (!lost) {
     if (losing_[i]) ++loss_[i];  // back before the minute was up: nothing to tell

@@ -11,6 +11,7 @@
 // TileConnections report.
 #include "platform/DesktopNotifications.h"
 #include "platform/Scheduler.h"
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
 
 #include <QObject>
@@ -48,9 +49,9 @@ class WallNotifications : public QObject {
   NotificationSink& sink_;
   const std::function<bool()> wallIsActive_;
   Scheduler* scheduler_ = &Scheduler::mainLoop();
-  std::array<QMetaObject::Connection, 9> followed_{};
-  std::array<unsigned, 9> loss_{};       // counts losses; a timer for an older one does nothing
-  std::array<bool, 9> losing_{};         // the slot's stream is lost and its minute runs
+  std::array<QMetaObject::Connection, kWallSlots> followed_{};
+  std::array<unsigned, kWallSlots> loss_{};       // counts losses; a timer for an older one does nothing
+  std::array<bool, kWallSlots> losing_{};         // the slot's stream is lost and its minute runs
 };
 
 }  // namespace gw

@@ -8,6 +8,7 @@
 #include "settings/MotionSettings.h"
 #include "settings/StreamAddress.h"
 #include "settings/Utils.h"
+#include "settings/WallSlots.h"
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDesktopServices>
@@ -59,7 +60,7 @@ void WallRecording::showRecordingState(int n) {
 // disk say it once. A kind is told again only after every recorder has got over it.
 void WallRecording::tellRecordingFailure(int n) {
   std::set<int> active;
-  for (int slot = 1; slot <= 9; ++slot)
+  for (int slot = 1; slot <= kWallSlots; ++slot)
     if (CameraDescriptor* d = tiles_(slot); d && d->recorder() && d->recorder()->failure() != Recorder::Failure::None)
       active.insert(int(d->recorder()->failure()));
   std::erase_if(toldFailures_, [&](int kind) { return !active.count(kind); });
@@ -92,7 +93,7 @@ void WallRecording::tellRecordingFailure(int n) {
 
 std::shared_ptr<PacketFeed> WallRecording::recordingFeed(int n) {
   CameraDescriptor* d = tiles_(n);
-  if (!d || n < 1 || n > 9) return nullptr;
+  if (!d || n < 1 || n > kWallSlots) return nullptr;
   const StreamAddress main = streamAddressForCamIndex(n);
   const QUrl url(main.url);
   if (url.isEmpty()) return nullptr;
@@ -128,7 +129,7 @@ void WallRecording::tileMovieChanged(int n) {
   sources_.tileMovieChanged(n);
   keepSecondsBeforeAlarm(n);
   CameraDescriptor* d = tiles_(n);
-  if (!d || !d->recorder() || !d->recorder()->isRecording() || n < 1 || n > 9) return;
+  if (!d || !d->recorder() || !d->recorder()->isRecording() || n < 1 || n > kWallSlots) return;
   // The movie the recording takes its packets from stopped, or the tile's movie is now the
   // main stream: the recording goes on in the next file from the right one, without a gap.
   const std::shared_ptr<Movie>& held = recordingMovies_[size_t(n - 1)];
@@ -161,8 +162,8 @@ void WallRecording::startAlarmRecording(int n) {
 // At the program's end the recorders are asked to end and given a moment to write the rest of
 // their files: a process killed outright would lose the last seconds of every recording.
 void WallRecording::finishAll() {
-  for (int n = 1; n <= 9; ++n) stopRecording(n);
-  for (int n = 1; n <= 9; ++n)
+  for (int n = 1; n <= kWallSlots; ++n) stopRecording(n);
+  for (int n = 1; n <= kWallSlots; ++n)
     if (CameraDescriptor* d = tiles_(n); d && d->recorder()) d->recorder()->finish(3000);
 }
 
@@ -180,7 +181,7 @@ WallRecording::MotionChoice WallRecording::motionSourceFor(int n) {
 }
 
 MotionSource WallRecording::motionSource(int n) const {
-  return n >= 1 && n <= 9 ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
+  return n >= 1 && n <= kWallSlots ? (sources_.isOn(n) ? sources_.source(n) : alarmSource_[size_t(n - 1)].source) : MotionSource::Stream;
 }
 
 QString WallRecording::noMotionSource(int n) const { return sources_.noSourceReason(n); }

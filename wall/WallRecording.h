@@ -17,6 +17,7 @@
 #include "recording/FreeSpace.h"
 #include "recording/MotionDetectionClient.h"
 #include "recording/Recorder.h"
+#include "settings/WallSlots.h"
 #include "wall/CameraDescriptor.h"
 #include "wall/MotionSources.h"
 
@@ -139,8 +140,8 @@ class WallRecording : public QObject, public IMotionAlarmTarget {
   QNetworkAccessManager* network_ = nullptr;  // the motion clients' HTTP connections; a child
   QPointer<QWidget> dialogParent_;
   MotionSources sources_;  // the alarms on ONVIF events and on the picture
-  std::array<MotionChoice, 9> alarmSource_{};  // of each slot whose alarm is on
-  std::array<std::shared_ptr<Movie>, 9> recordingMovies_{};  // what each recording is fed by
+  std::array<MotionChoice, kWallSlots> alarmSource_{};  // of each slot whose alarm is on
+  std::array<std::shared_ptr<Movie>, kWallSlots> recordingMovies_{};  // what each recording is fed by
   std::set<int> toldFailures_;  // kinds of recording failure the user was told of
   QPointer<QMessageBox> alert_;
   int alertsShown_ = 0;

@@ -2,14 +2,23 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gw {
 
 WallStream streamForTile(const TileStreamFacts& f) {
   if (!f.hasSub || f.subFailed) return WallStream::Main;
-  if ((f.large || f.wallShowsMain) && !f.mainFailed) return WallStream::Main;
+  if ((f.large || f.wallShowsMain || f.zoomedPastSub) && !f.mainFailed) return WallStream::Main;
   return WallStream::Sub;
+}
+
+bool zoomNeedsMain(double factor, QSizeF shown, QSize subSize, bool onMain) {
+  if (factor <= 1.0 || shown.isEmpty()) return false;
+  if (subSize.isEmpty()) return onMain;
+  // View pixels per sub stream pixel, the larger of both ways.
+  const double enlarged = factor * std::max(shown.width() / subSize.width(), shown.height() / subSize.height());
+  return enlarged > (onMain ? 0.9 : 1.0);
 }
 
 QString streamDescription(WallStream stream, QSize size) {

@@ -6,6 +6,8 @@
 //
 //   video_bench --camsim build/demo/bin/gridwatch-camsim [--counts 1,4,9] [--seconds 30]
 //               [--latency-seconds 10] [--transport tcp|udp] [--route live555|ffmpeg]
+//               [--zoom 1…8]
+// With --zoom every view shows the middle of its picture at that factor (the digital zoom).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -128,7 +130,7 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 }
 
 Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
-                const std::string& transport, const QString& route) {
+                const std::string& transport, const QString& route, double zoom) {
   Figures f;
   f.streams = n;
   gw::bench::CameraSimulator simulator(camsim, n);
@@ -154,6 +156,7 @@ Figures measure(const QString& camsim, int n, int seconds, int latencySeconds,
       auto* view = new MovieView;
       view->setFixedSize(320, 240);
       view->setMovie(movie);
+      if (zoom > 1) view->zoomAtCentre(zoom);
       grid->addWidget(view, i / 3, i % 3);
       QObject::connect(movie.get(), &Movie::stateChanged, movie.get(),
                        [&f, &sinceCreation](gw::MovieState state) {
@@ -225,6 +228,7 @@ int main(int argc, char** argv) {
   parser.addOption({"transport", "RTSP transport of the movies: tcp or udp.", "name", "tcp"});
   parser.addOption({"route", "RTSP through the wall's route (live555: LIVE555, libavformat for "
                              "what it cannot play) or libavformat alone (ffmpeg).", "name", "live555"});
+  parser.addOption({"zoom", "Every view zoomed into the middle of its picture by this factor.", "factor", "1"});
   parser.process(app);
   if (!parser.isSet("camsim")) {
     std::fprintf(stderr, "video_bench: --camsim is required\n");
@@ -239,7 +243,7 @@ int main(int argc, char** argv) {
     const Figures f = measure(parser.value("camsim"), count.toInt(), seconds,
                               parser.value("latency-seconds").toInt(),
                               parser.value("transport").toStdString(),
-                              parser.value("route"));
+                              parser.value("route"), parser.value("zoom").toDouble());
     std::printf("| %d | %.4f | %.4f | %.2f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %zu | %.0f |\n",
                 f.streams, f.cpuPerStreamSecond, f.floorPerStreamSecond,
                 f.floorPerStreamSecond > 0 ? f.cpuPerStreamSecond / f.floorPerStreamSecond : 0.0,

@@ -1,9 +1,9 @@
 // wall_glass: glass-to-glass latency of the camera wall, read off the X screen.
 //
-//   wall_glass --display :N --tiles N [--seconds 30] [--interval-ms 10] [--samples FILE]
+//   wall_glass --display :N --tiles N [--layout 9|16] [--seconds 30] [--interval-ms 10] [--samples FILE]
 //
-// Waits (at most 60 s) until the wall shows the nine-tile layout with a readable send timestamp
-// in each of tiles 1 … N, then grabs the display box every interval through the X server's
+// Waits (at most 60 s) until the wall shows the nine-tile layout (or the sixteen-tile one) with
+// a readable send timestamp in each of tiles 1 … N, then grabs the display box every interval through the X server's
 // shared memory and decodes every tile's timestamp. A frame is on the screen from some moment
 // between the grab before the one that first shows it and that grab; its latency is the middle
 // of that span, on the wall clock, minus the send time the simulator drew into it. The wall
@@ -35,7 +35,8 @@ using gw::bench::wallMinusMonotonic;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: wall_glass --display :N --tiles N [--seconds S] [--interval-ms MS] [--samples FILE]\n");
+  std::fprintf(stderr,
+               "usage: wall_glass --display :N --tiles N [--layout 9|16] [--seconds S] [--interval-ms MS] [--samples FILE]\n");
   return 2;
 }
 
@@ -43,34 +44,41 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string display, samplesPath;
-  int tiles = 0;
+  int tiles = 0, layout = 9;
   double seconds = 30, intervalMs = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const char* value = argv[i + 1];
     if (key == "--display") display = value;
     else if (key == "--tiles") tiles = std::atoi(value);
+    else if (key == "--layout") layout = std::atoi(value);
     else if (key == "--seconds") seconds = std::atof(value);
     else if (key == "--interval-ms") intervalMs = std::atof(value);
     else if (key == "--samples") samplesPath = value;
     else return usage();
   }
-  if (display.empty() || tiles < 1 || tiles > 9 || seconds <= 0 || intervalMs <= 0) return usage();
+  if (display.empty() || (layout != 9 && layout != 16) || tiles < 1 || tiles > layout || seconds <= 0 || intervalMs <= 0)
+    return usage();
 
   ScreenGrabber grabber(display);
   if (!grabber.ok()) {
     std::fprintf(stderr, "wall_glass: cannot open display %s\n", display.c_str());
     return 1;
   }
-  // The nine-tile layout with pictures in the first N tiles.
+  // The layout with pictures in the first N tiles.
   QRect box;
-  std::array<TileRects, 9> rects{};
+  std::vector<TileRects> rects;
   bool ready = false;
   for (const double until = nowMs(CLOCK_MONOTONIC) + 60000; !ready && nowMs(CLOCK_MONOTONIC) < until;) {
     const QImage shot = grabber.grab();
     box = locateDisplayBox(shot);
     if (!box.isEmpty()) {
-      rects = nineTileRects(box);
+      if (layout == 16) {
+        rects = gridTileRects(box, 4, 4);
+      } else {
+        const auto nine = nineTileRects(box);
+        rects.assign(nine.begin(), nine.end());
+      }
       ready = true;
       for (int n = 0; n < tiles && ready; ++n) ready = bool(readStamp(shot, rects[size_t(n)].view));
     }

@@ -2,6 +2,7 @@
 
 #include "platform/DisplayText.h"
 #include "search/Alert.h"
+#include "settings/WallSlots.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -25,7 +26,7 @@ QMessageBox* askToDeleteCamera(QWidget* parent, const DataObject& camera, std::f
                               QMessageBox::NoButton, parent);
   box->setObjectName(QStringLiteral("deleteQuestion"));
   box->setTextFormat(Qt::PlainText);
-  box->setInformativeText(position >= 1 && position <= 9
+  box->setInformativeText(position >= 1 && position <= kWallSlots
                               ? DeleteQuestion::tr("It leaves the camera list and position %1 of the wall. Its recordings stay in "
                                    "the recording folder.")
                                     .arg(position)

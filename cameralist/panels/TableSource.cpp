@@ -8,6 +8,7 @@
 #include "search/FieldRefusal.h"
 #include "settings/CameraStore.h"
 #include "settings/HostName.h"
+#include "settings/WallSlots.h"
 #include "ui_TableSource.h"
 
 #include <QDesktopServices>
@@ -26,7 +27,7 @@ QWidget* TableSource::view() {
     auto& u = *ui_;
     for (int slot = CameraStore::kFirstSlot; slot <= CameraStore::kLastSlot; ++slot) {
       QString text = QString::number(slot);
-      if (slot == 0 || slot > 9) text += tr(" (not on the wall)");
+      if (slot == 0 || slot > kWallSlots) text += tr(" (not on the wall)");
       u.displayLocation->addItem(text);
     }
     connect(u.btnAdd, &QPushButton::clicked, this, &TableSource::addButtonPressed);

@@ -28,10 +28,11 @@ QImage& FrameSlot::backBuffer(QSize size) {
   return back_;
 }
 
-std::uint64_t FrameSlot::publish(std::int64_t position) {
+std::uint64_t FrameSlot::publish(std::int64_t position, QRectF part) {
   std::lock_guard lock(mutex_);
   if (fresh_) ++overwritten_;
   pendingPosition_ = position;
+  pendingPart_ = part;
   pending_.swap(back_);
   fresh_ = true;
   return ++pendingSequence_;
@@ -42,6 +43,7 @@ bool FrameSlot::takeNewest() {
   if (!fresh_) return false;
   front_.swap(pending_);
   frontSequence_ = pendingSequence_;
+  frontPart_ = pendingPart_;
   fresh_ = false;
   return true;
 }
@@ -64,6 +66,7 @@ std::uint64_t FrameSlot::overwritten() const {
 void FrameSlot::clear() {
   front_ = QImage();
   frontSequence_ = 0;
+  frontPart_ = kWholePicture;
   std::lock_guard lock(mutex_);
   pending_ = QImage();
   fresh_ = false;

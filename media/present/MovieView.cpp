@@ -22,6 +22,12 @@ MovieView::~MovieView() = default;
 void MovieView::setMovie(std::shared_ptr<Movie> movie) {
   cancelChange();
   if (watched_) stopWatching();
+  // Another movie (another camera, or the same one connected anew) starts whole; a change
+  // between a camera's streams (changeMovie) keeps the zoom.
+  if (movie != movie_) {
+    backdrop_ = QImage();
+    if (zoom_.reset()) emit zoomChanged(zoom_.factor());
+  }
   showMovie(std::move(movie));
 }
 
@@ -43,12 +49,17 @@ void MovieView::showMovie(std::shared_ptr<Movie> movie) {
 void MovieView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   tellMovieTheSize();
+  // The same part at another size may need another stream's pixels (full screen and back).
+  if (zoom_.isZoomed()) emit zoomChanged(zoom_.factor());
 }
 
 void MovieView::tellMovieTheSize() {
   const QSize pixels = size() * devicePixelRatioF();
-  if (movie_) movie_->setTargetSize(pixels);
-  if (next_) next_->setTargetSize(pixels);
+  for (Movie* m : {movie_.get(), next_.get()}) {
+    if (!m) continue;
+    m->setTargetSize(pixels);
+    m->setVisiblePart(zoom_.visiblePart());
+  }
 }
 
 void MovieView::changeMovie(std::shared_ptr<Movie> next, std::chrono::milliseconds patience) {
@@ -68,7 +79,7 @@ void MovieView::changeMovie(std::shared_ptr<Movie> next, std::chrono::millisecon
   }
   next_ = std::move(next);
   next_->setMuted(true);  // heard once it is seen
-  next_->setTargetSize(size() * devicePixelRatioF());
+  tellMovieTheSize();     // its first picture is already the view's size and part
   watch(next_, patience);
 }
 
@@ -138,6 +149,86 @@ QString MovieView::connectionText(const Movie& movie) {
   return {};
 }
 
+namespace {
+
+// `picture`'s shape as large as fits in `area`, centred on whole pixels.
+QRectF fitted(QSizeF picture, const QRectF& area) {
+  const QSizeF shown = picture.isEmpty() ? area.size() : picture.scaled(area.size(), Qt::KeepAspectRatio);
+  return {QPointF(area.x() + std::round((area.width() - shown.width()) / 2.0),
+                  area.y() + std::round((area.height() - shown.height()) / 2.0)),
+          shown};
+}
+
+}  // namespace
+
+QRectF MovieView::pictureRect() const {
+  return fitted(movie_ ? QSizeF(movie_->pictureSize()) : QSizeF(), rect());
+}
+
+QRectF MovieView::visibleSource() const {
+  if (!movie_ || movie_->pictureSize().isEmpty()) return {};
+  return zoom_.visibleSource(movie_->pictureSize());
+}
+
+QImage MovieView::wholePicture() const {
+  if (!movie_) return {};
+  const QImage& newest = movie_->currentFrame();
+  if (!newest.isNull() && movie_->currentFramePart() == FrameSlot::kWholePicture) return newest;
+  return backdropPart_ == FrameSlot::kWholePicture ? backdrop_ : QImage();
+}
+
+bool MovieView::zoomAt(double ratio, QPointF at) {
+  const QRectF picture = pictureRect();
+  if (picture.isEmpty()) return false;
+  const QPointF fraction((at.x() - picture.x()) / picture.width(), (at.y() - picture.y()) / picture.height());
+  const QImage before = movie_ ? movie_->currentFrame() : QImage();
+  const QRectF beforePart = movie_ ? movie_->currentFramePart() : FrameSlot::kWholePicture;
+  if (!zoom_.zoomBy(ratio, fraction)) return false;
+  // The picture shown until now stays beneath the coming ones, unless the one kept shows more.
+  if (!before.isNull() && (backdrop_.isNull() || beforePart.contains(backdropPart_))) {
+    backdrop_ = before;
+    backdropPart_ = beforePart;
+  }
+  zoomed();
+  return true;
+}
+
+bool MovieView::panBy(QPointF delta) {
+  const QRectF picture = pictureRect();
+  if (picture.isEmpty() || !zoom_.pan({delta.x() / picture.width(), delta.y() / picture.height()})) return false;
+  zoomed();
+  return true;
+}
+
+bool MovieView::resetZoom() {
+  if (!zoom_.reset()) return false;
+  zoomed();
+  return true;
+}
+
+void MovieView::zoomed() {
+  tellMovieTheSize();
+  update();
+  emit zoomChanged(zoom_.factor());
+}
+
+QRectF MovieView::drawPart(QPainter& painter, const QImage& image, const QRectF& part, const QRectF& target) {
+  const QRectF visible = zoom_.visiblePart();
+  const QRectF shown = visible & part;
+  if (shown.isEmpty() || part.isEmpty()) return {};
+  const double sx = image.width() / part.width(), sy = image.height() / part.height();
+  const QRectF source((shown.x() - part.x()) * sx, (shown.y() - part.y()) * sy, shown.width() * sx, shown.height() * sy);
+  const double tx = target.width() / visible.width(), ty = target.height() / visible.height();
+  QRectF into(target.x() + (shown.x() - visible.x()) * tx, target.y() + (shown.y() - visible.y()) * ty,
+              shown.width() * tx, shown.height() * ty);
+  // A picture made for this part at this size is copied, not scaled by a hair.
+  const QSizeF logical = source.size() / devicePixelRatioF();
+  if (std::abs(logical.width() - into.width()) <= 1 && std::abs(logical.height() - into.height()) <= 1)
+    into = QRectF(into.topLeft(), logical);
+  painter.drawImage(into, image, source);
+  return into;
+}
+
 void MovieView::drawMovieFrame(QPainter& painter) {
   const QRect area = rect();
   const QImage* frame = movie_ ? &movie_->currentFrame() : nullptr;
@@ -150,24 +241,37 @@ void MovieView::drawMovieFrame(QPainter& painter) {
     }
     return;
   }
-  // The worker scales to our size once; only right after a resize, until a picture of the new
-  // size arrives, does the painter have to scale.
-  const QSizeF logical = QSizeF(frame->size()) / devicePixelRatioF();
-  QSizeF shown = logical;
-  if (logical.width() > area.width() + 1 || logical.height() > area.height() + 1 ||
-      (logical.width() < area.width() - 1 && logical.height() < area.height() - 1)) {
-    shown = logical.scaled(area.size(), Qt::KeepAspectRatio);
+  const QRectF part = movie_->currentFramePart();
+  if (zoom_.isZoomed() || part != FrameSlot::kWholePicture) {
+    // The visible part, drawn where the whole picture would be; the picture from before the
+    // zoom fills what the newest one does not cover yet (a step out, a pan).
+    painter.fillRect(area, Qt::black);
+    const QSizeF picture(frame->width() / part.width(), frame->height() / part.height());
+    const QRectF target = fitted(picture, area);
+    if (!backdrop_.isNull() && !part.contains(zoom_.visiblePart()))
+      drawPart(painter, backdrop_, backdropPart_, target);
+    drawPart(painter, *frame, part, target);
+  } else {
+    backdrop_ = QImage();  // the whole picture again: nothing to keep
+    // The worker scales to our size once; only right after a resize, until a picture of the new
+    // size arrives, does the painter have to scale.
+    const QSizeF logical = QSizeF(frame->size()) / devicePixelRatioF();
+    QSizeF shown = logical;
+    if (logical.width() > area.width() + 1 || logical.height() > area.height() + 1 ||
+        (logical.width() < area.width() - 1 && logical.height() < area.height() - 1)) {
+      shown = logical.scaled(area.size(), Qt::KeepAspectRatio);
+    }
+    const QRectF target(QPointF(std::round((area.width() - shown.width()) / 2.0),
+                                std::round((area.height() - shown.height()) / 2.0)),
+                        shown);
+    // Black only where the picture does not cover the view.
+    const QRegion bars = QRegion(area) - QRegion(target.toAlignedRect());
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+    if (shown == QSizeF(frame->size()))
+      painter.drawImage(target.topLeft(), *frame);  // a plain copy of the pixels
+    else
+      painter.drawImage(target, *frame);
   }
-  const QRectF target(QPointF(std::round((area.width() - shown.width()) / 2.0),
-                              std::round((area.height() - shown.height()) / 2.0)),
-                      shown);
-  // Black only where the picture does not cover the view.
-  const QRegion bars = QRegion(area) - QRegion(target.toAlignedRect());
-  for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
-  if (shown == QSizeF(frame->size()))
-    painter.drawImage(target.topLeft(), *frame);  // a plain copy of the pixels
-  else
-    painter.drawImage(target, *frame);
   const QString text = stateText();
   if (text.isEmpty()) return;
   // Over a picture that no longer moves: a dark band across the middle, the state in it.

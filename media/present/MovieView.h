@@ -7,12 +7,18 @@
 //
 // It can change movies without a black picture (changeMovie): the next movie plays unseen and
 // unheard until its first whole picture, and only then takes the place of the one shown.
+//
+// It can zoom into its picture (1× to 8×, PictureZoom): the movie is asked for the visible
+// part only, scaled to the view's size, so a zoomed view costs what the whole picture costs.
+// Until the movie's pictures of the new part come, the view shows the part from the pictures it
+// has (the last one, and the picture from before the zoom began beneath it), never black.
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <memory>
 
 #include "media/Movie.h"
+#include "media/present/PictureZoom.h"
 
 namespace gw {
 
@@ -55,11 +61,34 @@ class MovieView : public QWidget {
   // reads it here, so that both always agree.
   static QString connectionText(const Movie& movie);
 
+  // Zoom. Points and distances are the view's own (logical pixels). The point of the picture
+  // under `at` stays under it; outside the picture, the nearest edge counts. Each returns
+  // whether the zoom changed (zoomChanged follows).
+  const PictureZoom& zoom() const { return zoom_; }
+  double zoomFactor() const { return zoom_.factor(); }
+  bool zoomAt(double ratio, QPointF at);
+  bool zoomAtCentre(double ratio) { return zoomAt(ratio, pictureRect().center()); }
+  // Moves the picture with the pointer by `delta`, within the picture's edges.
+  bool panBy(QPointF delta);
+  bool resetZoom();
+  // Where the whole picture is drawn at 1× (the view less its black bars), and so where the
+  // visible part is drawn when zoomed; the view's rectangle before the picture's size is known.
+  QRectF pictureRect() const;
+  // The visible part in the pixels of the shown stream's own picture (Movie::pictureSize);
+  // empty before that size is known.
+  QRectF visibleSource() const;
+  // The newest whole picture the view has, for whoever shows the camera's picture elsewhere (a
+  // zoomed view's newest pictures show only its part): the movie's newest picture unless it is
+  // a part, else the picture from before the zoom; null without one.
+  QImage wholePicture() const;
+
  signals:
   // A movie given to changeMovie is now the one shown (movie()).
   void movieChanged();
   // A movie given to changeMovie failed before its first picture; `why` in the tile's words.
   void changeFailed(const QString& why);
+  // The zoom factor or the visible part changed, or the view's size while zoomed.
+  void zoomChanged(double factor);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,6 +98,10 @@ class MovieView : public QWidget {
 
  private:
   void tellMovieTheSize();
+  void zoomed();
+  // Draws `image`, which shows `part` of the picture, where that part lies in the visible part
+  // shown in `target`; returns the rectangle it covered.
+  QRectF drawPart(QPainter& painter, const QImage& image, const QRectF& part, const QRectF& target);
   void showMovie(std::shared_ptr<Movie> movie);
   // Watching `movie` until its first picture (then proven) or its failure.
   void watch(const std::shared_ptr<Movie>& movie, std::chrono::milliseconds patience);
@@ -84,6 +117,11 @@ class MovieView : public QWidget {
   QMetaObject::Connection watchedFrame_;
   QMetaObject::Connection watchedFailure_;
   QTimer patience_;
+  PictureZoom zoom_;
+  // The picture from before the zoom began (and the part it shows): drawn beneath the newest
+  // one while that does not cover the visible part yet.
+  QImage backdrop_;
+  QRectF backdropPart_;
 };
 
 }  // namespace gw

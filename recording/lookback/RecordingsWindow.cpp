@@ -14,6 +14,7 @@
 #include "recording/SafeFileName.h"
 #include "recording/lookback/RecordingTimeline.h"
 #include "settings/Common.h"
+#include "settings/WallSlots.h"
 #include "ui_RecordingsWindow.h"
 
 namespace gw {
@@ -72,7 +73,7 @@ QString RecordingsWindow::cameraPartOf(const QString& name) {
 QSet<int> RecordingsWindow::positionsOf(const QString& camera) const {
   if (options_.positionsOf) return options_.positionsOf(camera);
   QSet<int> positions;
-  for (int slot = 1; slot <= 9; ++slot)
+  for (int slot = 1; slot <= kWallSlots; ++slot)
     if (!Common::getNameCamForIndex(slot).isNull() && cameraPartOf(Common::getNameCamForIndex(slot)) == camera)
       positions.insert(slot);
   return positions;

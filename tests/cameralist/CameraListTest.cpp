@@ -2,6 +2,7 @@
 // commit when the wall is shown, details, help bubbles and the layout dialog.
 #include "AlertCapture.h"
 #include "cameralist/CameraList.h"
+#include "cameralist/CameraListDrag.h"
 #include "cameralist/panels/CameraManager.h"
 #include "cameralist/panels/SettingsPanel.h"
 #include "cameralist/panels/TableSource.h"
@@ -10,6 +11,7 @@
 #include "settings/Common.h"
 #include "ui_CameraList.h"
 #include "ui_TableSource.h"
+#include "wall/CameraDrag.h"
 #include "wall/CamsViewController.h"
 #include "wall/QTPlayerViewSubclass.h"
 
@@ -19,8 +21,10 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -91,6 +95,36 @@ TEST_F(CameraListTest, StoredCamerasKeepTheirPositionsThroughACommit) {
   EXPECT_EQ(Common::getNameCamForIndex(5), "Yard");
   EXPECT_EQ(Common::getNameCamForIndex(1), "");
   Common::setURLFoeCamIndex(4, "");
+}
+
+// Every wall slot's camera is listed and can be dragged onto a tile; a listed camera without a
+// wall position cannot.
+TEST_F(CameraListTest, ACameraDraggedFromItsRowGoesOntoTheTileItIsDroppedOn) {
+  store(0, "Shelf");
+  store(3, "Porch");
+  store(14, "Dock");
+  list_->doShowWindowCamList();
+  ASSERT_EQ(positions(), (std::vector<int>{0, 3, 14}));
+  CameraListDrag* drag = list_->listDrag();
+  EXPECT_FALSE(drag->mimeDataForRow(0)) << "slot 0 is not on the wall";
+  EXPECT_FALSE(drag->mimeDataForRow(3)) << "no such row";
+  std::unique_ptr<QMimeData> dock(drag->mimeDataForRow(2));
+  ASSERT_TRUE(dock);
+  EXPECT_EQ(draggedCameraSlot(dock.get()), 14);
+
+  CamsViewController* wall = list_->camsViewController();
+  wall->doShowCameraViewControllerWindow();
+  wall->SetCameraWindowMode(WallLayout::Four);
+  QDragEnterEvent entered(QPoint(5, 5), Qt::MoveAction, dock.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(wall->descriptor(1)->camera(), &entered);
+  QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, dock.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(wall->descriptor(1)->camera(), &dropped);
+  EXPECT_TRUE(dropped.isAccepted());
+  EXPECT_EQ(wall->arrangement().shownSlots(), (std::vector<int>{14, 2, 3, 4}));
+  EXPECT_EQ(wall->descriptor(14)->camera()->accessibleTileName().toStdString(), "Camera tile 1: Dock");
+  wall->moveCameraToTile(1, 1);  // back where it was, for the next test
+  EXPECT_EQ(wall->arrangement().slotAt(1), 1);
+  Common::removeStoredKey("WallArrangement");
 }
 
 TEST_F(CameraListTest, AddedCamerasTakeTheSmallestFreePositionAndAreStoredAtOnce) {

@@ -189,6 +189,17 @@ std::array<TileRects, 4> fourTileRects(const QRect& box) {
   return tiles;
 }
 
+std::vector<TileRects> gridTileRects(const QRect& box, int columns, int rows) {
+  std::vector<TileRects> tiles;
+  const float cw = float(box.width()) / float(columns);
+  const float ch = float(box.height()) / float(rows);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      tiles.push_back(flipped(box, QRectF(float(c) * cw + 2.0f, float(rows - r - 1) * ch + 2.0f, cw - 4.0f, ch - 4.0f),
+                              QRectF(2.0f, 2.0f, cw - 9.0f, ch - 9.0f)));
+  return tiles;
+}
+
 QRect pictureRectIn(const QRect& view, QSize frame) {
   const QSize shown = frame.scaled(view.size(), Qt::KeepAspectRatio);
   return QRect(view.topLeft() + QPoint((view.width() - shown.width()) / 2, (view.height() - shown.height()) / 2),

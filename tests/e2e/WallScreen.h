@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gw::test {
 
@@ -49,6 +50,9 @@ struct TileRects {
 // Slot n is element n − 1: the nine-tile layout and the four-tile layout.
 std::array<TileRects, 9> nineTileRects(const QRect& box);
 std::array<TileRects, 4> fourTileRects(const QRect& box);
+// The grids of equal cells beyond those (4 × 4, 2 × 3, 3 × 2): position n is element n − 1, the
+// top row first.
+std::vector<TileRects> gridTileRects(const QRect& box, int columns, int rows);
 
 // Where a picture of aspect 4:3 (the simulator's) is shown inside a view: scaled to fit,
 // centred.

@@ -46,11 +46,11 @@ struct Slot {
 
 // The settings file the program reads at start: the cameras in slots 1 … n, on loopback, and
 // the setup flag that opens the wall and connects every slot.
-void writeProfile(const std::vector<Slot>& profileSlots) {
+void writeProfile(const std::vector<Slot>& profileSlots, const std::string& more = "") {
   const std::string dir = env("XDG_CONFIG_HOME") + "/gridwatch";
   std::filesystem::create_directories(dir);
   std::ofstream ini(dir + "/gridwatch.ini");
-  ini << "[General]\nappSetupFlag=SET\n";
+  ini << "[General]\nappSetupFlag=SET\n" << more;
   for (size_t k = 0; k < profileSlots.size(); ++k) {
     ini << "NameCam" << k + 1 << "=" << profileSlots[k].name << "\n";
     ini << "URLCam" << k + 1 << "=127.0.0.1\n";
@@ -63,6 +63,8 @@ void writeProfile(const std::vector<Slot>& profileSlots) {
 // "Sans Bold 16", followed by the clock), in the pixels of a 640 × 480 frame: "ra k", where the
 // names differ, and not the clock.
 const QRect kNameArea(90, 26, 50, 26);
+// With cameras 10 and above, one digit further: "ra 1" begins "ra 10" too.
+const QRect kTwoDigitNameArea(90, 26, 66, 26);
 
 // One still of every camera, taken with the ffmpeg program straight from the simulator.
 std::vector<QImage> referenceFrames(CamsimProcess& cams) {
@@ -83,14 +85,15 @@ std::vector<QImage> referenceFrames(CamsimProcess& cams) {
 
 // How far the name shown in `picture` (the screen area where a frame is shown) is from each
 // camera's name: 1 − the best normalised correlation, index k − 1 for camera k.
-std::vector<double> nameDistances(const QImage& screen, const QRect& picture, const std::vector<QImage>& refs) {
+std::vector<double> nameDistances(const QImage& screen, const QRect& picture, const std::vector<QImage>& refs,
+                                  const QRect& nameArea) {
   std::vector<double> out;
   for (const QImage& ref : refs) {
     const QImage scaled = ref.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double sx = double(picture.width()) / ref.width();
     const double sy = double(picture.height()) / ref.height();
-    const QRect area(qRound(kNameArea.x() * sx), qRound(kNameArea.y() * sy), qRound(kNameArea.width() * sx),
-                     qRound(kNameArea.height() * sy));
+    const QRect area(qRound(nameArea.x() * sx), qRound(nameArea.y() * sy), qRound(nameArea.width() * sx),
+                     qRound(nameArea.height() * sy));
     out.push_back(1.0 - bestLumaCorrelation(screen, picture.topLeft() + area.topLeft(), scaled.copy(area), 4));
   }
   return out;
@@ -106,7 +109,7 @@ std::string describe(const std::vector<double>& v) {
 // nearest (every other at least twice as far).
 int cameraShownIn(const QImage& screen, const QRect& picture, const std::vector<QImage>& refs,
                   std::vector<double>* distances = nullptr) {
-  const std::vector<double> d = nameDistances(screen, picture, refs);
+  const std::vector<double> d = nameDistances(screen, picture, refs, kNameArea);
   if (distances) *distances = d;
   size_t best = 0;
   for (size_t i = 1; i < d.size(); ++i)
@@ -119,9 +122,9 @@ int cameraShownIn(const QImage& screen, const QRect& picture, const std::vector<
 // Xvfb, a screen reader on it and the program, started on the profile written before.
 class WallSession {
  public:
-  WallSession()
+  explicit WallSession(const std::string& screen = "1280x800x24")
       : dir_(env("HOME")),
-        xvfb_(dir_ + "/xvfb.log"),
+        xvfb_(dir_ + "/xvfb.log", screen),
         grabber_(xvfb_.display()) {
     if (!xvfb_.ok() || !grabber_.ok()) return;
     // The test build is sanitized; the program inherits the sanitizer options of the test run.
@@ -170,9 +173,8 @@ class WallSession {
 };
 
 // The stamps shown in the views of the given slots, all of them or none.
-template <size_t N>
-std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const std::array<TileRects, N>& tiles,
-                                                  const std::vector<int>& wanted) {
+template <class Tiles>
+std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const Tiles& tiles, const std::vector<int>& wanted) {
   std::vector<std::int64_t> out;
   for (int n : wanted) {
     const auto ms = readStamp(screen, tiles[size_t(n - 1)].view);
@@ -183,6 +185,22 @@ std::optional<std::vector<std::int64_t>> stampsOf(const QImage& screen, const st
 }
 
 const std::vector<int> kAllSlots{1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Grabs the screen until the display box is on it and each wanted tile of `rectsOf(box)` shows a
+// stamp: the last grab, the box, the tiles and their stamps.
+template <class Tiles, class RectsOf>
+bool waitForTiles(WallSession& wall, RectsOf rectsOf, const std::vector<int>& wanted, std::chrono::seconds timeout,
+                  QImage& shot, QRect& box, Tiles& tiles, std::optional<std::vector<std::int64_t>>& stamps) {
+  return waitFor(
+      [&] {
+        shot = wall.grab();
+        box = locateDisplayBox(shot);
+        if (box.isEmpty()) return false;
+        tiles = rectsOf(box);
+        return bool(stamps = stampsOf(shot, tiles, wanted));
+      },
+      timeout, 250ms);
+}
 
 void expectNoSanitizerReport(const std::string& log) {
   EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << tail(log);
@@ -209,15 +227,7 @@ TEST(Wall, NineCamerasPlayLiveAndTheWallAnswersTheMouseTheKeyboardAndACameraThat
   QRect box;
   std::array<TileRects, 9> tiles{};
   std::optional<std::vector<std::int64_t>> firstStamps;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        first = wall.grab();
-        box = locateDisplayBox(first);
-        if (box.isEmpty()) return false;
-        tiles = nineTileRects(box);
-        return bool(firstStamps = stampsOf(first, tiles, kAllSlots));
-      },
-      90s, 250ms))
+  ASSERT_TRUE(waitForTiles(wall, nineTileRects, kAllSlots, 90s, first, box, tiles, firstStamps))
       << "not every tile showed a picture with its stamp; box " << box.x() << "," << box.y() << " " << box.width()
       << "x" << box.height() << "\n"
       << wall.programLog();
@@ -302,6 +312,50 @@ TEST(Wall, NineCamerasPlayLiveAndTheWallAnswersTheMouseTheKeyboardAndACameraThat
   ASSERT_TRUE(status) << "the program did not quit";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n"
                                                                 << wall.programLog();
+  expectNoSanitizerReport(readFile(env("HOME") + "/gridwatch.err"));
+}
+
+// Sixteen cameras at once on the sixteen-tile layout the last run left, the window filling a
+// 1920 × 1080 screen: every tile shows its own camera's moving pictures.
+TEST(Wall, SixteenCamerasPlayLiveOnTheSixteenTileLayout) {
+  CamsimProcess cams({.cameras = 16, .extraArgs = {}});
+  ASSERT_TRUE(cams.ready()) << cams.error();
+  const std::vector<QImage> refs = referenceFrames(cams);
+  std::vector<Slot> profileSlots;
+  for (int k = 1; k <= 16; ++k) profileSlots.push_back({cams.cameraName(k), cams.port(k)});
+  writeProfile(profileSlots, "WallLayout=16\n");
+
+  WallSession wall("1920x1080x24");
+  ASSERT_TRUE(wall.ok()) << wall.whyNot();
+  wall.xdotool({"windowsize", wall.window(), "1920", "1080"});
+  std::vector<int> all;
+  for (int k = 1; k <= 16; ++k) all.push_back(k);
+  QImage first;
+  QRect box;
+  std::vector<TileRects> tiles;
+  std::optional<std::vector<std::int64_t>> firstStamps;
+  ASSERT_TRUE(waitForTiles(wall, [](const QRect& b) { return gridTileRects(b, 4, 4); }, all, 120s, first, box, tiles,
+                           firstStamps))
+      << "not every one of the sixteen tiles showed a picture with its stamp; box " << box.width() << "x"
+      << box.height() << "\n"
+      << wall.programLog();
+  first.save(QString::fromStdString(env("HOME") + "/sixteen.png"));
+  std::this_thread::sleep_for(1500ms);
+  QImage second;
+  std::optional<std::vector<std::int64_t>> secondStamps;
+  ASSERT_TRUE(waitFor([&] { return bool(secondStamps = stampsOf(second = wall.grab(), tiles, all)); }, 20s));
+  for (int n = 1; n <= 16; ++n) {
+    EXPECT_GT((*secondStamps)[size_t(n - 1)], (*firstStamps)[size_t(n - 1)]) << "tile " << n << " showed no newer frame";
+    // Small pictures: the own name nearest, every other at least 1.5 times as far.
+    const std::vector<double> d = nameDistances(second, pictureRectIn(tiles[size_t(n - 1)].view), refs, kTwoDigitNameArea);
+    for (size_t k = 0; k < d.size(); ++k) {
+      if (int(k) + 1 == n) continue;
+      EXPECT_GT(d[k], 1.5 * d[size_t(n - 1)]) << "tile " << n << " does not carry its camera's name; " << describe(d);
+    }
+  }
+  const std::optional<int> status = wall.quit();
+  ASSERT_TRUE(status) << "the program did not quit";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
   expectNoSanitizerReport(readFile(env("HOME") + "/gridwatch.err"));
 }
 

@@ -75,7 +75,76 @@ TEST(WallLayout, ArrowKeysStepAlongTheShownGrid) {
       {WallLayout::Four, 2, TileStep::Right, 2}, {WallLayout::Four, 3, TileStep::Up, 1},
       {WallLayout::Four, 7, TileStep::Left, 1},  {WallLayout::One, 1, TileStep::Right, 1},
       {WallLayout::One, 5, TileStep::Down, 1},
+      {WallLayout::Sixteen, 6, TileStep::Right, 7}, {WallLayout::Sixteen, 16, TileStep::Down, 16},
+      {WallLayout::TwoByThree, 3, TileStep::Down, 6}, {WallLayout::ThreeByTwo, 2, TileStep::Down, 4},
+      // The big tile's neighbours are the small tiles nearest its top and left sides, and every
+      // small tile beside it steps into it.
+      {WallLayout::OnePlusFive, 1, TileStep::Right, 2}, {WallLayout::OnePlusFive, 1, TileStep::Down, 4},
+      {WallLayout::OnePlusFive, 3, TileStep::Left, 1},  {WallLayout::OnePlusFive, 5, TileStep::Up, 1},
+      {WallLayout::OnePlusFive, 6, TileStep::Up, 3},    {WallLayout::OnePlusFive, 4, TileStep::Right, 5},
+      {WallLayout::OnePlusSeven, 1, TileStep::Down, 5}, {WallLayout::OnePlusSeven, 7, TileStep::Up, 1},
+      {WallLayout::OnePlusSeven, 8, TileStep::Up, 4},   {WallLayout::OnePlusSeven, 1, TileStep::Left, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(gw::neighbourTile(c.layout, c.from, c.step), c.to) << int(c.layout) << " from " << c.from;
+}
+
+// The other layouts share a 1920 × 1080 box out in equal cells, four points apart: a table of
+// frames that pins each layout's shape, and for every layout the checks that catch a tile
+// missing, two tiles over one another or a layout that leaves part of the box empty.
+TEST(WallLayout, EveryLayoutFillsTheBoxWithItsTiles) {
+  const float W = 1920, H = 1080;
+  const struct {
+    WallLayout layout;
+    int position;
+    float x, y, w, h;
+  } frames[] = {
+      {WallLayout::Sixteen, 1, 2, 812, 476, 266},       {WallLayout::Sixteen, 16, 1442, 2, 476, 266},
+      {WallLayout::TwoByThree, 3, 1282, 542, 636, 536}, {WallLayout::TwoByThree, 4, 2, 2, 636, 536},
+      {WallLayout::ThreeByTwo, 6, 962, 2, 956, 356},    {WallLayout::OnePlusFive, 1, 2, 362, 1276, 716},
+      {WallLayout::OnePlusFive, 2, 1282, 722, 636, 356}, {WallLayout::OnePlusFive, 6, 1282, 2, 636, 356},
+      {WallLayout::OnePlusSeven, 1, 2, 272, 1436, 806}, {WallLayout::OnePlusSeven, 4, 1442, 272, 476, 266},
+      {WallLayout::OnePlusSeven, 8, 1442, 2, 476, 266},
+  };
+  for (const auto& c : frames) {
+    const auto f = tileFrames(c.layout, c.position, W, H);
+    ASSERT_TRUE(f) << gw::storedLayoutName(c.layout).toStdString() << "/" << c.position;
+    EXPECT_EQ(f->placeholder, QRectF(c.x, c.y, c.w, c.h)) << gw::storedLayoutName(c.layout).toStdString() << "/" << c.position;
+    EXPECT_EQ(f->camera, QRectF(2, 2, c.w - 5, c.h - 5));
+  }
+
+  const struct {
+    WallLayout layout;
+    int tiles;
+    float bigToSmall;  // the first tile's width over the last one's
+  } layouts[] = {{WallLayout::Sixteen, 16, 1},     {WallLayout::TwoByThree, 6, 1},   {WallLayout::ThreeByTwo, 6, 1},
+                 {WallLayout::OnePlusFive, 6, 2}, {WallLayout::OnePlusSeven, 8, 3}};
+  for (const auto& l : layouts) {
+    const std::string name = gw::storedLayoutName(l.layout).toStdString();
+    ASSERT_EQ(gw::tileCount(l.layout), l.tiles) << name;
+    EXPECT_FALSE(tileFrames(l.layout, l.tiles + 1, W, H)) << name;
+    EXPECT_EQ(gw::isLargeTile(l.layout, 1), l.bigToSmall > 1) << name;
+    double area = 0;
+    std::vector<QRectF> placed;
+    for (int p = 1; p <= l.tiles; ++p) {
+      const QRectF r = tileFrames(l.layout, p, W, H)->placeholder;
+      EXPECT_TRUE(QRectF(0, 0, W, H).contains(r)) << name << "/" << p;
+      for (const QRectF& other : placed) EXPECT_FALSE(r.intersects(other)) << name << "/" << p;
+      placed.push_back(r);
+      // Each tile with its share of the gaps (two points on every side).
+      area += (r.width() + 4) * (r.height() + 4);
+    }
+    EXPECT_NEAR(area, double(W) * H, 1.0) << name;
+    const float ratio = float(placed.front().width() + 4) / float(placed.back().width() + 4);
+    EXPECT_NEAR(ratio, l.bigToSmall, 1e-3) << name;
+  }
+}
+
+// The settings file keeps the first three layouts as it always did.
+TEST(WallLayout, StoredNamesGoBothWays) {
+  EXPECT_EQ(gw::storedLayoutName(WallLayout::One), "1");
+  EXPECT_EQ(gw::storedLayoutName(WallLayout::Four), "4");
+  EXPECT_EQ(gw::storedLayoutName(WallLayout::Nine), "9");
+  for (WallLayout l : gw::allLayouts()) EXPECT_EQ(gw::layoutFromStoredName(gw::storedLayoutName(l)), l);
+  for (const char* bad : {"", "0", "2", "25", "4x4", "1+6", " 16"}) EXPECT_FALSE(gw::layoutFromStoredName(bad)) << bad;
 }

@@ -1,5 +1,5 @@
-// Which of a camera's two streams a tile shows, for every case that decides it, and when two
-// picture sizes count as different shapes.
+// Which of a camera's two streams a tile shows, for every case that decides it (a zoom past the
+// sub stream's pixels among them), and when two picture sizes count as different shapes.
 #include "wall/WallStreams.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,36 @@ TEST(WallStreams, SmallTilesShowTheSubStreamLargeOnesTheMainOneAndAFailedStreamI
       {"the choice, the main stream failed", {.hasSub = true, .mainFailed = true, .wallShowsMain = true},
        WallStream::Sub},
       {"both failed", {.hasSub = true, .subFailed = true, .mainFailed = true, .large = true}, WallStream::Main},
+      {"zoomed past the sub stream", {.hasSub = true, .zoomedPastSub = true}, WallStream::Main},
+      {"zoomed, the main stream failed", {.hasSub = true, .mainFailed = true, .zoomedPastSub = true}, WallStream::Sub},
   };
   for (const auto& c : cases) EXPECT_EQ(streamForTile(c.facts), c.shown) << c.when;
+}
+
+// A 320-pixel picture of a 640-pixel sub stream: 2× shows the sub stream's pixels 1:1; past it
+// the main stream; back within a tenth to spare, the sub stream again.
+TEST(WallStreams, AZoomPastTheSubStreamsPixelsNeedsTheMainStream) {
+  const struct {
+    double factor;
+    QSizeF shown;
+    QSize sub;
+    bool onMain;
+    bool needsMain;
+  } cases[] = {
+      {1, {320, 180}, {640, 360}, false, false},
+      {1, {320, 180}, {640, 360}, true, false},      // at 1× always the sub stream
+      {2, {320, 180}, {640, 360}, false, false},     // 1:1
+      {2.1, {320, 180}, {640, 360}, false, true},
+      {1.9, {320, 180}, {640, 360}, true, true},     // a notch about the edge keeps the main stream
+      {1.7, {320, 180}, {640, 360}, true, false},    // a tenth to spare: back
+      {1.6, {320, 240}, {640, 360}, false, true},    // a 4:3 place: the height decides
+      {8, {320, 180}, {}, false, false},             // the sub stream's size not known: as it is
+      {8, {320, 180}, {}, true, true},
+      {1.2, {1920, 1080}, {640, 360}, false, true},  // full screen: past at once
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(zoomNeedsMain(c.factor, c.shown, c.sub, c.onMain), c.needsMain)
+        << c.factor << "x, " << c.shown.width() << " wide, on main " << c.onMain;
 }
 
 TEST(WallStreams, ShapesDifferBeyondRoundingOnly) {

@@ -153,5 +153,51 @@ TEST(MovieView, DrawsThePictureOfItsOwnSizeCentredAndASubclassDrawsOverIt) {
   EXPECT_TRUE(allBlack(empty, QRect(8, 8, 150, 110)));
 }
 
+// A zoomed view asks its movie for the visible part only: the pictures come at the view's size
+// (not the zoom's), cut from the part, and the view draws them there; out again, the whole
+// picture comes back, and nothing is drawn black in between.
+TEST(MovieView, ZoomedViewGetsOnlyItsPartAtTheViewsSize) {
+  const QString path = test::clip({"zoom.mkv", "mpeg4", nullptr, 640, 480, 4.0});
+  ASSERT_FALSE(path.isEmpty());
+  MovieView view;
+  view.resize(320, 240);
+  const auto movie = Movie::movieWithURL(QUrl(test::fileUrl(path)));
+  view.setMovie(movie);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !movie->currentFrame().isNull(); }, 10000));
+  EXPECT_EQ(view.visibleSource(), QRectF(0, 0, 640, 480));
+
+  const QImage whole = movie->currentFrame();
+  ASSERT_TRUE(view.zoomAt(4, {80, 60}));  // a quarter across: (0.25, 0.25) stays put
+  EXPECT_DOUBLE_EQ(view.zoomFactor(), 4);
+  EXPECT_EQ(view.visibleSource(), QRectF(120, 90, 160, 120));
+  // Until the new part comes, the old picture shows it: no black view.
+  EXPECT_FALSE(allBlack(view.grab().toImage(), QRect(0, 0, 320, 240)));
+  const QRectF wanted = view.zoom().visiblePart();
+  const auto near = [](const QRectF& a, const QRectF& b) {
+    return std::abs(a.x() - b.x()) < 0.01 && std::abs(a.y() - b.y()) < 0.01 && std::abs(a.width() - b.width()) < 0.01 &&
+           std::abs(a.height() - b.height()) < 0.01;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->currentFrame().size() == QSize(320, 240) &&
+                                           near(movie->currentFramePart(), wanted); }, 10000));
+  EXPECT_FALSE(allBlack(view.grab().toImage(), QRect(0, 0, 320, 240)));
+  // Whoever shows the camera's picture elsewhere gets the whole one from before the zoom.
+  EXPECT_EQ(view.wholePicture().cacheKey(), whole.cacheKey());
+
+  ASSERT_TRUE(view.panBy({-1000, -1000}));  // far to the bottom right: stops at the edge
+  EXPECT_EQ(view.visibleSource(), QRectF(480, 360, 160, 120));
+  EXPECT_FALSE(view.panBy({-10, 0}));
+
+  ASSERT_TRUE(view.resetZoom());
+  EXPECT_FALSE(allBlack(view.grab().toImage(), QRect(0, 0, 320, 240)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !movie->currentFrame().isNull() && movie->currentFramePart() == FrameSlot::kWholePicture; }, 10000));
+  EXPECT_EQ(movie->currentFrame().size(), QSize(320, 240));
+
+  // A new movie starts whole.
+  view.zoomAt(2, {160, 120});
+  view.setMovie(nullptr);
+  EXPECT_DOUBLE_EQ(view.zoomFactor(), 1);
+}
+
 }  // namespace
 }  // namespace gw
