@@ -1,5 +1,7 @@
 #include "recording/FeedRecording.h"
 
+#include "platform/HandOff.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -13,7 +15,7 @@ std::shared_ptr<FeedRecording> FeedRecording::start(std::shared_ptr<FeedSubscrip
   r->writer_ = std::make_unique<FeedWriter>(std::move(feed), FeedWriter::Output{path, -1}, [raw](const QString& why) {
     // From the writer's thread; the object is alive until this has been delivered (its
     // destructor waits for the thread, and it holds itself until the end is reported).
-    QMetaObject::invokeMethod(raw, [raw, why] { raw->reportEnd(why); }, Qt::QueuedConnection);
+    invokeHandedOver(raw, [raw, why] { raw->reportEnd(why); });
   });
   return r;
 }

@@ -8,6 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,6 +29,9 @@ constexpr auto kPoll = 100ms;
 // A reconnection's first packet follows the last one written this much later.
 constexpr std::int64_t kGapUs = 40000;
 constexpr int kPipeBuffer = 64 * 1024;
+// How far a picture's decoding may come before its presentation: more than any camera's
+// B-frames reorder (two or three pictures at the lowest rates).
+constexpr std::int64_t kReorderWindowMs = 500;
 
 QString tr(const char* text) { return QCoreApplication::translate("FeedWriter", text); }
 
@@ -66,6 +72,29 @@ bool sameStream(const AVCodecParameters* a, const AVCodecParameters* b) {
          a->sample_rate == b->sample_rate;
 }
 
+// The key picture decoded, for its size: a codec without a parser that tells it (MJPEG over RTP
+// gives its size in every packet's header, which the receiver leaves behind).
+void sizeFromDecoding(AVCodecParameters& parameters, const AVPacket& key) {
+  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+  ff::CodecContextPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return;
+  context->thread_count = 1;
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) return;
+  ff::PacketPtr packet = ff::makePacket();
+  ff::FramePtr frame = ff::makeFrame();
+  if (!packet || !frame || av_packet_ref(packet.get(), &key) < 0) return;
+  packet->flags &= ~AV_PKT_FLAG_DISCARD;
+  if (avcodec_send_packet(context.get(), packet.get()) < 0) return;
+  avcodec_send_packet(context.get(), nullptr);
+  if (avcodec_receive_frame(context.get(), frame.get()) >= 0 && frame->width > 0 && frame->height > 0) {
+    parameters.width = frame->width;
+    parameters.height = frame->height;
+  } else if (context->width > 0 && context->height > 0) {
+    parameters.width = context->width;
+    parameters.height = context->height;
+  }
+}
+
 // H.264 and H.265 from RTSP come with their parameter sets, not their size: the muxer needs it
 // in the header, and the key picture's parameter sets tell it.
 void sizeFromPicture(AVCodecParameters& parameters, const AVPacket& key) {
@@ -86,6 +115,7 @@ void sizeFromPicture(AVCodecParameters& parameters, const AVPacket& key) {
     }
   }
   if (parser) av_parser_close(parser);
+  if (parameters.width <= 0 || parameters.height <= 0) sizeFromDecoding(parameters, key);
 }
 
 // One output file (or pipe) in Matroska.
@@ -142,16 +172,25 @@ class MatroskaOut {
 
   int streamIndex(int kind) const { return kind >= 0 && kind < 2 ? index_[kind] : -1; }
 
-  // `us`: the packet's time in microseconds from the file's start.
+  // `us`: the packet's presentation time in microseconds from the file's start. Pictures keep
+  // theirs as received, so those of a stream with B-frames stay in display order when they come
+  // in decoding order; the muxer is given a decoding time that only grows and never passes the
+  // presentation time (a reorder window behind it). Sound has no reordering: its times only grow.
   int write(AVPacket& packet, int kind, std::int64_t us) {
     const int index = streamIndex(kind);
     if (index < 0) return 0;
-    std::int64_t ms = us / 1000;
-    // Each track's timestamps must grow.
-    if (last_[kind] != AV_NOPTS_VALUE && ms <= last_[kind]) ms = last_[kind] + 1;
-    last_[kind] = ms;
+    std::int64_t pts = us / 1000;
+    std::int64_t dts = pts;
+    // Not below the file's start: the muxer would shift every track to make up for it.
+    if (kind == StreamSource::kVideo) dts = std::max<std::int64_t>(0, pts - kReorderWindowMs);
+    if (lastDts_[kind] != AV_NOPTS_VALUE) dts = std::max(dts, lastDts_[kind] + 1);
+    // Only a picture far behind those before it (beyond any reordering) has to move.
+    pts = std::max(pts, dts);
+    lastDts_[kind] = dts;
+    const AVRational base = context_->streams[index]->time_base;
     packet.stream_index = index;
-    packet.pts = packet.dts = av_rescale_q(ms, {1, 1000}, context_->streams[index]->time_base);
+    packet.pts = av_rescale_q(pts, {1, 1000}, base);
+    packet.dts = av_rescale_q(dts, {1, 1000}, base);
     packet.duration = 0;
     packet.pos = -1;
     packet.flags &= ~AV_PKT_FLAG_DISCARD;
@@ -181,16 +220,49 @@ class MatroskaOut {
   PipeOutput pipe_;
   bool headerWritten_ = false;
   int index_[2] = {-1, -1};
-  std::int64_t last_[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+  std::int64_t lastDts_[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
 };
+
+// The writers whose threads may still run. Qt's X11 platform ends the program with exit() when
+// the connection to the X server breaks, past every owner of a writer: an exit handler then
+// finishes each file (its index and length), as the end of the program's main loop does.
+constexpr auto kExitGrace = std::chrono::seconds(3);
+std::mutex registryMutex;
+std::set<FeedWriter*>& registry() {
+  static auto* writers = new std::set<FeedWriter*>;  // never destroyed: the exit handler reads it
+  return *writers;
+}
+
+void finishAtExit() {
+  std::lock_guard lock(registryMutex);
+  for (FeedWriter* w : registry()) w->stop();
+  const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
+  for (FeedWriter* w : registry())
+    while (!w->finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+}
+
+void registerWriter(FeedWriter* w) {
+  static const bool exitHandlerInstalled = std::atexit(finishAtExit) == 0;
+  (void)exitHandlerInstalled;
+  std::lock_guard lock(registryMutex);
+  registry().insert(w);
+}
+
+void unregisterWriter(FeedWriter* w) {
+  std::lock_guard lock(registryMutex);
+  registry().erase(w);
+}
 
 }  // namespace
 
 FeedWriter::FeedWriter(std::shared_ptr<FeedSubscription> feed, Output output,
                        std::function<void(const QString&)> done)
-    : feed_(std::move(feed)), output_(std::move(output)), done_(std::move(done)), thread_([this] { run(); }) {}
+    : feed_(std::move(feed)), output_(std::move(output)), done_(std::move(done)), thread_([this] { run(); }) {
+  registerWriter(this);
+}
 
 FeedWriter::~FeedWriter() {
+  unregisterWriter(this);
   stop();
   if (thread_.joinable()) thread_.join();
 }

@@ -4,9 +4,10 @@
 // one behind Basic and TCP only, an H.265 camera with a six-second key-frame interval and an
 // MJPEG camera without sound; and Debian's Perl RTSP relay fed by ffmpeg, UDP only and answering
 // 400 to TCP. The real program on its own X server shows them on the wall (read back from screen
-// grabs), records them in each format with the real ffmpeg (read back with ffprobe), takes whole
-// snapshots, and never puts a password on a recorder's command line or environment, nor in its
-// log; the direct RTSP clients probe and receive them.
+// grabs), records what it receives in each format (Matroska written by the program, MPEG by the
+// real ffmpeg fed through a pipe; read back with ffprobe), takes whole snapshots, and never puts
+// a password on a recorder's command line or environment, nor in its log; the direct RTSP
+// clients probe and receive them.
 #include "Processes.h"
 #include "WallScreen.h"
 
@@ -322,16 +323,38 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
     EXPECT_TRUE(shown[i]) << kinds()[i].name << ": no moving picture (luma spread " << spread[i] << ")\n" << log();
   before.save(QString::fromStdString(dir + "/wall.png"));
 
-  // Record All from the keyboard; every recorder runs without the password in sight.
+  // Record All from the keyboard. The program writes what each tile receives: into Matroska
+  // itself for the copy format (no process of its own, no connection of its own), into an
+  // ffmpeg per camera for MPEG, which runs without the password in sight.
+  const bool copy = std::string(format.extension) == ".mkv";
+  const auto recordStart = std::chrono::steady_clock::now();
   xdotool({"key", "ctrl+alt+r"});
-  std::vector<pid_t> recorders;
+  auto recordingFile = [&](size_t i) {
+    const std::string prefix = "Field " + std::to_string(i + 1) + "-";
+    std::string file;
+    for (const auto& f : fs::directory_iterator(recordings))
+      if (f.path().filename().string().rfind(prefix, 0) == 0 && f.path().extension() == format.extension)
+        file = f.path();
+    return file;
+  };
+  // Every recorded camera's file is written (the H.265 camera's from its first key frame).
+  std::vector<std::string> unwritten;
   waitFor(
       [&] {
-        recorders = ffmpegChildren(program.pid());
-        return recorders.size() >= recordedKinds();
+        unwritten.clear();
+        for (size_t i = 0; i < kinds().size(); ++i) {
+          if (!kinds()[i].recorded) continue;
+          const std::string file = recordingFile(i);
+          std::error_code ec;
+          if (file.empty() || fs::file_size(file, ec) == 0) unwritten.push_back(kinds()[i].name);
+        }
+        return unwritten.empty();
       },
       20s);
-  EXPECT_GE(recorders.size(), recordedKinds()) << log();
+  for (const std::string& name : unwritten) ADD_FAILURE() << name << ": nothing written\n" << log();
+  const std::vector<pid_t> recorders = ffmpegChildren(program.pid());
+  if (copy) EXPECT_EQ(recorders.size(), 0u) << "the copy format is written by the program itself";
+  else EXPECT_EQ(recorders.size(), recordedKinds()) << log();
   for (pid_t pid : recorders) {
     std::string seen = readFile("/proc/" + std::to_string(pid) + "/cmdline") + "\n" +
                        readFile("/proc/" + std::to_string(pid) + "/environ");
@@ -341,28 +364,25 @@ TEST_P(ForeignWall, ShowsAndRecordsEveryServerWithoutShowingAPassword) {
         EXPECT_EQ(seen.find(percentEncoded(k.password)), std::string::npos) << k.name << " in recorder " << pid;
       }
   }
-  const auto recordStart = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(6s);
   xdotool({"key", "ctrl+alt+shift+r"});
-  waitFor([&] { return ffmpegChildren(program.pid()).empty(); }, 20s);
+  // Stopped once no recording is open any more: the program's own files closed, and the
+  // transcoders gone.
+  const bool closed = waitFor(
+      [&] { return ffmpegChildren(program.pid()).empty() && filesOpenIn(program.pid(), recordings).empty(); }, 20s);
+  EXPECT_TRUE(closed) << log();
   const double recordedFor =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStart).count();
 
   for (size_t i = 0; i < kinds().size(); ++i) {
     const ServerKind& k = kinds()[i];
     if (!k.recorded) continue;
-    const std::string prefix = "Field " + std::to_string(i + 1) + "-";
-    std::string file;
-    for (const auto& f : fs::directory_iterator(recordings)) {
-      const std::string name = f.path().filename();
-      if (name.rfind(prefix, 0) == 0 && f.path().extension() == format.extension) file = f.path();
-    }
+    const std::string file = recordingFile(i);
     if (file.empty()) {
       ADD_FAILURE() << k.name << ": no " << format.extension << " file\n" << log();
       continue;
     }
     const Probed p = ffprobe(file);
-    const bool copy = std::string(format.extension) == ".mkv";
     EXPECT_EQ(p.video, copy ? k.video : "mpeg1video") << k.name << " " << file;
     EXPECT_EQ(p.audio, k.audio.empty() ? "" : copy ? k.audio : "mp2") << k.name << " " << file;
     // From the first key frame to the stop: the H.265 camera's first one may come 6 s late.

@@ -1,11 +1,13 @@
 // However the program ends, nothing it started is left running and every recording is complete:
-// the real program on its own X server records two simulated cameras with the real ffmpeg and
-// is then ended in each way a user's machine ends it (kill, Ctrl+C and hang-up on its process
+// the real program on its own X server records two simulated cameras (the packets its tiles
+// receive, fed to the real ffmpeg for MPEG, written by the program itself as Matroska) and is
+// then ended in each way a user's machine ends it (kill, Ctrl+C and hang-up on its process
 // group as a terminal sends them, SIGKILL, the X server going away at a logout).
 //
-// The program is ended a second and a half after ffmpeg opened its files, before it has written its
-// first 256 KiB block: a recorder that is killed, or that aborts its output, leaves an empty
-// file, while one that ends in order writes what it has and leaves a playable file.
+// The program is ended a second and a half after the files were opened, before ffmpeg has
+// written its first 256 KiB block: a recorder that is killed, or that aborts its output, leaves
+// an empty file, while one that ends in order writes what it has and leaves a playable file; a
+// Matroska file has its length only once its writer finished it.
 #include "Processes.h"
 
 #include "CamsimProcess.h"
@@ -22,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 using namespace gw::test;
 using namespace std::chrono_literals;
@@ -66,14 +69,6 @@ std::vector<std::string> processesMarked(const std::string& mark) {
     found.push_back(pid + " " + comm);
   }
   return found;
-}
-
-// Whether `pid` has `path` open (ffmpeg opens its output once it has probed the stream).
-bool holdsOpen(pid_t pid, const fs::path& path) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-    if (fs::read_symlink(fd.path(), ec) == path) return true;
-  return false;
 }
 
 struct Probe {
@@ -154,7 +149,14 @@ struct Ending {
   std::function<void(pid_t program, XvfbServer& x)> end;
 };
 
-class Ends : public ::testing::TestWithParam<Ending> {
+// How the recordings are written: by a transcoder fed through a pipe (MPEG), or by the program
+// itself (Matroska, the copy format).
+struct Written {
+  int setting;  // RecordFormat in the settings file
+  const char* extension;
+};
+
+class Ends : public ::testing::TestWithParam<std::tuple<Ending, Written>> {
  protected:
   static void SetUpTestSuite() {
     CamsimOptions o;
@@ -174,11 +176,14 @@ CamsimProcess* Ends::sim = nullptr;
 
 TEST_P(Ends, NothingIsLeftRunningAndEveryRecordingIsComplete) {
   ASSERT_TRUE(sim->ready()) << sim->error();
-  const std::string name = GetParam().name;
+  const auto& [ending, written] = GetParam();
+  const std::string extension = written.extension;
+  const bool copy = extension == ".mkv";
+  const std::string name = std::string(ending.name) + (copy ? "-mkv" : "-mpg");
   const std::string recordings = env("HOME") + "/" + name + "-recordings";
   fs::create_directories(recordings);
   std::ostringstream profile;
-  profile << "DirectoryPath=" << recordings << "\n";
+  profile << "DirectoryPath=" << recordings << "\nRecordFormat=" << written.setting << "\n";
   for (int k = 1; k <= 2; ++k)
     profile << "NameCam" << k << "=Cam" << k << "\nURLCam" << k << "=127.0.0.1\nPortCam" << k << "=" << sim->port(k)
             << "\n";
@@ -186,50 +191,51 @@ TEST_P(Ends, NothingIsLeftRunningAndEveryRecordingIsComplete) {
   ASSERT_TRUE(session.ok()) << session.log();
   ChildProcess& program = session.program();
   auto programLog = [&] { return session.log(); };
+  const std::vector<std::string> expected{recordings + "/Cam1-2" + extension, recordings + "/Cam2-2" + extension};
 
-  // Record All, from the keyboard; each camera then has two clients: the live view and ffmpeg.
+  // Record All, from the keyboard: what each tile receives (the camera's one connection) goes
+  // into a transcoder per camera, or into the program's own Matroska writer.
   session.xdotool({"windowfocus", "--sync", session.window()});
   session.xdotool({"key", "ctrl+alt+r"});
-  ASSERT_TRUE(waitFor(
-      [&] {
-        for (int k = 1; k <= 2; ++k) {
-          const auto c = sim->clients(k);
-          if (!c || c->rtsp < 2) return false;
-        }
-        return true;
-      },
-      30s))
-      << programLog();
-  const std::vector<pid_t> recorders = ffmpegChildren(program.pid());
-  ASSERT_EQ(recorders.size(), 2u) << programLog();
   // Once both write their files, a second of pictures goes into them before the end.
+  std::vector<pid_t> recorders;
   ASSERT_TRUE(waitFor(
       [&] {
-        return holdsOpen(recorders[0], recordings + "/Cam1-2.mpg") + holdsOpen(recorders[0], recordings + "/Cam2-2.mpg") +
-                   holdsOpen(recorders[1], recordings + "/Cam1-2.mpg") +
-                   holdsOpen(recorders[1], recordings + "/Cam2-2.mpg") ==
-               2;
+        recorders = copy ? std::vector<pid_t>{program.pid()} : ffmpegChildren(program.pid());
+        std::vector<std::string> open;
+        for (pid_t pid : recorders)
+          for (const std::string& f : filesOpenIn(pid, recordings)) open.push_back(f);
+        std::sort(open.begin(), open.end());
+        return open == expected;
       },
       30s))
       << programLog();
+  EXPECT_EQ(recorders.size(), copy ? 1u : 2u) << programLog();
+  EXPECT_EQ(ffmpegChildren(program.pid()).size(), copy ? 0u : 2u);
+  for (int k = 1; k <= 2; ++k) EXPECT_EQ(sim->clients(k)->rtsp, 1) << "camera " << k << ": one connection";
   std::this_thread::sleep_for(1500ms);
   bool writtenBefore = false;
   for (const auto& f : fs::directory_iterator(recordings)) writtenBefore |= fs::file_size(f.path()) > 0;
 
-  GetParam().end(program.pid(), session.x());
+  ending.end(program.pid(), session.x());
   ASSERT_TRUE(program.waitExit(30s)) << programLog();
   EXPECT_EQ(session.leftRunning(), std::vector<std::string>{});
 
   std::vector<std::string> files;
-  for (const auto& f : fs::directory_iterator(recordings)) files.push_back(f.path().filename());
+  for (const auto& f : fs::directory_iterator(recordings)) files.push_back(f.path());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"Cam1-2.mpg", "Cam2-2.mpg"})) << "no recorder was restarted";
+  EXPECT_EQ(files, expected) << "no recorder was restarted";
+  // A program killed outright cannot finish a file it writes itself: the Matroska file then
+  // holds its pictures without its length. Every other end finishes every file.
+  const bool finished = !copy || std::string(ending.name) != "SIGKILL";
   for (const std::string& f : files) {
-    const Probe p = probe(recordings + "/" + f);
+    const Probe p = probe(f);
     EXPECT_TRUE(p.video) << f;
-    EXPECT_GE(p.seconds, 0.5) << f << ": the recorder did not end in order";
+    if (finished) {
+      EXPECT_GE(p.seconds, 0.5) << f << ": the recording did not end in order";
+    }
   }
-  if (writtenBefore) std::cout << "note: ffmpeg had written a block before the end; the test is weaker\n";
+  if (writtenBefore && !copy) std::cout << "note: ffmpeg had written a block before the end; the test is weaker\n";
 }
 
 // Without a session bus (a bare X session, a remote display) the program starts no bus of its
@@ -268,11 +274,15 @@ void signalGroup(pid_t program, int signal) { ::kill(-program, signal); }  // as
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ends,
-    ::testing::Values(Ending{"SIGTERM", [](pid_t p, XvfbServer&) { ::kill(p, SIGTERM); }},
-                      Ending{"CtrlC", [](pid_t p, XvfbServer&) { signalGroup(p, SIGINT); }},
-                      Ending{"HangUp", [](pid_t p, XvfbServer&) { signalGroup(p, SIGHUP); }},
-                      Ending{"SIGKILL", [](pid_t p, XvfbServer&) { ::kill(p, SIGKILL); }},
-                      Ending{"XServerGone", [](pid_t, XvfbServer& x) { x.end(); }}),
-    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(Ending{"SIGTERM", [](pid_t p, XvfbServer&) { ::kill(p, SIGTERM); }},
+                          Ending{"CtrlC", [](pid_t p, XvfbServer&) { signalGroup(p, SIGINT); }},
+                          Ending{"HangUp", [](pid_t p, XvfbServer&) { signalGroup(p, SIGHUP); }},
+                          Ending{"SIGKILL", [](pid_t p, XvfbServer&) { ::kill(p, SIGKILL); }},
+                          Ending{"XServerGone", [](pid_t, XvfbServer& x) { x.end(); }}),
+        ::testing::Values(Written{0, ".mpg"}, Written{1, ".mkv"})),
+    [](const ::testing::TestParamInfo<std::tuple<Ending, Written>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + (std::get<1>(info.param).extension + 1);
+    });
 
 }  // namespace

@@ -242,4 +242,15 @@ std::vector<pid_t> ffmpegChildren(pid_t parent) {
   return out;
 }
 
+std::vector<std::string> filesOpenIn(pid_t pid, const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  const std::filesystem::path in = std::filesystem::weakly_canonical(folder, ec);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && target.parent_path() == in) out.push_back(target);
+  }
+  return out;
+}
+
 }  // namespace gw::test

@@ -56,6 +56,8 @@ std::string readFile(const std::string& path);
 std::string tail(const std::string& text, size_t bytes = 4000);
 // The children of `parent` (any of its threads') that run ffmpeg.
 std::vector<pid_t> ffmpegChildren(pid_t parent);
+// The files in `folder` that `pid` holds open (a recording still being written).
+std::vector<std::string> filesOpenIn(pid_t pid, const std::string& folder);
 
 // A private X server: Xvfb -displayfd, its screen 1280 × 800 × 24.
 class XvfbServer {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <atomic>
 
@@ -23,6 +24,20 @@ using namespace std::chrono_literals;
 namespace {
 
 qint64 sizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+// ffprobe's times of a file's pictures, in seconds: its packets as stored, or its frames as
+// decoded (in display order).
+std::vector<double> pictureTimes(const QString& path, bool frames) {
+  QProcess p;
+  p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", frames ? "-show_frames" : "-show_packets",
+                      "-show_entries", frames ? "frame=best_effort_timestamp_time" : "packet=pts_time", "-of",
+                      "csv=p=0", path});
+  p.waitForFinished(30000);
+  std::vector<double> times;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    if (bool ok = false; line.trimmed().toDouble(&ok), ok) times.push_back(line.trimmed().toDouble());
+  return times;
+}
 
 class RecordingFeed : public ::testing::Test {
  protected:
@@ -153,4 +168,62 @@ TEST_F(RecordingFeed, AnAlarmRecordingBeginsWithTheSecondsBeforeTheAlarm) {
   EXPECT_GT(pictures.front().stampMs, alarmAt - 8000);
   wall.recording().disableAlarm(3);
   EXPECT_EQ(feed->preRollBytes(), 0u);
+}
+
+// The kinds of stream the wall receives that the writer has to help along, in both formats: an
+// MJPEG camera without sound (RTP's JPEG gives the picture's size in its packets only), and
+// H.264 with B-frames (pictures come in decoding order; the copied file shows them in display
+// order, with growing times).
+TEST_F(RecordingFeed, MjpegWithoutSoundAndBFramesAreRecordedFromTheReceivedPackets) {
+  struct Kind {
+    const char* codec;
+    const char* audio;
+    std::vector<std::string> args;
+    const char* copied;  // the copy format's video codec
+    int slot;
+  };
+  const Kind kinds[] = {{"mjpeg", "none", {}, "video:mjpeg", 4}, {"h264", "aac", {"--bframes", "2"}, "video:h264", 5}};
+  std::vector<std::unique_ptr<CamsimProcess>> sims;
+  for (const Kind& k : kinds) {
+    CamsimOptions o = cameraOptions(1);
+    o.codec = k.codec;
+    o.audio = k.audio;
+    o.extraArgs = k.args;
+    sims.push_back(std::make_unique<CamsimProcess>(o));
+    ASSERT_TRUE(sims.back()->ready()) << sims.back()->error();
+    storeSimulatedCamera(*sims.back(), 1, k.slot, QString("Kind%1").arg(k.slot));
+    ASSERT_TRUE(wall.ConnectCamByIndex(k.slot));
+  }
+  for (int format : {1, 0}) {
+    SCOPED_TRACE(format == 1 ? "copy" : "MPEG");
+    Common::setRecordFormat(format);
+    std::vector<QString> paths;
+    for (const Kind& k : kinds) {
+      wall.startRecordForCamIndex(k.slot);
+      paths.push_back(wall.descriptor(k.slot)->recorder()->currentFile());
+    }
+    for (size_t i = 0; i < paths.size(); ++i)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return sizeOf(paths[i]) > 100000; }, 20000))
+          << kinds[i].codec << ": " << wall.descriptor(kinds[i].slot)->recorder()->failureReason().toStdString();
+    QTest::qWait(3000);
+    for (const Kind& k : kinds) wall.stopRecordCamByIndex(k.slot);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const Kind& k = kinds[i];
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(wall.descriptor(k.slot)->task()); }, 15000));
+      const Probed p = ffprobe(paths[i]);
+      EXPECT_TRUE(p.codecs.contains(format == 1 ? k.copied : "video:mpeg1video"))
+          << k.codec << ": " << p.codecs.join(' ').toStdString();
+      EXPECT_EQ(p.codecs.size(), std::string(k.audio) == "none" ? 1 : 2) << k.codec << ": " << p.codecs.join(' ').toStdString();
+      EXPECT_GT(p.seconds, 2.0) << k.codec;
+      EXPECT_LT(p.seconds, 15.0) << k.codec;
+      if (format != 1 || k.args.empty()) continue;
+      const std::vector<double> stored = pictureTimes(paths[i], false);
+      const std::vector<double> shown = pictureTimes(paths[i], true);
+      ASSERT_GT(shown.size(), 25u);
+      EXPECT_FALSE(std::is_sorted(stored.begin(), stored.end())) << "the pictures are stored in decoding order";
+      const auto wrong = std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<double>());
+      EXPECT_EQ(wrong, shown.end()) << "a picture shown at " << (wrong == shown.end() ? 0 : *wrong)
+                                    << " s is followed by one at " << (wrong == shown.end() ? 0 : wrong[1]) << " s";
+    }
+  }
 }
