@@ -173,6 +173,7 @@ const QImage& Movie::currentFrame() {
 MovieStats Movie::stats() const { return worker_->stats(); }
 QSize Movie::pictureSize() const { return worker_->pictureSize(); }
 std::optional<bool> Movie::hasSound() const { return worker_->hasSound(); }
+bool Movie::soundOnly() const { return worker_->soundOnly(); }
 
 void Movie::seek(std::int64_t positionMs) {
   worker_->changeFileCommand([positionMs](FileCommand& c) {

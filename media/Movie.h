@@ -77,6 +77,9 @@ class Movie : public QObject {
   // from its first picture on; empty before. Whether the stream has sound, known once it opened.
   QSize pictureSize() const;
   std::optional<bool> hasSound() const;
+  // The stream has sound and no picture (a sound-only camera): it plays its sound, and plays
+  // (state Playing) from its first sound on, with no picture ever.
+  bool soundOnly() const;
 
   // Playing a file made with MovieOptions::fileControls (a stream ignores these). Positions are milliseconds from the
   // file's start. The worker takes each call at once, also while it waits for a picture's time.

@@ -33,6 +33,11 @@ struct MovieOptions {
   // Pauses between attempts: the first, doubling up to the ceiling.
   std::chrono::milliseconds firstPause{std::chrono::seconds(1)};
   std::chrono::milliseconds maxPause{std::chrono::seconds(30)};
+  // During a pause the camera's port is looked at this often (where the opener can, see
+  // StreamOpener::probesPort), and the next attempt starts as soon as it answers: a camera
+  // back from a reboot does not wait out the rest of a pause of up to maxPause. The pause
+  // itself stays as long as it was, for a camera that stays away.
+  std::chrono::milliseconds probeInterval{std::chrono::seconds(2)};
   std::shared_ptr<Clock> clock = Clock::steady();
   std::shared_ptr<StreamOpener> opener = StreamOpener::route();
   // The credentials and the transport of this camera, handed to the opener.

@@ -117,6 +117,8 @@ QSize MovieWorker::pictureSize() const {
   return QSize(int(packed >> 32), int(packed & 0xffffffffu));
 }
 
+bool MovieWorker::soundOnly() const { return counters_.soundOnly; }
+
 std::optional<bool> MovieWorker::hasSound() const {
   const int sound = counters_.sound;
   if (sound < 0) return std::nullopt;
@@ -139,6 +141,31 @@ void MovieWorker::report(MovieState state) { callbacks_.stateChanged(state, epoc
 void MovieWorker::sleep(Clock::Duration d) {
   std::unique_lock lock(mutex_);
   options_.clock->waitFor(d, lock, wake_, [this] { return quitRequested() || fileCommandPending_; });
+}
+
+// The pause is waited in steps of probeInterval, the camera's port looked at after each: an
+// answer after the port was found shut (by the last attempt or a look before) ends it. A camera
+// whose port always answers (it refuses the password, sends no picture) waits the whole pause,
+// as before. Where the opener cannot look (files, a test's stand-in), or the pause is no longer
+// than one step, it is waited whole.
+void MovieWorker::pauseBeforeNextAttempt(Clock::Duration pause, bool portWasShut) {
+  const Clock& clock = *options_.clock;
+  const Clock::Duration step = options_.probeInterval;
+  if (step <= Clock::Duration::zero() || pause <= step || !options_.opener->probesPort(url_)) {
+    sleep(pause);
+    return;
+  }
+  const Clock::TimePoint end = clock.now() + pause;
+  for (;;) {
+    sleep(std::min(step, end - clock.now()));
+    if (quitRequested() || clock.now() >= end) return;
+    const bool answers = options_.opener->portAnswers(url_, [this] { return quitRequested(); });
+    if (!answers) portWasShut = true;
+    if (answers && portWasShut) {
+      logf("movie %s: the camera answers again; next attempt now", qUtf8Printable(redactUrl(QString::fromStdString(url_))));
+      return;
+    }
+  }
 }
 
 void MovieWorker::run() {
@@ -178,6 +205,7 @@ void MovieWorker::run() {
       },
       [this](bool damaged) { callbacks_.fileEnded(damaged, epoch_); },
       [this] { return unpackPart(part_); },
+      [this] { report(MovieState::Playing); },
   };
 
   bool hadVideo = false;
@@ -230,7 +258,9 @@ void MovieWorker::run() {
     const auto pause = pauses.nextPause();
     logf("movie %s: %s; next attempt in %lld ms", qUtf8Printable(shownUrl), describe(end, error),
          static_cast<long long>(pause.count()));
-    sleep(pause);
+    // Refused or unreachable at once: the port was shut. An open that timed out may have met a
+    // port that answers and a camera that says nothing; the looks tell.
+    pauseBeforeNextAttempt(pause, end == StreamSession::End::OpenFailed && error.kind() == OpenError::Kind::NoAnswer);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The thread behind one movie: connects, plays, and on any loss waits a growing pause and
-// connects again, until it is paused or destroyed.
+// connects again, until it is paused or destroyed. During a pause it looks at the camera's
+// port every few seconds and ends the pause as soon as the port answers.
 //
 // Fields by owner:
 //  - set by the main thread, read by the worker: running_, epoch_, muted_, volume_, size_, part_
@@ -64,6 +65,8 @@ class MovieWorker {
   // sound (nullopt before it opened); from the last connection that got that far.
   QSize pictureSize() const;
   std::optional<bool> hasSound() const;
+  // The last connection that opened had sound and no picture.
+  bool soundOnly() const;
 
   MovieWorker(const MovieWorker&) = delete;
   MovieWorker& operator=(const MovieWorker&) = delete;
@@ -73,6 +76,8 @@ class MovieWorker {
   bool quitRequested() const { return stop_ || !running_; }
   void report(MovieState state);
   void sleep(Clock::Duration d);
+  // `portWasShut`: the last attempt found nothing answering at the camera's address.
+  void pauseBeforeNextAttempt(Clock::Duration pause, bool portWasShut);
 
   const std::string url_;
   const MovieOptions options_;

@@ -72,7 +72,8 @@ StreamSession::End StreamSession::run() {
     ~Disconnect() { if (feed) feed->disconnected(); }
   } disconnect{feed};
   const AVCodecParameters* parameters = source_->videoParameters();
-  if (!parameters) return End::NoVideo;
+  host_.counters.soundOnly = !parameters && source_->audioParameters() && !paced_;
+  if (!parameters) return host_.counters.soundOnly ? playSound(feed) : End::NoVideo;
   if (const AVCodec* codec = avcodec_find_decoder(parameters->codec_id)) maxLowres_ = codec->max_lowres;
   if (!openVideoDecoder(lowresFor(wholePictureBox(), {parameters->width, parameters->height})))
     return End::NoVideo;
@@ -114,6 +115,30 @@ StreamSession::End StreamSession::run() {
     } else if (clock.now() - lastPicture > host_.options.readStallTimeout) {
       return End::Stalled;
     }
+  }
+}
+
+// A camera that sends sound and no picture (an intercom, a microphone): the sound plays, and the
+// movie plays from its first sound packet on. Sound that stops for the read stall time is a lost
+// stream, as pictures that stop are for a camera with pictures.
+StreamSession::End StreamSession::playSound(PacketFeed* feed) {
+  const Clock& clock = *host_.options.clock;
+  opened_ = clock.now();
+  for (;;) {
+    deadline_ = clock.now() + host_.options.readStallTimeout;
+    const int read = source_->read(*packet_);
+    if (host_.quit()) return End::Quit;
+    if (read < 0) return deadlinePassed_ ? End::Stalled : End::Lost;
+    if (feed) feed->publish(*packet_, *source_);  // a recording of the sound takes it too
+    if (packet_->stream_index == StreamSource::kAudio && audioTrack()) {
+      const bool decoded = audio_->handle(*packet_, host_.gain());
+      ++(decoded ? host_.counters.audioPacketsDecoded : host_.counters.audioPacketsSkipped);
+      if (!videoFlowed_) {
+        videoFlowed_ = true;
+        if (host_.soundStarted) host_.soundStarted();
+      }
+    }
+    av_packet_unref(packet_.get());
   }
 }
 

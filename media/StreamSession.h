@@ -20,6 +20,8 @@
 
 namespace gw {
 
+class PacketFeed;
+
 // What a session needs from its worker. All of it is called on the worker thread.
 struct SessionHost {
   const MovieOptions& options;
@@ -39,6 +41,8 @@ struct SessionHost {
     // height; 0 before a picture), and whether it has sound (-1 before any opened).
     std::atomic<std::uint64_t> pictureSize{0};
     std::atomic<int> sound{-1};
+    // ... and whether it had sound and no picture at all (a sound-only camera).
+    std::atomic<bool> soundOnly{false};
   }& counters;
   // Files: the command asked for (its seek and step taken, so they are served once), a wait
   // until the next one comes (or quit), and the report that the file ran out.
@@ -47,6 +51,8 @@ struct SessionHost {
   std::function<void(bool damaged)> fileEnded;
   // The part of the picture to scale into the view's size (fractions of the whole picture).
   std::function<QRectF()> visiblePart;
+  // A stream with sound and no picture: its first sound came (it plays).
+  std::function<void()> soundStarted;
 };
 
 class StreamSession {
@@ -59,6 +65,7 @@ class StreamSession {
   ~StreamSession();
 
   End run();
+  // Pictures were shown (or, for a stream of sound alone, sound came).
   bool videoFlowed() const { return videoFlowed_; }
   // Why the stream did not open (kind None once it opened), or why it was lost (End::Lost).
   const OpenError& openError() const { return openError_; }
@@ -72,6 +79,7 @@ class StreamSession {
   enum class Goal { None, AtOrAfter, Before };
 
   static int interrupted(void* self);
+  End playSound(PacketFeed* feed);
   bool openVideoDecoder(int lowres);
   int lowresFor(QSize box, QSize full) const;
   void decodeVideo(const AVPacket& packet);

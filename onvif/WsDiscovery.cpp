@@ -1,5 +1,7 @@
 #include "onvif/WsDiscovery.h"
 
+#include "platform/UniqueFd.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -15,20 +17,6 @@
 namespace gw::onvif {
 
 namespace {
-
-class Socket {
- public:
-  Socket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Interface {
   in_addr address;
@@ -78,7 +66,7 @@ bool sendProbe(int fd, const std::vector<Interface>& interfaces, const QByteArra
 
 bool WsDiscovery::run(std::chrono::milliseconds limit) {
   using Clock = std::chrono::steady_clock;
-  Socket socket;
+  const UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket.fd() < 0) return false;
   const unsigned char ttl = 1;  // the local network only
   (void)::setsockopt(socket.fd(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);

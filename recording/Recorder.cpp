@@ -394,14 +394,15 @@ void Recorder::taskEnded(RecordingTask* process, int status, const QStringList& 
 }
 
 // A recorder that wrote nothing leaves no file and gives its number back, so that failed
-// starts (a full disk, a camera out of reach) use no numbers up: the camera's files follow each
-// other. The number goes back only while it is still the slot's last one (another recorder of
-// the slot may have claimed the next meanwhile); a file with anything in it is never removed,
-// except the bare header of a recording that never began (`headerOnly`).
+// starts (a full disk, a camera out of reach or back but not sending yet) use no numbers up:
+// the camera's files follow each other across an outage. The number goes back only while it is
+// still the slot's last one (another recorder of the slot may have claimed the next
+// meanwhile); a file with a recorded packet in it is never removed, and the bare header of a
+// recording that never began is (`headerOnly`: whatever the file holds).
 void Recorder::giveBackUnwrittenFile(bool headerOnly) {
   if (currentFile_.isEmpty() || currentNumber_ <= 0) return;
   const QFileInfo file(currentFile_);
-  if (!file.isFile() || (file.size() != 0 && !headerOnly)) return;
+  if (!file.isFile() || (!headerOnly && !holdsNothingRecorded(currentFile_))) return;
   if (!QFile::remove(currentFile_)) return;
   if (Common::getMovNumForCamIndex(slot_) == currentNumber_) Common::setMovNumForCamIndex(slot_, currentNumber_ - 1);
   currentNumber_ = 0;

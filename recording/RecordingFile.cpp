@@ -21,6 +21,10 @@ namespace {
 // after a bounded number of tries.
 constexpr int kTries = 1000;
 
+// Matroska's header (EBML head, segment info, tracks with the codecs' private data) stays far
+// below this; a file any larger has packets in it.
+constexpr qint64 kLargestHeader = 64 * 1024;
+
 }  // namespace
 
 int highestRecordingNumber(const QString& folder, const QString& cameraName) {
@@ -42,6 +46,16 @@ int highestRecordingNumber(const QString& folder, const QString& cameraName) {
     if (ok && k > highest && fileNameForCamera(cameraName, k, extension) == name) highest = k;
   }
   return highest;
+}
+
+bool holdsNothingRecorded(const QString& path) {
+  QFile file(path);
+  const qint64 size = file.size();
+  if (size == 0) return true;
+  if (!path.endsWith(QLatin1String(".mkv")) || size > kLargestHeader || !file.open(QIODevice::ReadOnly)) return false;
+  // Packets go into clusters; the header has none.
+  static const QByteArray kClusterId("\x1F\x43\xB6\x75", 4);
+  return !file.read(kLargestHeader).contains(kClusterId);
 }
 
 ClaimedFile claimRecordingFile(const QString& folder, const QString& cameraName, int counter, const QString& extension) {

@@ -18,6 +18,12 @@ struct ClaimedFile {
 // fileNameForCamera (the camera's part made safe and cut to fit).
 ClaimedFile claimRecordingFile(const QString& folder, const QString& cameraName, int counter, const QString& extension);
 
+// True when the recording at `path` holds no picture and no sound: it is empty, or it is a
+// Matroska file with no cluster, the header ffmpeg writes as soon as it has opened the camera.
+// That is what a recorder leaves that reached a camera which then sent nothing (one still
+// booting after an outage, a relay whose camera is away); such a file is no recording.
+bool holdsNothingRecorded(const QString& path);
+
 // The highest k among the camera's ".mpg" and ".mkv" files in `folder`; 0 when there is none.
 int highestRecordingNumber(const QString& folder, const QString& cameraName);
 

@@ -1,6 +1,7 @@
 #include "search/FieldRefusal.h"
 
 #include "search/Alert.h"
+#include "settings/StreamAddress.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -37,6 +38,15 @@ QLineEdit* credentialsRefusal(QLineEdit* userName, QLineEdit* password, QString&
     return userName;
   }
   return nullptr;
+}
+
+void moveCredentialsToFields(QLineEdit* address, QLineEdit* userName, std::initializer_list<QLineEdit*> passwords) {
+  const StreamAddress taken = credentialsInAddress(address->text().trimmed());
+  if (taken.userName.isEmpty() && taken.password.isEmpty()) return;
+  if (!taken.userName.isEmpty()) userName->setText(taken.userName);
+  if (!taken.password.isEmpty())
+    for (QLineEdit* password : passwords) password->setText(taken.password);
+  address->setText(taken.url);
 }
 
 }  // namespace gw

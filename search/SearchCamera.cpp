@@ -379,15 +379,9 @@ bool isStreamAddress(const QString& text) { return text.startsWith(QLatin1String
 
 void SearchCamera::takeCredentialsOutOfAddress() {
   auto& u = *ui_;
-  const QString text = u.camUrl->text().trimmed();
-  if (!isStreamAddress(text)) return;
-  const QUrl url(text, QUrl::TolerantMode);
-  if (!url.isValid() || url.userInfo().isEmpty()) return;
-  const QString user = url.userName(QUrl::FullyDecoded);
-  const QString password = url.password(QUrl::FullyDecoded);
-  if (!user.isEmpty()) u.userName->setText(user);
-  if (!password.isEmpty()) u.password->setText(password);
-  u.camUrl->setText(urlWithoutCredentials(text));  // the password is not left shown in the clear
+  // The sub stream's first, so that the main stream's win: both are opened with one log-in.
+  moveCredentialsToFields(u.camSubStreamUrl, u.userName, {u.password});
+  if (isStreamAddress(u.camUrl->text().trimmed())) moveCredentialsToFields(u.camUrl, u.userName, {u.password});
 }
 
 // The first field that cannot be added as it stands, with the sentence that says why; null

@@ -1,6 +1,7 @@
 #include "settings/CameraStore.h"
 
 #include "settings/Common.h"
+#include "settings/StreamAddress.h"
 
 #include <algorithm>
 
@@ -73,7 +74,26 @@ void CameraStore::save(int slot, const DataObject& camera) {
   emit events().slotWritten(slot);
 }
 
-void CameraStore::write(int slot, const DataObject& camera) {
+namespace {
+
+// Credentials written into the record's stream addresses become its user name and password (the
+// main stream's first: both streams are opened with one log-in), so that the password field
+// written last does not undo them, and the addresses are stored without them.
+DataObject withCredentialsTakenOut(DataObject camera) {
+  const StreamAddress main = credentialsInAddress(camera.streamURL());
+  const StreamAddress sub = credentialsInAddress(camera.subStreamURL());
+  const StreamAddress& from = main.userName.isEmpty() && main.password.isEmpty() ? sub : main;
+  if (!from.userName.isEmpty()) camera.setCamUserName(from.userName);
+  if (!from.password.isEmpty()) camera.setCamPassword(from.password);
+  camera.setStreamURL(main.url);
+  camera.setSubStreamURL(sub.url);
+  return camera;
+}
+
+}  // namespace
+
+void CameraStore::write(int slot, const DataObject& given) {
+  const DataObject camera = withCredentialsTakenOut(given);
   for (const TextField& f : kFields) {
     const QString& value = (camera.*f.get)();
     if (value.isEmpty() && f.read(slot).isEmpty()) continue;  // absent stays absent

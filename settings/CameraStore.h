@@ -36,7 +36,9 @@ class CameraStore {
   // The cameras of slots kFirstSlot to lastSlot whose name is not empty, in slot order.
   static QList<DataObject> loadCameras(int lastSlot = kLastSlot);
   // Writes every field of `camera` into `slot` (its displayPosition is not consulted); a slot
-  // outside the store is not written. An empty field leaves an absent key absent.
+  // outside the store is not written. An empty field leaves an absent key absent. A user name
+  // and password written into a stream address are stored as the camera's user name and
+  // password, the address without them.
   static void save(int slot, const DataObject& camera);
   // Forgets the slot: no key of it is left in the preferences, its password leaves the
   // credential store; other slots are not touched. A slot outside the store is left alone.
@@ -48,7 +50,7 @@ class CameraStore {
   static CameraStoreEvents& events();
 
  private:
-  static void write(int slot, const DataObject& camera);
+  static void write(int slot, const DataObject& given);
 };
 
 }  // namespace gw

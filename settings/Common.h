@@ -65,6 +65,11 @@ class Common {
   static void setImageNameForCamIndex(int index, const QString& value);
   // A full stream address ("rtsp://relay:8554/frontdoor") for cameras and relays that serve
   // another path than the default; empty means host and port with the default path.
+  // Never holds credentials: a user name and password written into an address given to either
+  // setter below go to the slot's user name and its password (the credential store), and the
+  // address is kept without them (credentialsInAddress). One found in the preferences (from an
+  // older version) is taken out the same way when it is read; the address leaves the file with
+  // its password only once the credential store has kept it.
   static QString getStreamURLForCamIndex(int index);
   static void setStreamURLForCamIndex(int index, const QString& value);
   // The camera's second, smaller stream ("rtsp://192.0.2.10:554/stream2"), opened with the same

@@ -4,6 +4,7 @@
 
 #include "settings/CredentialStore.h"
 #include "settings/PreferencesText.h"
+#include "settings/StreamAddress.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,8 +35,6 @@ QString text(const char* prefix, int index) { return Common::storedText(key(pref
   X(getLocNameForCamIndex, setLocNameForCamIndex, "LocNameCam")      \
   X(getMacAddressForCamIndex, setMacAddressForCamIndex, "MacAddressCam") \
   X(getImageNameForCamIndex, setImageNameForCamIndex, "ImageNameCam") \
-  X(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")    \
-  X(getSubStreamURLForCamIndex, setSubStreamURLForCamIndex, "SubStreamURLCam") \
   X(getWallStreamForCamIndex, setWallStreamForCamIndex, "WallStreamCam") \
   X(getOnvifURLForCamIndex, setOnvifURLForCamIndex, "OnvifURLCam")              \
   X(getMotionSourceForCamIndex, setMotionSourceForCamIndex, "MotionSourceCam") \
@@ -50,16 +49,78 @@ QString text(const char* prefix, int index) { return Common::storedText(key(pref
 GW_TEXT_FAMILIES(GW_TEXT_FAMILY)
 #undef GW_TEXT_FAMILY
 
+// The stream addresses: kept without credentials (see Common.h).
+#define GW_ADDRESS_FAMILIES(X)                                            \
+  X(getStreamURLForCamIndex, setStreamURLForCamIndex, "StreamURLCam")    \
+  X(getSubStreamURLForCamIndex, setSubStreamURLForCamIndex, "SubStreamURLCam")
+
+namespace {
+
+QString passwordKey(int index) { return key("PasswordCam", index); }
+
+// Takes the credentials out of an address about to be stored, or found stored: the user name to
+// the slot's field, the password to the credential store. Returns the address to keep. A stored
+// address (`wasStored`) is rewritten without them only once the credential store has kept the
+// password, so that a missing or failing keyring does not cost it at the next start.
+QString takeOutCredentials(const char* prefix, int index, const QString& value, bool wasStored) {
+  const StreamAddress taken = credentialsInAddress(value);
+  if (taken.userName.isEmpty() && taken.password.isEmpty()) return value;
+  if (!taken.userName.isEmpty()) Common::setUserNameForCamIndex(index, taken.userName);
+  const QString k = key(prefix, index);
+  if (taken.password.isEmpty()) {
+    Common::storeText(k, taken.url);
+    return taken.url;
+  }
+  if (!wasStored) {
+    Common::setPasswordForCamIndex(index, taken.password);
+    Common::storeText(k, taken.url);
+    return taken.url;
+  }
+  // Asked once while the keyring works on it, however often the address is read meanwhile.
+  static QSet<QString> inFlight;
+  if (inFlight.contains(k)) return taken.url;
+  inFlight.insert(k);
+  Common::credentialStore().write(passwordKey(index), taken.password, [k, value, url = taken.url](bool kept) {
+    inFlight.remove(k);
+    if (kept && Common::storedText(k) == value) Common::storeText(k, url);
+  });
+  return taken.url;
+}
+
+// Writing back the address as read, while its stored copy still holds the password the
+// credential store has not kept yet (the camera list writes every camera back at start-up), is
+// no change: that copy must stay until the password is kept.
+bool isStoredWithCredentials(const char* prefix, int index, const QString& value) {
+  const QString stored = text(prefix, index);
+  return stored != value && !credentialsInAddress(stored).password.isEmpty() && credentialsInAddress(stored).url == value;
+}
+
+}  // namespace
+
+#define GW_ADDRESS_FAMILY(Getter, Setter, prefix)                                     \
+  QString Common::Getter(int index) {                                                 \
+    const QString stored = text(prefix, index);                                       \
+    return stored.contains(QLatin1Char('@')) ? takeOutCredentials(prefix, index, stored, true) : stored; \
+  }                                                                                   \
+  void Common::Setter(int index, const QString& value) {                              \
+    if (isStoredWithCredentials(prefix, index, value)) return;                        \
+    storeText(key(prefix, index), takeOutCredentials(prefix, index, value, false));   \
+  }
+GW_ADDRESS_FAMILIES(GW_ADDRESS_FAMILY)
+#undef GW_ADDRESS_FAMILY
+
 namespace {
 
 // The prefix of every per-camera key kept in the preferences (the password's is not: it lives
 // in the credential store).
 #define GW_PREFIX(Getter, Setter, prefix) prefix,
-const char* const kCameraKeyPrefixes[] = {GW_TEXT_FAMILIES(GW_PREFIX) "MovNumCam", "FileNameCam", "RecTimeCam"};
+const char* const kCameraKeyPrefixes[] = {GW_TEXT_FAMILIES(GW_PREFIX) GW_ADDRESS_FAMILIES(GW_PREFIX) "MovNumCam",
+                                          "FileNameCam", "RecTimeCam"};
 #undef GW_PREFIX
 
 }  // namespace
 #undef GW_TEXT_FAMILIES
+#undef GW_ADDRESS_FAMILIES
 
 int Common::getMovNumForCamIndex(int index) {
   const QString stored = text("MovNumCam", index);

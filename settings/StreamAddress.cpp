@@ -44,6 +44,16 @@ QString urlWithCredentials(const QString& url, const QString& userName, const QS
   return parsed.toString(QUrl::FullyEncoded);
 }
 
+StreamAddress credentialsInAddress(const QString& text) {
+  StreamAddress taken;
+  taken.url = urlWithoutCredentials(text);
+  const QUrl parsed(text, QUrl::TolerantMode);
+  if (!parsed.isValid() || parsed.userInfo().isEmpty()) return taken;
+  taken.userName = parsed.userName(QUrl::FullyDecoded);
+  taken.password = parsed.password(QUrl::FullyDecoded);
+  return taken;
+}
+
 QString urlWithoutCredentials(const QString& url) {
   QUrl parsed(url);
   if (!parsed.isValid() || parsed.userInfo().isEmpty()) return url;

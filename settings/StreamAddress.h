@@ -20,7 +20,8 @@ struct StreamAddress {
 
 // The slot's stored stream address when it has one, else the camera's default path on the
 // slot's host and port ("rtsp://host:port/live_mpeg4.sdp"). User information written into a
-// stored address is never used as the address; the slot's user name and password are.
+// stored address becomes the slot's user name and password when it is read or stored
+// (Common::getStreamURLForCamIndex), and the address is opened with them beside it.
 //
 // Never waits: until the keyring has answered for the slot, the password is what
 // Common::getPasswordForCamIndex gives before the answer (an old clear-text copy, or empty).
@@ -45,5 +46,12 @@ QString urlWithCredentials(const QString& url, const QString& userName, const QS
 
 // `url` without any user information (for logs, messages and the settings file).
 QString urlWithoutCredentials(const QString& url);
+
+// `text` taken apart: `url` is the address without user information (urlWithoutCredentials),
+// `userName` and `password` what was written in front of its host, percent-decoded ("%40" is
+// "@", "%3A" ":"), each empty when absent. The one reading of credentials in an address:
+// whatever stores an address (the camera store, the settings store) and gridwatch-rtsp take
+// them out so, and the address keeps working with them beside it.
+StreamAddress credentialsInAddress(const QString& text);
 
 }  // namespace gw

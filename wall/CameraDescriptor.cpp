@@ -1,5 +1,7 @@
 #include "wall/CameraDescriptor.h"
 
+#include "media/Movie.h"
+
 #include "wall/CameraPlaceholderView.h"
 #include "wall/QTPlayerViewSubclass.h"
 
@@ -33,6 +35,8 @@ QString tileToolTip(int slot, const CameraDescriptor& d) {
           .arg(d.cameraName());
   const QTPlayerViewSubclass* view = d.camera();
   if (view && !view->streamText().isEmpty()) tip += QLatin1Char('\n') + view->streamText();
+  if (view && view->movie() && view->movie()->soundOnly())
+    tip += QLatin1Char('\n') + QCoreApplication::translate("gw::MovieView", "Sound only");
   if (view && !view->recordingFailure().isEmpty())
     tip += QLatin1Char('\n') +
            QCoreApplication::translate("gw::WallRecording", "Recording failed: %1").arg(view->recordingFailure());

@@ -158,6 +158,7 @@ void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   }
   if (!isUndefined_) {
     if (isNameShown_) drawNameLabel(p);
+    if (soundOnly()) drawSoundOnlyName(p);
     return;
   }
   QFont font(QStringLiteral("Lucida Grande"));
@@ -175,6 +176,23 @@ void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   const qreal tw = metrics.horizontalAdvance(shown);
   p.drawText(QRectF(r.x() + r.width() * 0.5 - tw * 0.5, r.y() + r.height() * 0.5 - th * 0.5, r.width(), th),
              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+bool QTPlayerViewSubclass::soundOnly() const {
+  const Movie* m = movie().get();
+  return m && m->soundOnly() && m->state() == MovieState::Playing;
+}
+
+// A camera heard and never seen: under the "Sound only" in the middle of the black tile, whose
+// camera it is, whether or not the names are shown in the corner.
+void QTPlayerViewSubclass::drawSoundOnlyName(QPainter& p) {
+  if (cameraName_.isEmpty()) return;
+  p.save();
+  p.setPen(Qt::white);
+  const QRect below(0, height() / 2 + p.fontMetrics().height() / 2, width(), p.fontMetrics().height() * 2);
+  p.drawText(below, Qt::AlignHCenter | Qt::AlignTop,
+             p.fontMetrics().elidedText(cameraName_, Qt::ElideRight, width() - 8));
+  p.restore();
 }
 
 // The camera's name in the top right corner (cameras often draw their own name and clock at the

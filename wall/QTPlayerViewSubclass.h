@@ -133,6 +133,8 @@ class QTPlayerViewSubclass : public MovieView {
   // Tells a screen reader when the description changed.
   void describeState();
   void drawNameLabel(QPainter& p);
+  bool soundOnly() const;  // its movie plays sound and has no picture
+  void drawSoundOnlyName(QPainter& p);
   void drawAlarmTrouble();
   void showZoom();
 

@@ -4,6 +4,7 @@
 #include "cameralist/panels/StreamAddressField.h"
 #include "search/Alert.h"
 #include "settings/CameraStore.h"
+#include "settings/StreamAddress.h"
 #include "settings/Common.h"
 #include "settings/HostName.h"
 #include "settings/PreferencesText.h"
@@ -107,8 +108,10 @@ void SettingsPanel::saveSettingsCam(int k) {
     openAlert(panel_.get(), alertTitle(), hostFieldRefusal());
     return;
   }
-  if (!acceptStreamAddress(panel_.get(), c.streamUrl->text()) ||
-      !acceptStreamAddress(panel_.get(), c.subStreamUrl->text(), StreamField::Sub))
+  // Credentials typed into an address are no fault: the store takes them out into the camera's
+  // user name and password. The rest of the address is checked.
+  if (!acceptStreamAddress(panel_.get(), credentialsInAddress(c.streamUrl->text().trimmed()).url) ||
+      !acceptStreamAddress(panel_.get(), credentialsInAddress(c.subStreamUrl->text().trimmed()).url, StreamField::Sub))
     return;
   DataObject camera = CameraStore::load(k);
   if (!c.motion->store(camera, panel_.get())) return;
@@ -117,6 +120,9 @@ void SettingsPanel::saveSettingsCam(int k) {
   camera.setSubStreamURL(c.subStreamUrl->text().trimmed());
   camera.setWallStream(c.wallStream->currentIndex() == 1 ? kWallShowsMain : QString());
   CameraStore::save(k, camera);
+  // As stored: credentials typed into an address went to the camera's user name and password.
+  c.streamUrl->setText(Common::getStreamURLForCamIndex(k));
+  c.subStreamUrl->setText(Common::getSubStreamURLForCamIndex(k));
   Common::setFileNameForCamIndex(k, c.fileName->text());
   Common::setRecordTimeForCamIndex(k, double(leadingInt32(c.duration->text())));
 }

@@ -133,6 +133,10 @@ void TableSource::tableViewSelectionDidChange() {
 // and gives it the focus.
 bool TableSource::fieldsFilledAndPasswordsMatch() {
   auto& u = *ui_;
+  // Credentials typed into an address are checked and stored in their own fields (the main
+  // stream's last, so that they win: both streams are opened with one log-in).
+  for (QLineEdit* address : {u.subStreamUrl, u.streamUrl})
+    moveCredentialsToFields(address, u.userName, {u.password, u.confirmPassword});
   QString why;
   QLineEdit* field = nullptr;
   if (u.camName->text().trimmed().isEmpty()) {

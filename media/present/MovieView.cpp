@@ -143,7 +143,7 @@ QString MovieView::connectionText(const Movie& movie) {
   switch (movie.state()) {
     case MovieState::Connecting: return tr("Connecting…");
     case MovieState::Reconnecting: return tr("Reconnecting…");
-    case MovieState::Playing:
+    case MovieState::Playing: return movie.soundOnly() ? tr("Sound only") : QString();
     case MovieState::Stopped: return {};
   }
   return {};

@@ -12,9 +12,8 @@ class FormatSource final : public StreamSource {
  public:
   explicit FormatSource(ff::FormatContextPtr input) : input_(std::move(input)) {
     videoIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    audioIndex_ = videoIndex_ < 0 ? -1
-                                  : av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1,
-                                                        videoIndex_, nullptr, 0);
+    // A stream without a picture may still be heard (a sound-only camera).
+    audioIndex_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
     for (unsigned i = 0; i < input_->nb_streams; ++i) {
       if (int(i) != videoIndex_ && int(i) != audioIndex_) input_->streams[i]->discard = AVDISCARD_ALL;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "media/source/PortProbe.h"
 #include "media/source/StreamOpener.h"
 #include "media/source/live/LiveSource.h"
 
@@ -19,6 +20,10 @@ bool takesLive555(const std::string& url) {
   return QUrl(QString::fromStdString(url)).scheme().compare(u"rtsp", Qt::CaseInsensitive) == 0;
 }
 
+// A camera's port answers within this or counts as not back yet (the next look is a probe
+// interval later); on loopback and a local network a connect takes milliseconds.
+constexpr std::chrono::milliseconds kProbeWithin{1000};
+
 class RouteOpener final : public StreamOpener {
  public:
   Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
@@ -28,6 +33,15 @@ class RouteOpener final : public StreamOpener {
         return live;
     }
     return StreamOpener::ffmpeg()->open(url, access, interrupt);
+  }
+
+  // Cameras, not files: every RTSP address has a host and a port to look at.
+  bool probesPort(const std::string& url) const override {
+    const QString scheme = QUrl(QString::fromStdString(url)).scheme();
+    return scheme.compare(u"rtsp", Qt::CaseInsensitive) == 0 || scheme.compare(u"rtsps", Qt::CaseInsensitive) == 0;
+  }
+  bool portAnswers(const std::string& url, const std::function<bool()>& stop) override {
+    return gw::portAnswers(url, kProbeWithin, stop);
   }
 };
 

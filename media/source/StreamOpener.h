@@ -2,6 +2,7 @@
 // Opening a stream is the one step of the video worker that talks to the camera before any
 // packet flows; it sits behind this interface so tests can stand in for a camera that hangs,
 // and so another source of packets can take the same configuration.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,14 @@ class StreamOpener {
   // is logged once, without credentials; an interrupted open is not (an Other error, which the
   // caller, who knows why it interrupted, reports). Called on the movie's worker thread.
   virtual Opened open(const std::string& url, const StreamAccess& access, const AVIOInterruptCB& interrupt) = 0;
+
+  // Whether this opener can tell that the camera at `url` takes connections again
+  // (portAnswers), which the movie asks during the pause before its next attempt. Those that
+  // cannot (a file, a test's stand-in) have their pauses waited out whole.
+  virtual bool probesPort(const std::string& /*url*/) const { return false; }
+  // A cheap look that connects to the camera's port and sends nothing (media/source/PortProbe.h);
+  // worker thread, ends early once `stop()` is true.
+  virtual bool portAnswers(const std::string& /*url*/, const std::function<bool()>& /*stop*/) { return false; }
 
   // libavformat with the low-delay options and bounds of StreamOpener.cpp.
   static std::shared_ptr<StreamOpener> ffmpeg();

@@ -1,5 +1,7 @@
 #include "rtsp/cli/Credentials.h"
 
+#include "settings/StreamAddress.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -28,10 +30,11 @@ std::optional<Credentials> takeCredentials(QStringList& args, const QString& add
       !takeValue(args, QStringLiteral("--password-file"), passwordFile, error))
     return std::nullopt;
 
-  const QUrl url(address);
+  const StreamAddress inAddress = credentialsInAddress(address);
   Credentials c;
-  c.url = url.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
-  c.userName = user ? *user : url.userName();
+  // Sent as the request's address: every character that must be encoded in it is.
+  c.url = QUrl(inAddress.url).toString(QUrl::FullyEncoded);
+  c.userName = user ? *user : inAddress.userName;
   if (passwordFile) {
     QFile file(*passwordFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -47,7 +50,7 @@ std::optional<Credentials> takeCredentials(QStringList& args, const QString& add
   } else if (const QByteArray env = qgetenv("GRIDWATCH_RTSP_PASSWORD"); !env.isEmpty()) {
     c.password = QString::fromUtf8(env);
   } else {
-    c.password = url.password();
+    c.password = inAddress.password;
   }
   return c;
 }

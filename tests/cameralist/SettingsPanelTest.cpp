@@ -81,9 +81,9 @@ TEST(SettingsPanel, SubStreamAddressAndWallStreamAreLoadedCheckedAndSaved) {
   EXPECT_EQ(panel.camWallStream(4)->currentText(), "sub stream");
   EXPECT_EQ(panel.camSubStreamUrl(5)->text(), "");
 
-  panel.camSubStreamUrl(4)->setText("rtsp://admin:pw@192.0.2.40/sub");
+  panel.camSubStreamUrl(4)->setText("rtsp://192.0.2.40 /sub");
   panel.saveSettingsCam(4);
-  EXPECT_TRUE(takeAlert().startsWith("The sub stream address must not hold a user name or password."));
+  EXPECT_TRUE(takeAlert().startsWith("The sub stream address must not contain spaces"));
   EXPECT_EQ(Common::getSubStreamURLForCamIndex(4), "rtsp://192.0.2.40:554/sub") << "nothing is saved";
 
   panel.camSubStreamUrl(4)->setText(" rtsp://192.0.2.40:554/stream2 ");

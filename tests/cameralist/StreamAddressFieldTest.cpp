@@ -51,10 +51,19 @@ TEST(StreamAddressField, TheSettingsPanelStoresItOrRefusesTheWholeSave) {
   EXPECT_FALSE(panel.camStreamUrl(2)->accessibleName().isEmpty());
   EXPECT_FALSE(panel.camStreamUrl(2)->toolTip().isEmpty());
   panel.camUrl(2)->setText("192.0.2.2");
-  panel.camStreamUrl(2)->setText("rtsp://admin:pw@192.0.2.2/live");
+  panel.camStreamUrl(2)->setText("rtsp://");
   panel.saveSettingsCam(2);
-  EXPECT_EQ(takeAlert(), kCredentials);
+  EXPECT_FALSE(takeAlert().isEmpty());
   EXPECT_EQ(Common::getURLForCamIndex(2), "") << "nothing of a refused save is written";
+  // Credentials in the address go to the camera's user name and password; the address and the
+  // field keep the rest.
+  panel.camStreamUrl(2)->setText("rtsp://ad%20min:p%40ss@192.0.2.2/live");
+  panel.saveSettingsCam(2);
+  EXPECT_EQ(takeAlert(), "");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(2), "rtsp://192.0.2.2/live");
+  EXPECT_EQ(Common::getUserNameForCamIndex(2), "ad min");
+  EXPECT_EQ(Common::getPasswordForCamIndex(2), "p@ss");
+  EXPECT_EQ(panel.camStreamUrl(2)->text(), "rtsp://192.0.2.2/live");
   panel.camStreamUrl(2)->setText(" rtsp://relay.example:8554/frontdoor ");
   panel.saveSettingsCam(2);
   EXPECT_EQ(takeAlert(), "");
@@ -76,14 +85,15 @@ TEST(StreamAddressField, TheCameraManagerStoresItWithTheCameraAndEmptiesItWithTh
   u.password->setText("pw");
   u.confirmPassword->setText("pw");
   u.displayLocation->setCurrentIndex(5);
-  u.streamUrl->setText("rtsp://viewer:pw@relay.example/frontdoor");
-  t.addButtonPressed();
-  EXPECT_EQ(takeAlert(), kCredentials);
-  EXPECT_EQ(Common::getNameCamForIndex(5), "");
-  u.streamUrl->setText("rtsp://relay.example:8554/frontdoor");
+  // The address's credentials win over the fields' and go into them.
+  u.streamUrl->setText("rtsp://viewer:v%2Fpw@relay.example:8554/frontdoor");
   t.addButtonPressed();
   EXPECT_EQ(takeAlert(), "");
   EXPECT_EQ(Common::getStreamURLForCamIndex(5), "rtsp://relay.example:8554/frontdoor");
+  EXPECT_EQ(Common::getUserNameForCamIndex(5), "viewer");
+  EXPECT_EQ(Common::getPasswordForCamIndex(5), "v/pw");
+  EXPECT_EQ(u.streamUrl->text(), "rtsp://relay.example:8554/frontdoor");
+  EXPECT_EQ(u.confirmPassword->text(), "v/pw");
 
   // Moved by Save, it goes along; the old slot keeps none.
   u.camerasList->setCurrentRow(0);

@@ -145,7 +145,9 @@ TEST(CamsimProcess, ExitStatusTellsATakenPortFromABadCommandLine) {
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--cameras", "0"}, {"--codec", "vp8"}, {"--pattern", "nonsense"},
-        {"--width", "12"}, {"stray"}, {"--no-such-option"}}) {
+        {"--width", "12"}, {"stray"}, {"--no-such-option"},
+        {"--codec", "none", "--audio", "none"},  // a stream of nothing
+        {"--codec", "none", "--sub-size", "320x240"}}) {
     std::vector<std::string> command = {GRIDWATCH_CAMSIM_PROGRAM};
     command.insert(command.end(), args.begin(), args.end());
     EXPECT_EQ(runProgram(command, 20s, &output), 2) << args.front() << ": " << output;

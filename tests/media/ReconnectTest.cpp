@@ -69,6 +69,42 @@ TEST(Reconnect, GivesUpOnAHangingOpenExactlyAtTheOpenTimeout) {
   EXPECT_EQ(movie->state(), MovieState::Connecting);  // never had video: not "Reconnecting"
 }
 
+// During a pause the camera's port is looked at every two seconds: an answer after it was found
+// shut ends the pause; a port that answers all along (a camera that turns the password down)
+// changes nothing, the pause is waited out as long as it was.
+struct LookCase {
+  const char* name;
+  OpenError::Kind refusal;
+  std::vector<bool> looks;
+  std::vector<std::chrono::milliseconds> waits;
+};
+
+class PortLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(PortLooks, EndThePauseOnlyWhenAShutPortAnswersAgain) {
+  auto clock = std::make_shared<test::FakeClock>();
+  auto opener = std::make_shared<ScriptedOpener>(std::vector<Step>{{Step::Refuse, {}, GetParam().refusal}},
+                                                 GetParam().looks);
+  MovieOptions options;
+  options.clock = clock;
+  options.opener = opener;
+  options.firstPause = 30s;
+  const auto movie = Movie::movieWithURL(QUrl("rtsp://camera.test/live_mpeg4.sdp"), options);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opener->hanging(); }, 10000));
+  EXPECT_EQ(clock->waits(), GetParam().waits);
+  EXPECT_EQ(opener->calls(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PortLooks,
+    ::testing::Values(
+        LookCase{"RefusedThenBackAtTheThirdLook", OpenError::Kind::NoAnswer, {false, false, true}, {2s, 2s, 2s}},
+        LookCase{"RefusedAndBackAtTheFirstLook", OpenError::Kind::NoAnswer, {true}, {2s}},
+        LookCase{"PasswordTurnedDownWhileThePortAnswers", OpenError::Kind::RefusedCredentials, {true},
+                 std::vector<std::chrono::milliseconds>(15, 2s)},
+        LookCase{"OtherFailureThenPortShutAndBack", OpenError::Kind::Other, {true, false, true}, {2s, 2s, 2s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Runs the main event loop until `done`, counting timer ticks to show it was never blocked.
 int ticksWhile(const std::function<bool()>& done, int timeoutMs) {
   int ticks = 0;

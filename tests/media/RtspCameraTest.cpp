@@ -9,6 +9,7 @@
 #include "CamsimProcess.h"
 #include "RtspRoutes.h"
 #include "media/Movie.h"
+#include "media/present/MovieView.h"
 #include "stamp/send_timestamp.h"
 
 namespace gw {
@@ -67,6 +68,56 @@ TEST_P(RtspCamera, ACameraThatStopsAndComesBackIsPlayedAgainByItself) {
   ASSERT_GE(spy.count(), 3);
   EXPECT_EQ(spy.at(0).at(0).value<MovieState>(), MovieState::Playing);
   EXPECT_EQ(spy.at(1).at(0).value<MovieState>(), MovieState::Reconnecting);
+}
+
+// A camera that reboots (the simulator ended and started again on its port): the pause before
+// the next attempt is a minute long here, yet the movie plays again within seconds of the
+// camera's port answering, since the port is looked at every two seconds during the pause.
+TEST(CameraReboot, PlaysAgainSoonAfterThePortAnswersNotAfterThePause) {
+  auto simulator = std::make_unique<gw::test::CamsimProcess>();
+  ASSERT_TRUE(simulator->ready()) << simulator->error();
+  const int port = simulator->port(1);
+  MovieOptions options;
+  options.firstPause = std::chrono::seconds(60);
+  options.maxPause = std::chrono::seconds(60);
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator->rtspUrl(1))), options);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000));
+
+  simulator.reset();  // the camera goes down
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 15000));
+  QTest::qWait(5000);  // the minute's pause runs; the looks find the port shut
+  const std::uint64_t attempts = movie->stats().attempts;
+
+  gw::test::CamsimOptions again;
+  again.basePort = port;
+  simulator = std::make_unique<gw::test::CamsimProcess>(again);
+  ASSERT_TRUE(simulator->ready()) << simulator->error();
+  // Well inside the minute's pause: the answer ended it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 20000));
+  EXPECT_EQ(movie->stats().attempts, attempts + 1);
+}
+
+// A camera that sends sound and no picture: the movie plays (its sound), says "Sound only" where
+// a tile would say "Connecting…", and comes back after a loss like any other.
+TEST(SoundOnlyCamera, PlaysItsSoundAndSaysSoundOnly) {
+  auto simulator = std::make_unique<gw::test::CamsimProcess>(gw::test::CamsimOptions{.codec = "none", .audio = "aac"});
+  ASSERT_TRUE(simulator->ready()) << simulator->error();
+  const auto movie = Movie::movieWithURL(QUrl(QString::fromStdString(simulator->rtspUrl(1))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 15000))
+      << MovieView::connectionText(*movie).toStdString();
+  EXPECT_TRUE(movie->soundOnly());
+  EXPECT_EQ(movie->hasSound(), std::optional<bool>(true));
+  EXPECT_EQ(MovieView::connectionText(*movie), "Sound only");
+  const auto sound = [&] { return movie->stats().audioPacketsDecoded + movie->stats().audioPacketsSkipped; };
+  const std::uint64_t heard = sound();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sound() > heard + 20; }, 5000));
+  EXPECT_TRUE(movie->currentFrame().isNull());
+
+  ASSERT_TRUE(simulator->stopStream(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Reconnecting; }, 15000));
+  ASSERT_TRUE(simulator->startStream(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 20000));
+  EXPECT_EQ(MovieView::connectionText(*movie), "Sound only");
 }
 
 // One kind of stream a camera in the field serves, and how the movie is told to reach it.

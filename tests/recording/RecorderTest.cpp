@@ -202,6 +202,40 @@ TEST_F(RecorderRules, FailedStartsGiveTheirNumberBackSoFilesFollowEachOther) {
   recorder.stop();
 }
 
+// A recorder that reached a camera which then sent nothing (back from an outage, not sending
+// yet) leaves Matroska's header alone in its file: that is no recording, and it gives its number
+// back like an empty one. A file with a cluster holds packets and stays.
+TEST_F(RecorderRules, AFileWithOnlyTheContainersHeaderGivesItsNumberBack) {
+  const QByteArray header = QByteArray("\x1A\x45\xDF\xA3", 4) + QByteArray(500, 'h');
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool stays;
+  } cases[] = {
+      {"header only", header, false},
+      {"header and a cluster", header + QByteArray("\x1F\x43\xB6\x75", 4) + QByteArray(100, 'p'), true},
+  };
+  Common::setRecordFormat(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Common::storeText("MovNumCam2", "");
+    ASSERT_TRUE(recorder.start());
+    const QString path = recorder.currentFile();
+    EXPECT_EQ(QFileInfo(path).fileName(), "Door-2.mkv");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.content);
+    }
+    launcher.end(launcher.launched.size() - 1, 1);  // gave up
+    EXPECT_EQ(QFileInfo::exists(path), c.stays);
+    EXPECT_EQ(Common::getMovNumForCamIndex(2), c.stays ? 2 : 1);
+    recorder.stop();
+    QFile::remove(path);
+  }
+  Common::setRecordFormat(0);
+}
+
 // An alarm recording's file is marked once it holds something: one that gave up before
 // writing gives its number back unmarked, so the manual recording that takes the number next
 // is not listed as an alarm's.

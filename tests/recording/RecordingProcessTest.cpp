@@ -211,3 +211,55 @@ TEST(RecordingAtTheEnd, TheProgramsEndLetsEveryRecorderFinishItsFile) {
   EXPECT_EQ(recorder->exitCode(), 255) << "ended by its SIGTERM, not killed";
   EXPECT_EQ(streamTypes(path), (QStringList{"video", "audio"}));
 }
+
+// A camera that goes away while it is recorded and comes back on its port: the recording of
+// the outage is finished, and the recording goes on in the very next numbers, however often the
+// recorder began anew while the camera was away (files that recorded nothing give their numbers
+// back). Real time: the stall watch and the restart pauses run as in the program.
+class RecordingOutage : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingOutage, TheFilesAfterAnOutageTakeTheNextNumbers) {
+  const QString extension = GetParam() == 0 ? ".mpg" : ".mkv";
+  Common::setRecordFormat(GetParam());
+  auto sim = std::make_unique<CamsimProcess>(cameraOptions(1));
+  ASSERT_TRUE(sim->ready()) << sim->error();
+  const int port = sim->port(1);
+  const QString dir = recordingDir();
+  for (int n = 1; n <= 9; ++n) Common::storeText(QString("MovNumCam%1").arg(n), "");
+  storeSimulatedCamera(*sim, 1, 1, "Door");
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  ASSERT_TRUE(wall.ConnectCamByIndex(1));
+  wall.startRecordForCamIndex(1);
+  const QString first = QDir(dir).filePath("Door-2" + extension);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fileSize(first) > 0; }, 20000));
+
+  sim.reset();  // the camera goes down
+  // Longer than a new recorder waits for its first packets (kFirstWriteDeadline): while the
+  // camera is away the recorder ends and begins again.
+  QTest::qWait(40000);
+  CamsimOptions again = cameraOptions(1);
+  again.basePort = port;
+  sim = std::make_unique<CamsimProcess>(again);
+  ASSERT_TRUE(sim->ready()) << sim->error();
+  // Recording again: a file after the first holds pictures (more than a container's header).
+  const auto newest = [&] {
+    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : QDir(dir).filePath(files.last());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return newest() != first && fileSize(newest()) > 4096; }, 60000))
+      << QDir(dir).entryList(QDir::Files).join(' ').toStdString();
+  const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+  for (int i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i], QString("Door-%1%2").arg(i + 2).arg(extension)) << files.join(' ').toStdString();
+    // No file of a recorder that got nothing (Matroska's header alone is some hundred bytes).
+    EXPECT_GT(fileSize(QDir(dir).filePath(files[i])), 4096) << files[i].toStdString();
+  }
+  EXPECT_EQ(Common::getMovNumForCamIndex(1), files.size() + 1);
+  wall.stopRecordAll();
+  (void)QTest::qWaitFor([&] { return !processRunning(wall.descriptor(1)->task()); }, 15000);
+  Common::setRecordFormat(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingOutage, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? std::string("Mpeg") : std::string("Original"); });

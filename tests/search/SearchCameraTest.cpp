@@ -88,11 +88,19 @@ TEST_F(SearchCameraTest, AddNamesTheFieldItRefusesAndGivesItTheFocus) {
   }
   fill("n", "192.0.2.9", "80", "", "");
   u.camRtspPort->clear();
-  u.camSubStreamUrl->setText("rtsp://joe:pw@192.0.2.9/sub");
+  u.camSubStreamUrl->setText("rtsp://192.0.2.9 /sub");
   search_.btnAddPressed();
   EXPECT_EQ(takeAlert(), streamAddressProblem(u.camSubStreamUrl->text(), StreamField::Sub));
   EXPECT_EQ(search_.view()->focusWidget(), u.camSubStreamUrl);
   EXPECT_TRUE(posted_.empty());
+  // Credentials in the sub stream's address are no fault: they go to their fields.
+  u.camSubStreamUrl->setText("rtsp://joe:p%40w@192.0.2.9/sub");
+  search_.btnAddPressed();
+  EXPECT_EQ(takeAlert(), "");
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_EQ(posted_.back().subStreamURL(), "rtsp://192.0.2.9/sub");
+  EXPECT_EQ(posted_.back().camUserName(), "joe");
+  EXPECT_EQ(posted_.back().camPassword(), "p@w");
 }
 
 // Host and ports, or one stream address whose user name and password go to their fields; the

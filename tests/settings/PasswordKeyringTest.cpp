@@ -57,6 +57,28 @@ TEST(PasswordsInKeyring, AClearTextPasswordLeavesThePreferencesOnlyOnceTheKeyrin
   EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
 }
 
+// An older version kept the stream address as typed, credentials and all: read, its user name
+// goes to the slot's field and its password (percent-decoded) to the keyring; the address leaves
+// the file without them once the keyring has kept it, also when the camera list writes the
+// address back as read meanwhile.
+TEST(PasswordsInKeyring, CredentialsInAnOlderStreamAddressMoveToTheKeyringAndLeaveTheFile) {
+  const QString bare = "rtsp://127.0.0.1:8554/frontdoor";
+  Common::storeText("StreamURLCam8", "rtsp://j%20oe:p%40ss%2Fx@127.0.0.1:8554/frontdoor");
+  EXPECT_EQ(Common::getStreamURLForCamIndex(8), bare);
+  EXPECT_EQ(Common::getUserNameForCamIndex(8), "j oe");
+  EXPECT_EQ(Common::getPasswordForCamIndex(8), "p@ss/x");
+  Common::setStreamURLForCamIndex(8, bare);  // the start-up write-back
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Common::storedText("StreamURLCam8") == bare; }, 15000));
+  const QString prefs = preferencesFileText();
+  EXPECT_FALSE(prefs.contains("p%40ss") || prefs.contains("p@ss")) << prefs.toStdString();
+  EXPECT_EQ(keyringHolds("PasswordCam8"), QString("p@ss/x"));
+  // Typed into an address later, they are taken out at once.
+  Common::setSubStreamURLForCamIndex(8, "rtsp://joe:new@127.0.0.1:8554/sub");
+  EXPECT_EQ(Common::storedText("SubStreamURLCam8"), "rtsp://127.0.0.1:8554/sub");
+  EXPECT_EQ(Common::getUserNameForCamIndex(8), "joe");
+  EXPECT_EQ(keyringHolds("PasswordCam8"), QString("new"));
+}
+
 TEST(PasswordsInKeyring, DeletingAfterAMigrationDoesNotBringTheOldCopyBack) {
   Common::storeText("PasswordCam4", "old-pw");
   Common::setPasswordForCamIndex(4, "new-pw");

@@ -41,3 +41,13 @@ TEST(PasswordsWithoutKeyring, AnOlderClearTextCopyStaysWhereItWasUntilAKeyringKe
   EXPECT_TRUE(preferencesFileText().contains("PasswordCam3=legacy-pw"));
   EXPECT_EQ(Common::getPasswordForCamIndex(3), "legacy-pw");
 }
+
+// ... nor of a password inside an older stream address: the address keeps it in the file.
+TEST(PasswordsWithoutKeyring, CredentialsInAnOlderStreamAddressStayInTheFileUntilAKeyringKeepsThem) {
+  const QString stored = "rtsp://joe:legacy@127.0.0.1:8554/frontdoor";
+  Common::storeText("StreamURLCam4", stored);
+  EXPECT_EQ(Common::getStreamURLForCamIndex(4), "rtsp://127.0.0.1:8554/frontdoor");
+  EXPECT_EQ(Common::getPasswordForCamIndex(4), "legacy");
+  Common::setStreamURLForCamIndex(4, "rtsp://127.0.0.1:8554/frontdoor");  // the start-up write-back
+  EXPECT_EQ(Common::storedText("StreamURLCam4"), stored);
+}

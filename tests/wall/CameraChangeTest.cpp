@@ -52,3 +52,25 @@ TEST(CameraChange, AMendedPasswordConnectsTheSlotAgainAndAnUnchangedSaveDoesNot)
   EXPECT_FALSE(tile->isConnectedCam());
   EXPECT_EQ(mended->state(), MovieState::Stopped);
 }
+
+// A settings file of an older version holds the credentials inside the stream address: the wall
+// opens the address with them (the camera demands them), and they are no longer in the address.
+TEST(CameraChange, CredentialsInAStoredStreamAddressAreUsedAndTakenOutOfIt) {
+  CamsimProcess sim(CamsimOptions{.user = "joe", .password = "p@ss:w/rd% x", .rtspAuth = true, .digestAuth = true});
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  Common::storeText("NameCam2", "Yard");
+  Common::storeText("URLCam2", QString::fromStdString(sim.host()));
+  Common::storeText("StreamURLCam2", QString::fromStdString(sim.rtspUrl(1, true)));
+
+  CamsViewController wall;
+  wall.doShowCameraViewControllerWindow();
+  ASSERT_TRUE(wall.ConnectCamByIndex(2));
+  const std::shared_ptr<Movie> movie = wall.descriptor(2)->movie();
+  ASSERT_TRUE(movie);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return movie->state() == MovieState::Playing; }, 20000))
+      << wall.descriptor(2)->camera()->stateText().toStdString();
+  EXPECT_EQ(Common::getStreamURLForCamIndex(2).toStdString(), sim.rtspUrl(1));
+  EXPECT_EQ(Common::getUserNameForCamIndex(2), "joe");
+  EXPECT_EQ(Common::getPasswordForCamIndex(2), "p@ss:w/rd% x");
+  CameraStore::clear(2);
+}

@@ -23,6 +23,7 @@ const char* onvifEncoding(VideoCodec codec) {
     case VideoCodec::H265: return "H265";
     case VideoCodec::Mjpeg: return "JPEG";
     case VideoCodec::Mpeg4: return "MPEG4";
+    case VideoCodec::None: break;
   }
   return "MPEG4";
 }

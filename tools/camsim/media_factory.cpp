@@ -41,29 +41,32 @@ std::string videoEncoder(const MediaSettings& s) {
     case VideoCodec::Mjpeg:
       // Every picture is a key frame; the quality sets the size, not a bit rate.
       return "jpegenc name=venc quality=80 ! rtpjpegpay name=pay0 pt=26";
+    case VideoCodec::None:
+      break;
   }
   return {};
 }
 
-std::string audioBranch(AudioCodec codec) {
+// `pay`: the payloader's name, which is the track's number (pay0 is the first track).
+std::string audioBranch(AudioCodec codec, const std::string& pay) {
   const std::string tone = "audiotestsrc name=asrc is-live=true wave=sine volume=0.3 ";
   // 160 samples are one 20 ms frame at 8 kHz.
   const std::string narrow = "samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! ";
   switch (codec) {
     case AudioCodec::Amr:
-      return tone + narrow + "amrnbenc ! rtpamrpay name=pay1 pt=97";
+      return tone + narrow + "amrnbenc ! rtpamrpay name=" + pay + " pt=97";
     case AudioCodec::Aac:
       // 1024 samples are one AAC frame.
       return tone + "samplesperbuffer=1024 ! audio/x-raw,rate=16000,channels=1 ! "
-                    "voaacenc bitrate=32000 ! rtpmp4gpay name=pay1 pt=97";
+                    "voaacenc bitrate=32000 ! rtpmp4gpay name=" + pay + " pt=97";
     case AudioCodec::Pcmu:
-      return tone + narrow + "mulawenc ! rtppcmupay name=pay1 pt=0";
+      return tone + narrow + "mulawenc ! rtppcmupay name=" + pay + " pt=0";
     case AudioCodec::Pcma:
-      return tone + narrow + "alawenc ! rtppcmapay name=pay1 pt=8";
+      return tone + narrow + "alawenc ! rtppcmapay name=" + pay + " pt=8";
     case AudioCodec::Opus:
       // 960 samples are one 20 ms Opus frame at 48 kHz.
       return tone + "samplesperbuffer=960 ! audio/x-raw,rate=48000,channels=1 ! "
-                    "opusenc bitrate=32000 ! rtpopuspay name=pay1 pt=97";
+                    "opusenc bitrate=32000 ! rtpopuspay name=" + pay + " pt=97";
     case AudioCodec::None:
       return {};
   }
@@ -71,6 +74,8 @@ std::string audioBranch(AudioCodec codec) {
 }
 
 std::string launchDescription(const MediaSettings& s) {
+  // Sound alone: its payloader is the first track's.
+  if (s.codec == VideoCodec::None) return "( " + audioBranch(s.audio, "pay0") + " )";
   const std::string video =
       "videotestsrc name=vsrc is-live=true ! video/x-raw,format=I420,width=" +
       std::to_string(s.width) + ",height=" + std::to_string(s.height) + ",framerate=" +
@@ -78,7 +83,7 @@ std::string launchDescription(const MediaSettings& s) {
       "/1 ! clockoverlay name=overlay halignment=left valignment=" + std::string(s.stampAtTop ? "bottom" : "top") +
       " shaded-background=true "
       "font-desc=\"Sans Bold 16\" time-format=\"%H:%M:%S\" ! " + videoEncoder(s);
-  return "( " + video + " " + audioBranch(s.audio) + " )";
+  return "( " + video + " " + audioBranch(s.audio, "pay1") + " )";
 }
 
 std::int64_t wallClockMs() { return g_get_real_time() / 1000; }

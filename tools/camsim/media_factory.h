@@ -15,7 +15,8 @@
 
 namespace gw::camsim {
 
-enum class VideoCodec { Mpeg4, H264, H265, Mjpeg };
+// None: a sound-only stream (an intercom, a microphone), its sound the only track.
+enum class VideoCodec { Mpeg4, H264, H265, Mjpeg, None };
 enum class AudioCodec { Amr, Aac, Pcmu, Pcma, Opus, None };
 // Which RTP transports SETUP accepts; the other is refused with 461, as a camera does.
 enum class Transport { Both, Tcp, Udp };

@@ -52,7 +52,7 @@ bool choose(const std::string& name, const std::pair<const char*, T> (&table)[N]
 
 constexpr std::pair<const char*, VideoCodec> kCodecs[] = {
     {"mpeg4", VideoCodec::Mpeg4}, {"h264", VideoCodec::H264}, {"h265", VideoCodec::H265},
-    {"mjpeg", VideoCodec::Mjpeg}};
+    {"mjpeg", VideoCodec::Mjpeg}, {"none", VideoCodec::None}};
 constexpr std::pair<const char*, AudioCodec> kAudio[] = {
     {"amr", AudioCodec::Amr}, {"aac", AudioCodec::Aac}, {"pcmu", AudioCodec::Pcmu},
     {"pcma", AudioCodec::Pcma}, {"opus", AudioCodec::Opus}, {"none", AudioCodec::None}};
@@ -198,7 +198,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
        "Picture size and rate at once: WxH, WxH@FPS, vga, 720p25, 720p30, 1080p25 or 1080p30", "S"},
       {"bitrate", 0, 0, G_OPTION_ARG_INT, &options.bitrateKbps,
        "Video bit rate in kbit/s (default 1000)", "KBPS"},
-      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "Video: mpeg4 (default), h264, h265 or mjpeg", "CODEC"},
+      {"codec", 0, 0, G_OPTION_ARG_STRING, &codec, "Video: mpeg4 (default), h264, h265, mjpeg or none (sound only)", "CODEC"},
       {"audio", 0, 0, G_OPTION_ARG_STRING, &audio, "Audio: amr (default), aac, pcmu, pcma, opus or none", "CODEC"},
       {"gop", 0, 0, G_OPTION_ARG_INT, &options.gop,
        "Frames from one key frame to the next (default: one second's worth)", "N"},
@@ -311,6 +311,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::vector<GOptionGr
       return false;
   } else if (subCodecName != codecName || subAudioName != audioName || options.subPath != "sub") {
     error = "--sub-codec, --sub-audio and --sub-path need --sub-size";
+    return false;
+  }
+  if (options.codec == VideoCodec::None && options.audio == AudioCodec::None) {
+    error = "--codec none needs a sound track (--audio other than none)";
+    return false;
+  }
+  if ((options.codec == VideoCodec::None || options.subCodec == VideoCodec::None) && !subSizeText.empty()) {
+    error = "--codec none and --sub-codec none serve no sub stream";
     return false;
   }
   return inRange(options.cameras, 1, 64, "--cameras", error) &&

@@ -206,9 +206,11 @@ void LiveSession::described(int code, const char* sdp) {
     (isPicture ? picture : sound) = sub;
     (isPicture ? video : audio) = std::move(parameters);
   }
+  // A picture this route cannot depacketize, or sound alone (a sound-only camera, which this
+  // route does not receive): libavformat takes it.
   if (!picture) {
     return fail("no picture stream to receive", 0, nullptr,
-                sawPicture ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
+                sawPicture || sawSound ? OpenError::Kind::Unsupported : OpenError::Kind::Other);
   }
   // Sound in an encoding without a depacketizer here (LATM AAC, G.726, …): libavformat plays
   // the camera with its sound, a frame interval later, rather than this route without it.

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for what no real peer can show on demand: a clock the test moves by hand, and an
 // opener that refuses, hangs or opens a real file in the order a test scripts.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,8 +50,17 @@ class ScriptedOpener final : public StreamOpener {
     std::string file;  // for Open
     OpenError::Kind refusal = OpenError::Kind::Other;  // for Refuse: why
   };
-  // After the script, every attempt hangs.
-  explicit ScriptedOpener(std::vector<Step> script) : script_(std::move(script)) {}
+  // After the script, every attempt hangs. `looks`: what the camera's port answers to the looks
+  // made during pauses, in turn (the last one from then on); none: this opener cannot look.
+  explicit ScriptedOpener(std::vector<Step> script, std::vector<bool> looks = {})
+      : script_(std::move(script)), looks_(std::move(looks)) {}
+
+  bool probesPort(const std::string&) const override { return !looks_.empty(); }
+  bool portAnswers(const std::string&, const std::function<bool()>&) override {
+    const std::size_t index = lookCalls_++;
+    return looks_.at(std::min(index, looks_.size() - 1));
+  }
+  std::size_t looks() const { return lookCalls_; }
 
   Opened open(const std::string&, const StreamAccess& access, const AVIOInterruptCB& interrupt) override {
     const std::size_t index = calls_++;
@@ -73,7 +83,9 @@ class ScriptedOpener final : public StreamOpener {
 
  private:
   const std::vector<Step> script_;
+  const std::vector<bool> looks_;
   std::atomic<std::size_t> calls_{0};
+  std::atomic<std::size_t> lookCalls_{0};
   std::atomic<bool> hanging_{false};
 };
 

@@ -42,7 +42,7 @@ struct CamsimOptions {
   int width = 640;          // up to 1920 x 1080
   int height = 480;
   int fps = 25;
-  std::string codec = "mpeg4";          // video: mpeg4, h264, h265, mjpeg
+  std::string codec = "mpeg4";          // video: mpeg4, h264, h265, mjpeg, none (sound only)
   std::string audio = "amr";            // audio: amr, aac, pcmu, pcma, opus, none
   std::string transport = "both";       // RTP transports: both, tcp, udp (the other gets 461)
   int gop = 0;                          // frames between key frames; 0: one second's worth
