@@ -226,6 +226,7 @@ void finishAtExit() {
   const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
   for (FeedWriter* w : registry())
     while (!w->finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  for (FeedWriter* w : registry()) w->joinIfFinished();
 }
 
 void registerWriter(FeedWriter* w) {
@@ -252,6 +253,10 @@ FeedWriter::~FeedWriter() {
   unregisterWriter(this);
   stop();
   if (thread_.joinable()) thread_.join();
+}
+
+void FeedWriter::joinIfFinished() {
+  if (finished_ && thread_.joinable()) thread_.join();
 }
 
 void FeedWriter::stop() {
