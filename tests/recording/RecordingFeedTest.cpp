@@ -231,7 +231,7 @@ TEST_F(RecordingFeed, MjpegWithoutSoundAndBFramesAreRecordedFromTheReceivedPacke
 
 // A camera that sends sound only: the copy format records its sound (a file that plays, with its
 // length); the MPEG format says once, on the tile, that it needs a picture, and starts no
-// transcoder again, whether the recording takes the received packets or connects by itself.
+// transcoder again; whether the recording takes the received packets or connects by itself.
 TEST_F(RecordingFeed, ASoundOnlyCameraIsRecordedAsSoundAndTheMpegFormatSaysItNeedsAPicture) {
   CamsimOptions o = cameraOptions(1);
   o.codec = "none";
@@ -242,22 +242,22 @@ TEST_F(RecordingFeed, ASoundOnlyCameraIsRecordedAsSoundAndTheMpegFormatSaysItNee
   ASSERT_TRUE(wall.ConnectCamByIndex(6));
   ASSERT_TRUE(QTest::qWaitFor([&] { return wall.descriptor(6)->movie()->soundOnly(); }, 15000));
   Recorder& recorder = *wall.descriptor(6)->recorder();
-  Common::setRecordFormat(1);
-  wall.startRecordForCamIndex(6);
-  const QString path = recorder.currentFile();
-  QTest::qWait(5000);
-  EXPECT_EQ(recorder.failure(), Recorder::Failure::None) << recorder.failureReason().toStdString();
-  EXPECT_EQ(sim.clients(1)->rtsp, 1) << "recorded from the tile's connection";
-  wall.stopRecordCamByIndex(6);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(recorder.task()); }, 15000));
-  const Probed sound = ffprobe(path);
-  EXPECT_EQ(sound.codecs, QStringList{"audio:aac"}) << path.toStdString();
-  EXPECT_GT(sound.seconds, 3.0) << "plays with its length";
-
-  Common::setRecordFormat(0);
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "its own connection" : "the received packets");
     if (own) recorder.setFeedSource({});
+    Common::setRecordFormat(1);
+    wall.startRecordForCamIndex(6);
+    const QString path = recorder.currentFile();
+    QTest::qWait(6000);
+    EXPECT_EQ(recorder.failure(), Recorder::Failure::None) << recorder.failureReason().toStdString();
+    EXPECT_EQ(sim.clients(1)->rtsp, own ? 2 : 1);
+    wall.stopRecordCamByIndex(6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(recorder.task()); }, 15000));
+    const Probed sound = ffprobe(path);
+    EXPECT_EQ(sound.codecs, QStringList{"audio:aac"}) << path.toStdString();
+    EXPECT_GT(sound.seconds, 3.0) << "plays with its length";
+
+    Common::setRecordFormat(0);
     const int alerts = wall.recordingAlertsShown();
     wall.startRecordForCamIndex(6);
     const auto told = [&] { return wall.descriptor(6)->camera()->recordingFailure().contains("needs a picture"); };
