@@ -3,6 +3,7 @@
 #include "media/FfmpegHandles.h"
 #include "media/Movie.h"
 #include "media/PacketFeed.h"
+#include "media/decode/KeyPicture.h"
 #include "media/source/StreamSource.h"
 #include "platform/HandOff.h"
 
@@ -27,19 +28,9 @@ FeedSnapshot::~FeedSnapshot() {
   if (reader_.joinable()) reader_.join();
 }
 
-QImage FeedSnapshot::decodeKeyPicture(const AVCodecParameters& parameters, const AVPacket& key) {
-  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-  ff::CodecContextPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return {};
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return {};
-  ff::PacketPtr packet = ff::makePacket();
-  ff::FramePtr frame = ff::makeFrame();
-  if (!packet || !frame || av_packet_ref(packet.get(), &key) < 0) return {};
-  packet->flags &= ~AV_PKT_FLAG_DISCARD;
-  // The key picture alone, then the end of the stream: a decoder with delay hands it out too.
-  if (avcodec_send_packet(context.get(), packet.get()) < 0) return {};
-  avcodec_send_packet(context.get(), nullptr);
-  if (avcodec_receive_frame(context.get(), frame.get()) < 0 || frame->width <= 0 || frame->height <= 0) return {};
+QImage FeedSnapshot::pictureOf(const AVCodecParameters& parameters, const AVPacket& key) {
+  const ff::FramePtr frame = decodeKeyPicture(parameters, key);
+  if (!frame) return {};
   QImage picture(frame->width, frame->height, QImage::Format_RGB32);
   if (picture.isNull()) return {};
   ff::SwsContextPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
@@ -57,7 +48,7 @@ void FeedSnapshot::run() {
     if (!p) continue;
     const AVPacket& packet = *p->packet;
     if (packet.stream_index != StreamSource::kVideo || !(packet.flags & AV_PKT_FLAG_KEY) || !p->streams->video) continue;
-    QImage picture = decodeKeyPicture(*p->streams->video, packet);
+    QImage picture = pictureOf(*p->streams->video, packet);
     if (picture.isNull()) continue;  // the next key picture may (the time limit is the caller's)
     // Delivered on the main thread while this object lives: its destructor waits for this thread
     // and Qt drops what was posted to an object that is gone.

@@ -29,7 +29,7 @@ class FeedSnapshot : public QObject {
 
   // The key picture `key` of a stream with `parameters`, decoded and converted to RGB at its
   // full size; null when it does not decode.
-  static QImage decodeKeyPicture(const AVCodecParameters& parameters, const AVPacket& key);
+  static QImage pictureOf(const AVCodecParameters& parameters, const AVPacket& key);
 
  signals:
   // The first key picture that decoded.

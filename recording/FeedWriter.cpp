@@ -1,5 +1,6 @@
 #include "recording/FeedWriter.h"
 
+#include "media/decode/KeyPicture.h"
 #include "media/source/StreamSource.h"
 
 #include <QCoreApplication>
@@ -75,23 +76,9 @@ bool sameStream(const AVCodecParameters* a, const AVCodecParameters* b) {
 // The key picture decoded, for its size: a codec without a parser that tells it (MJPEG over RTP
 // gives its size in every packet's header, which the receiver leaves behind).
 void sizeFromDecoding(AVCodecParameters& parameters, const AVPacket& key) {
-  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-  ff::CodecContextPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return;
-  context->thread_count = 1;
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return;
-  ff::PacketPtr packet = ff::makePacket();
-  ff::FramePtr frame = ff::makeFrame();
-  if (!packet || !frame || av_packet_ref(packet.get(), &key) < 0) return;
-  packet->flags &= ~AV_PKT_FLAG_DISCARD;
-  if (avcodec_send_packet(context.get(), packet.get()) < 0) return;
-  avcodec_send_packet(context.get(), nullptr);
-  if (avcodec_receive_frame(context.get(), frame.get()) >= 0 && frame->width > 0 && frame->height > 0) {
+  if (const ff::FramePtr frame = decodeKeyPicture(parameters, key)) {
     parameters.width = frame->width;
     parameters.height = frame->height;
-  } else if (context->width > 0 && context->height > 0) {
-    parameters.width = context->width;
-    parameters.height = context->height;
   }
 }
 
@@ -239,6 +226,7 @@ void finishAtExit() {
   const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
   for (FeedWriter* w : registry())
     while (!w->finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  for (FeedWriter* w : registry()) w->joinIfFinished();
 }
 
 void registerWriter(FeedWriter* w) {
@@ -265,6 +253,10 @@ FeedWriter::~FeedWriter() {
   unregisterWriter(this);
   stop();
   if (thread_.joinable()) thread_.join();
+}
+
+void FeedWriter::joinIfFinished() {
+  if (finished_ && thread_.joinable()) thread_.join();
 }
 
 void FeedWriter::stop() {

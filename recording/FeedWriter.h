@@ -39,6 +39,9 @@ class FeedWriter {
   std::uint64_t packetsWritten() const { return packets_; }
   // True once the thread has ended (done has been called).
   bool finished() const { return finished_; }
+  // At the program's end: a writer whose thread has finished is joined, so no thread is left
+  // behind unjoined when its owner is never destroyed (a recorder's process kept to the end).
+  void joinIfFinished();
 
  private:
   void run();

@@ -69,6 +69,7 @@ Recorder::~Recorder() = default;
 bool Recorder::start() {
   if (wanted_) return false;  // one recording per slot: the running one keeps its process
   wanted_ = true;
+  soundOnly_ = false;  // its address may have changed since
   restartPauses_.reset();
   watch_.start();
   emit recordingStarted();
@@ -183,6 +184,16 @@ bool Recorder::spaceIsShort() {
   return true;
 }
 
+// What the packets received say, once a connection has told them; else what the transcoder said.
+bool Recorder::sendsSoundOnly() const {
+  if (const auto streams = feed_ ? feed_->streams() : nullptr) return !streams->video && streams->audio;
+  return soundOnly_;
+}
+
+bool Recorder::pictureMissing() const {
+  return Transcoder::Format(Common::getRecordFormat()) == Transcoder::Format::Mpeg && sendsSoundOnly();
+}
+
 bool Recorder::launchNext() {
   markIfAlarm();  // the file it rolls over from
   // Before every start and roll-over: no new file below the reserved space.
@@ -195,8 +206,9 @@ bool Recorder::launchNext() {
   const auto format = Transcoder::Format(Common::getRecordFormat());
   feed_ = feedSource_ ? feedSource_() : nullptr;
   // MPEG files hold a picture; a camera that sends sound alone is recorded in the copy format.
-  if (const auto streams = feed_ ? feed_->streams() : nullptr;
-      streams && !streams->video && streams->audio && format == Transcoder::Format::Mpeg) {
+  // Said once, and looked at again after each pause (the format may be changed meanwhile),
+  // without starting the transcoder.
+  if (pictureMissing()) {
     currentFile_.clear();
     setFailure(Failure::Stream, tr("This camera sends sound only, and the MPEG format needs a picture: record it in "
                                    "the copy format (Matroska) in the recording settings."));
@@ -384,6 +396,14 @@ void Recorder::taskEnded(RecordingTask* process, int status, const QStringList& 
       launchOrWait();
       return;
     }
+    // Found only by the transcoder (its own connection, or a feed that had not told its streams
+    // yet): the next attempt says why instead of starting it again.
+    if (Transcoder::inputHasNoPicture(lastWords)) {
+      soundOnly_ = true;
+      giveBackUnwrittenFile(true);
+      launchOrWait();
+      return;
+    }
     if (process->failedToStart())
       setFailure(Failure::Program, tr("The recorder program cannot be started: %1").arg(process->programName()));
     else
@@ -422,7 +442,8 @@ void Recorder::restartAfterPause() {
   const auto pause = restartPauses_.nextPause();
   pending_ = true;
   const int generation = ++generation_;
-  logf("Recorder of camera position:%d ended early; trying again in %lld ms.", slot_, (long long)pause.count());
+  if (!pictureMissing())  // looked at again without a transcoder: nothing to log each time
+    logf("Recorder of camera position:%d ended early; trying again in %lld ms.", slot_, (long long)pause.count());
   scheduler_.after(pause, this, [this, generation] {
     if (!pending_ || generation_ != generation) return;
     pending_ = false;

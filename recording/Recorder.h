@@ -116,7 +116,9 @@ class Recorder : public QObject {
   void launchOrWait();  // launchNext, else a restart pause unless it waits for space
   void rollOver(RecordingTask* full);
   void endOutgoing();
-  bool spaceIsShort();  // below the reserved space, when that stops recordings
+  bool spaceIsShort();
+  bool sendsSoundOnly() const;
+  bool pictureMissing() const;  // the MPEG format chosen for a camera that sends sound only  // below the reserved space, when that stops recordings
   void watchEnd(RecordingTask* process);
   void taskEnded(RecordingTask* process, int status, const QStringList& lastWords);
   std::shared_ptr<RecordingTask> launchTask(const QString& path, Transcoder::Format format);
@@ -148,6 +150,7 @@ class Recorder : public QObject {
   qint64 lastSize_ = 0;                    // currentFile_'s size at the last look
   Scheduler::Clock::time_point lastGrowth_{};  // ... and when it last grew
   bool udpOnly_ = false;                   // the camera refused TCP with a 400, not a 461
+  bool soundOnly_ = false;  // the transcoder found no picture in the camera's stream
   bool soundAsPcm_ = false;  // the camera's sound cannot be copied into Matroska as it comes
   bool hasWritten_ = false;                // currentFile_ has grown since task_ started
   std::unique_ptr<RecordingFileObserver> observer_;

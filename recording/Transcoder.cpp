@@ -18,7 +18,8 @@ QByteArray scriptToken(QString text) {
 // written, and where.
 void appendOutput(QStringList& arguments, const QString& outputPath, Transcoder::Format format, bool soundAsPcm) {
   if (format == Transcoder::Format::Original) {
-    arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("0:a?")
+    // A camera that sends sound only is recorded as sound.
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map") << QStringLiteral("0:a?")
                  << QStringLiteral("-c") << QStringLiteral("copy");
     if (soundAsPcm) arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
   } else {
@@ -100,6 +101,12 @@ bool Transcoder::soundNotStorable(const QStringList& outputLines) {
     if (line.contains(QLatin1String("No wav codec tag found")) ||
         line.contains(QLatin1String("not currently supported in container")))
       return true;
+  return false;
+}
+
+bool Transcoder::inputHasNoPicture(const QStringList& outputLines) {
+  for (const QString& line : outputLines)
+    if (line.contains(QLatin1String("Stream map '0:v:0' matches no streams"))) return true;
   return false;
 }
 

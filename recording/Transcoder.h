@@ -58,6 +58,9 @@ class Transcoder {
   // Whether a recorder's last lines say that the output cannot hold the camera's sound as it
   // comes (G.726 packed as RTP carries it has no Matroska form).
   static bool soundNotStorable(const QStringList& outputLines);
+  // Whether a recorder's last lines say that its input has no picture (a camera that sends
+  // sound only), which the MPEG format cannot do without.
+  static bool inputHasNoPicture(const QStringList& outputLines);
   // Snapshot: writes one picture of the stream to `picturePath` and ends by itself. RTP over
   // TCP first, over UDP after a 461; `udpOnly` as for recording.
   static Invocation snapshotInvocation(const QString& rtspAddress, const QString& picturePath, bool udpOnly = false);

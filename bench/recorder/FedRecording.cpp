@@ -3,7 +3,9 @@
 // recorded for SECONDS; the process's CPU time and its children's (the transcoder) are printed
 // per second of recording:
 //   bench_recorder_fed URL own-mpeg|own-copy|fed-mpeg|fed-copy SECONDS
-//   bench_recorder_fed URL preroll SECONDS     (the bytes kept for SECONDS before an alarm)
+//   bench_recorder_fed URL preroll SECONDS     (the bytes kept for SECONDS before an alarm, the
+//                                              rate they were received at, the process's RSS;
+//                                              SECONDS 0 keeps nothing: the RSS to compare with)
 // Run it through bench/recorder/fed (own HOME and settings, the simulator).
 #include "media/Movie.h"
 #include "media/PacketFeed.h"
@@ -17,7 +19,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 using namespace gw;
@@ -28,6 +33,13 @@ double cpuSeconds(int who) {
   rusage u{};
   getrusage(who, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
 }
 
 }  // namespace
@@ -55,9 +67,12 @@ int main(int argc, char** argv) {
 
   if (mode == QLatin1String("preroll")) {
     movie->packetFeed()->setPreRoll(std::chrono::seconds(seconds), std::size_t(32) << 20);
-    QTimer::singleShot((seconds + 4) * 1000, &app, [&] {
-      std::printf("preroll seconds=%d bytes=%zu span_ms=%lld\n", seconds, movie->packetFeed()->preRollBytes(),
-                  (long long)movie->packetFeed()->preRollSpan().count());
+    // The same time for every span, so the RSS of a run that keeps nothing compares.
+    QTimer::singleShot(std::max(seconds, 30) * 1000 + 4000, &app, [&] {
+      const std::size_t bytes = movie->packetFeed()->preRollBytes();
+      const auto spanMs = (long long)movie->packetFeed()->preRollSpan().count();
+      std::printf("preroll seconds=%d bytes=%zu span_ms=%lld received_kbit_s=%.0f rss_kb=%ld\n", seconds, bytes,
+                  spanMs, spanMs > 0 ? double(bytes) * 8 / double(spanMs) : 0.0, residentKb());
       app.quit();
     });
     return app.exec();

@@ -1,7 +1,7 @@
 // Recordings of what the wall receives, against the simulator and real ffmpeg: one connection
 // per camera for the tile and the recording; a recording of a camera no tile shows; a link that
 // freezes with its sockets open, seen on the tile and mended in the next file; an alarm
-// recording that begins with the seconds before the alarm.
+// recording that begins with the seconds before the alarm; a camera that sends sound only.
 #include "WallFixture.h"
 #include "Ffprobe.h"
 #include "LossyLink.h"
@@ -11,6 +11,7 @@
 #include "wall/QTPlayerViewSubclass.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -226,4 +227,49 @@ TEST_F(RecordingFeed, MjpegWithoutSoundAndBFramesAreRecordedFromTheReceivedPacke
                                     << " s is followed by one at " << (wrong == shown.end() ? 0 : wrong[1]) << " s";
     }
   }
+}
+
+// A camera that sends sound only: the copy format records its sound (a file that plays, with its
+// length); the MPEG format says once, on the tile, that it needs a picture, and starts no
+// transcoder again; whether the recording takes the received packets or connects by itself.
+TEST_F(RecordingFeed, ASoundOnlyCameraIsRecordedAsSoundAndTheMpegFormatSaysItNeedsAPicture) {
+  CamsimOptions o = cameraOptions(1);
+  o.codec = "none";
+  o.audio = "aac";
+  CamsimProcess sim{o};
+  ASSERT_TRUE(sim.ready()) << sim.error();
+  storeSimulatedCamera(sim, 1, 6, "Intercom");
+  ASSERT_TRUE(wall.ConnectCamByIndex(6));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wall.descriptor(6)->movie()->soundOnly(); }, 15000));
+  Recorder& recorder = *wall.descriptor(6)->recorder();
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "its own connection" : "the received packets");
+    if (own) recorder.setFeedSource({});
+    Common::setRecordFormat(1);
+    wall.startRecordForCamIndex(6);
+    const QString path = recorder.currentFile();
+    QTest::qWait(6000);
+    EXPECT_EQ(recorder.failure(), Recorder::Failure::None) << recorder.failureReason().toStdString();
+    EXPECT_EQ(sim.clients(1)->rtsp, own ? 2 : 1);
+    wall.stopRecordCamByIndex(6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processRunning(recorder.task()); }, 15000));
+    const Probed sound = ffprobe(path);
+    EXPECT_EQ(sound.codecs, QStringList{"audio:aac"}) << path.toStdString();
+    EXPECT_GT(sound.seconds, 3.0) << "plays with its length";
+
+    Common::setRecordFormat(0);
+    const int alerts = wall.recordingAlertsShown();
+    wall.startRecordForCamIndex(6);
+    const auto told = [&] { return wall.descriptor(6)->camera()->recordingFailure().contains("needs a picture"); };
+    ASSERT_TRUE(QTest::qWaitFor(told, 20000)) << recorder.failureReason().toStdString();
+    EXPECT_TRUE(wall.descriptor(6)->isCameraRecordingFailed());
+    const std::shared_ptr<RecordingTask> last = recorder.task();
+    QTest::qWait(4000);  // the pauses of one and two seconds are over
+    EXPECT_EQ(recorder.task(), last) << "no transcoder started again";
+    EXPECT_TRUE(told()) << recorder.failureReason().toStdString();
+    EXPECT_EQ(wall.recordingAlertsShown(), alerts + 1) << "told once";
+    EXPECT_TRUE(recorder.isRecording());
+    wall.stopRecordCamByIndex(6);
+  }
+  EXPECT_EQ(QDir(dir).entryList({"Intercom*.mpg"}, QDir::Files).size(), 0) << "no empty MPEG file left behind";
 }

@@ -1,0 +1,13 @@
+#pragma once
+// One key picture decoded on its own, outside any movie: for what needs a single picture of a
+// stream whose packets it has (a snapshot at the stream's full size; a recording that must
+// learn the picture's size when no parser tells it). Any thread.
+#include "media/FfmpegHandles.h"
+
+namespace gw {
+
+// `key` decoded with a decoder of `parameters`, then the decoder flushed, so one with delay
+// hands it out too; null when it does not decode.
+ff::FramePtr decodeKeyPicture(const AVCodecParameters& parameters, const AVPacket& key);
+
+}  // namespace gw
