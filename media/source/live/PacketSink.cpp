@@ -94,23 +94,30 @@ void PacketSink::addPiece(unsigned size, bool cut, std::int64_t pts) {
   if (RTPSource* rtp = subsession_.rtpSource()) {
     piece.timestamp = RtpTimestamp::of(*rtp);
     piece.marker = rtp->curPacketMarkerBit();
-    if (const auto* pieces = dynamic_cast<const PacketPieces*>(rtp)) {
+    // The subsession keeps its source; the cast is made once, not for every packet.
+    if (rtp != piecesOf_) {
+      piecesOf_ = rtp;
+      pieces_ = dynamic_cast<const PacketPieces*>(rtp);
+    }
+    if (pieces_) {
       piece.sequence = rtp->curPacketRTPSeqNum();
-      piece.part = pieces->lastPart();
+      piece.part = pieces_->lastPart();
     }
   }
   assembly_->add(piece);
 }
 
 void PacketSink::deliver(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool show) {
-  const std::vector<std::size_t> starts =
-      video_ ? pictureStarts(codec_, data, size) : std::vector<std::size_t>{0};
+  // A sound frame is one packet; it comes 50 times a second, so it gets no list of starts.
+  const std::vector<std::size_t> starts = video_ ? pictureStarts(codec_, data, size) : std::vector<std::size_t>{};
+  const std::size_t count = video_ ? starts.size() : 1;
   std::lock_guard lock(exchange_->mutex);
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : size;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t begin = video_ ? starts[i] : 0;
+    const std::size_t end = i + 1 < count ? starts[i + 1] : size;
     ff::PacketPtr packet = ff::makePacket();
-    if (!packet || av_new_packet(packet.get(), int(end - starts[i])) < 0) return;
-    std::memcpy(packet->data, data + starts[i], end - starts[i]);
+    if (!packet || av_new_packet(packet.get(), int(end - begin)) < 0) return;
+    std::memcpy(packet->data, data + begin, end - begin);
     packet->stream_index = video_ ? StreamSource::kVideo : StreamSource::kAudio;
     packet->pts = i == 0 ? pts : AV_NOPTS_VALUE;
     if (video_ && isKeyPicture(codec_, packet->data, std::size_t(packet->size))) packet->flags |= AV_PKT_FLAG_KEY;

@@ -17,6 +17,8 @@
 
 namespace gw::live {
 
+class PacketPieces;
+
 class PacketSink final : public MediaSink {
  public:
   static PacketSink* createNew(UsageEnvironment& env, MediaSubsession& subsession, AVCodecID codec,
@@ -45,6 +47,8 @@ class PacketSink final : public MediaSink {
   const std::size_t bufferSize_;
   const std::unique_ptr<std::uint8_t[]> buffer_;
   std::unique_ptr<PictureAssembly> assembly_;  // MPEG-4 Part 2, H.264, H.265
+  const RTPSource* piecesOf_ = nullptr;  // the RTP source pieces_ was cast from
+  const PacketPieces* pieces_ = nullptr;
 };
 
 }  // namespace gw::live
