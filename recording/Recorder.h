@@ -100,6 +100,8 @@ class Recorder : public QObject {
   Failure failure() const { return failure_; }
   // The recorder's own last words (credentials taken out), or what went wrong before it ran.
   const QString& failureReason() const { return failureReason_; }
+  // The MPEG format is chosen for a camera that sends sound only: only another format records it.
+  bool pictureMissing() const;
   const std::shared_ptr<RecordingTask>& task() const { return task_; }
   RecordingFileObserver* observer() const { return observer_.get(); }
   const QString& currentFile() const { return currentFile_; }
@@ -116,9 +118,8 @@ class Recorder : public QObject {
   void launchOrWait();  // launchNext, else a restart pause unless it waits for space
   void rollOver(RecordingTask* full);
   void endOutgoing();
-  bool spaceIsShort();
+  bool spaceIsShort();  // below the reserved space, when that stops recordings
   bool sendsSoundOnly() const;
-  bool pictureMissing() const;  // the MPEG format chosen for a camera that sends sound only  // below the reserved space, when that stops recordings
   void watchEnd(RecordingTask* process);
   void taskEnded(RecordingTask* process, int status, const QStringList& lastWords);
   std::shared_ptr<RecordingTask> launchTask(const QString& path, Transcoder::Format format);

@@ -81,8 +81,11 @@ void WallRecording::tellRecordingFailure(int n) {
   ++alertsShown_;
   if (alert_) alert_->close();
   auto* box = new QMessageBox(QMessageBox::Warning, tr("Recording failed"), text, QMessageBox::Ok, dialogParent_.data());
-  box->setInformativeText(d->recorder()->failureReason() + QLatin1Char('\n') +
-                          tr("Gridwatch keeps trying and says when it records again on the camera's tile."));
+  // Retrying mends the other failures; a camera without picture records only in another format.
+  box->setInformativeText(d->recorder()->pictureMissing()
+                              ? d->recorder()->failureReason()
+                              : d->recorder()->failureReason() + QLatin1Char('\n') +
+                                    tr("Gridwatch keeps trying and says when it records again on the camera's tile."));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->setAccessibleName(tr("Recording failed"));

@@ -268,6 +268,9 @@ TEST_F(RecordingFeed, ASoundOnlyCameraIsRecordedAsSoundAndTheMpegFormatSaysItNee
     EXPECT_EQ(recorder.task(), last) << "no transcoder started again";
     EXPECT_TRUE(told()) << recorder.failureReason().toStdString();
     EXPECT_EQ(wall.recordingAlertsShown(), alerts + 1) << "told once";
+    ASSERT_TRUE(wall.recording().alert());
+    EXPECT_FALSE(wall.recording().alert()->informativeText().contains("keeps trying"))
+        << "retrying does not mend it: another format does";
     EXPECT_TRUE(recorder.isRecording());
     wall.stopRecordCamByIndex(6);
   }
