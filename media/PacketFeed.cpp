@@ -104,27 +104,32 @@ void PacketFeed::disconnected() {
 void PacketFeed::publish(const AVPacket& packet, const StreamSource& source) {
   ++published_;
   const Clock::TimePoint now = clock_->now();
-  std::lock_guard lock(mutex_);
-  lastPacketAt_ = now;
+  lastPacketAt_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+  // Nobody reads and nothing is kept: no lock, no copy on the per-packet path.
   if (!listened_) return;
+  std::lock_guard lock(mutex_);
   // A sound whose parameters came with its first packet: the streams are told anew.
   if (streams_ && !streams_->audio && source.audioParameters()) streams_ = streamsFor(source);
   if (!streams_) return;
   FeedPacket p{ff::makePacket(), streams_, now};
   if (!p.packet || av_packet_ref(p.packet.get(), &packet) < 0) return;
   std::erase_if(subscribers_, [](const auto& s) { return s.expired(); });
-  for (const auto& weak : subscribers_)
-    if (auto s = weak.lock()) {
+  // Kept from a key picture on: a reader starts with something it can decode.
+  const bool keep = preRollSpan_.count() > 0 && (!preRoll_.empty() || isKeyPicture(p));
+  for (std::size_t i = 0; i < subscribers_.size(); ++i)
+    if (auto s = subscribers_[i].lock()) {
+      // The last reader takes the packet itself when it is not kept: one reference less.
+      if (!keep && i + 1 == subscribers_.size()) {
+        s->push(std::move(p));
+        break;
+      }
       FeedPacket copy = copyOf(p);
       if (copy.packet) s->push(std::move(copy));
     }
-  if (preRollSpan_.count() > 0) {
-    // Kept from a key picture on: a reader starts with something it can decode.
-    if (!preRoll_.empty() || isKeyPicture(p)) {
-      preRollBytes_ += sizeOf(p);
-      preRoll_.push_back(std::move(p));
-      trimPreRoll();
-    }
+  if (keep) {
+    preRollBytes_ += sizeOf(p);
+    preRoll_.push_back(std::move(p));
+    trimPreRoll();
   }
   listened_ = !subscribers_.empty() || preRollSpan_.count() > 0;
 }
@@ -189,8 +194,7 @@ std::chrono::milliseconds PacketFeed::preRollSpan() const {
 }
 
 Clock::TimePoint PacketFeed::lastPacketAt() const {
-  std::lock_guard lock(mutex_);
-  return lastPacketAt_;
+  return Clock::TimePoint(Clock::TimePoint::duration(lastPacketAt_.load(std::memory_order_relaxed)));
 }
 
 std::shared_ptr<const FeedStreams> PacketFeed::streams() const {

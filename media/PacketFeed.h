@@ -114,7 +114,7 @@ class PacketFeed {
   std::size_t preRollBytes_ = 0;
   std::chrono::milliseconds preRollSpan_{0};
   std::size_t preRollMaxBytes_ = 0;
-  Clock::TimePoint lastPacketAt_{};
+  std::atomic<Clock::TimePoint::rep> lastPacketAt_{0};  // time_since_epoch: read without the lock
   std::atomic<std::uint64_t> published_{0};
 };
 

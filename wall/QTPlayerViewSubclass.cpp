@@ -127,8 +127,7 @@ void QTPlayerViewSubclass::setMotionSource(const QString& source, const QString&
   if (source == motionSource_ && noSource == noMotionSource_) return;
   motionSource_ = source;
   noMotionSource_ = noSource;
-  describeState();
-  update();
+  describeState();  // repaints when the description, and so the alarm strip, changed
 }
 
 uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
@@ -147,8 +146,10 @@ uint16_t QTPlayerViewSubclass::keyCodeFor(int qtKey) {
 
 void QTPlayerViewSubclass::paintEvent(QPaintEvent* event) {
   MovieView::paintEvent(event);
-  if (isAlarmCam_ && !alarmNotice().isEmpty()) drawAlarmTrouble();
   QPainter p(this);
+  if (isAlarmCam_) {
+    if (const QString notice = alarmNotice(); !notice.isEmpty()) drawAlarmTrouble(p, notice);
+  }
   if (hasFocus()) {
     // Where the arrow keys act: a dotted line inside the selection frame.
     QPen pen(QColor(255, 255, 255, 200), 2, Qt::DotLine);
@@ -250,15 +251,16 @@ void QTPlayerViewSubclass::focusOutEvent(QFocusEvent* event) {
 
 // A strip along the bottom edge, readable over any picture: the sentence cut at the tail when
 // the tile is narrow (the tooltip holds it whole).
-void QTPlayerViewSubclass::drawAlarmTrouble() {
-  QPainter p(this);
+void QTPlayerViewSubclass::drawAlarmTrouble(QPainter& p, const QString& notice) {
   const QFontMetrics metrics(font());
   const int height = metrics.height() + 6;
   const QRect strip(0, this->height() - height, width(), height);
+  p.save();
   p.fillRect(strip, QColor(0, 0, 0, 170));
   p.setPen(QColor(255, 210, 90));
   p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-             metrics.elidedText(alarmNotice(), Qt::ElideRight, strip.width() - 12));
+             metrics.elidedText(notice, Qt::ElideRight, strip.width() - 12));
+  p.restore();
 }
 
 void QTPlayerViewSubclass::mousePressEvent(QMouseEvent* event) {

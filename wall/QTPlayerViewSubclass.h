@@ -135,7 +135,7 @@ class QTPlayerViewSubclass : public MovieView {
   void drawNameLabel(QPainter& p);
   bool soundOnly() const;  // its movie plays sound and has no picture
   void drawSoundOnlyName(QPainter& p);
-  void drawAlarmTrouble();
+  void drawAlarmTrouble(QPainter& p, const QString& notice);
   void showZoom();
 
   IQTPlayerViewDelegate* eventDelegate_ = nullptr;

@@ -1,6 +1,5 @@
 #include "media/source/PacketQueue.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace gw {
@@ -42,13 +41,12 @@ int PacketQueue::pop(std::unique_lock<std::mutex>& lock, AVPacket& packet, const
   }
 }
 
-bool PacketQueue::waitOnce(std::unique_lock<std::mutex>& lock, const AVIOInterruptCB& interrupt,
-                           std::chrono::steady_clock::duration longest) {
+bool PacketQueue::waitOnce(std::unique_lock<std::mutex>& lock, const AVIOInterruptCB& interrupt) {
   lock.unlock();
   const bool stop = interrupt.callback(interrupt.opaque) != 0;
   lock.lock();
   if (stop) return false;
-  wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(kInterruptPoll, longest));
+  wake.wait_for(lock, kInterruptPoll);
   return true;
 }
 

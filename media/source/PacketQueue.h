@@ -5,7 +5,6 @@
 // Threads: every field under `mutex`. The receiving threads push() and set `failed` or `ended`;
 // the worker pops. An owner keeps its own hand-over fields under the same `mutex` and wakes the
 // worker with `wake`, so one lock and one wait cover both.
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -32,11 +31,9 @@ class PacketQueue {
   // AVERROR_EXIT when the interrupt callback says stop.
   int pop(std::unique_lock<std::mutex>& lock, AVPacket& packet, const AVIOInterruptCB& interrupt);
 
-  // On the worker, `lock` holding `mutex`: waits for news for at most one interrupt poll, or
-  // `longest` if shorter (the callback is asked without the lock). False when the interrupt
-  // callback says stop.
-  bool waitOnce(std::unique_lock<std::mutex>& lock, const AVIOInterruptCB& interrupt,
-                std::chrono::steady_clock::duration longest = std::chrono::steady_clock::duration::max());
+  // On the worker, `lock` holding `mutex`: waits for news for at most one interrupt poll (the
+  // callback is asked without the lock). False when the interrupt callback says stop.
+  bool waitOnce(std::unique_lock<std::mutex>& lock, const AVIOInterruptCB& interrupt);
 
   // Under `mutex`: what waits for the worker, oldest first, and its bytes (for checks).
   const std::deque<ff::PacketPtr>& queued() const { return queue_; }
