@@ -82,26 +82,9 @@ void sizeFromDecoding(AVCodecParameters& parameters, const AVPacket& key) {
   }
 }
 
-// H.264 and H.265 from RTSP come with their parameter sets, not their size: the muxer needs it
-// in the header, and the key picture's parameter sets tell it.
+// The size from the parser, else from decoding the key picture.
 void sizeFromPicture(AVCodecParameters& parameters, const AVPacket& key) {
-  AVCodecParserContext* parser = av_parser_init(parameters.codec_id);
-  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-  ff::CodecContextPtr context(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (parser && context && avcodec_parameters_to_context(context.get(), &parameters) >= 0) {
-    parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-    std::uint8_t* out = nullptr;
-    int outSize = 0;
-    av_parser_parse2(parser, context.get(), &out, &outSize, key.data, key.size, key.pts, key.dts, 0);
-    if (parser->width > 0 && parser->height > 0) {
-      parameters.width = parser->width;
-      parameters.height = parser->height;
-    } else if (context->width > 0 && context->height > 0) {
-      parameters.width = context->width;
-      parameters.height = context->height;
-    }
-  }
-  if (parser) av_parser_close(parser);
+  sizeFromParser(parameters, key.data, key.size);
   if (parameters.width <= 0 || parameters.height <= 0) sizeFromDecoding(parameters, key);
 }
 

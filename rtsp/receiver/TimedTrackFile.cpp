@@ -1,5 +1,7 @@
 #include "rtsp/receiver/TimedTrackFile.h"
 
+#include "media/decode/KeyPicture.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -30,31 +32,6 @@ bool isParameterSet(AVCodecID codec, std::uint8_t header) {
 
 void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
-}
-
-// Matroska wants a picture track's size: libavcodec's parser reads it off the parameter sets
-// and the first picture.
-void setPictureSize(AVCodecParameters& p, const std::uint8_t* data, std::size_t size) {
-  if (p.codec_type != AVMEDIA_TYPE_VIDEO || (p.width > 0 && p.height > 0)) return;
-  std::unique_ptr<AVCodecParserContext, void (*)(AVCodecParserContext*)> parser(av_parser_init(p.codec_id),
-                                                                              av_parser_close);
-  ff::CodecContextPtr context(avcodec_alloc_context3(nullptr));
-  if (!parser || !context) return;
-  parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-  std::vector<std::uint8_t> input(p.extradata, p.extradata + p.extradata_size);
-  input.insert(input.end(), data, data + size);
-  input.resize(input.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  std::uint8_t* out = nullptr;
-  int outSize = 0;
-  av_parser_parse2(parser.get(), context.get(), &out, &outSize, input.data(),
-                   int(input.size() - AV_INPUT_BUFFER_PADDING_SIZE), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-  if (parser->width > 0 && parser->height > 0) {
-    p.width = parser->width;
-    p.height = parser->height;
-  } else if (context->width > 0 && context->height > 0) {
-    p.width = context->width;
-    p.height = context->height;
-  }
 }
 
 // Whether libavcodec's decoder takes the parameter sets. The Matroska writer reads them again
@@ -158,10 +135,10 @@ std::int64_t TimedTrackFile::seekTo(void* opaque, std::int64_t offset, int whenc
   return ftello(self->file_);
 }
 
-bool TimedTrackFile::begin(const std::uint8_t* data, std::size_t size) {
+bool TimedTrackFile::begin(const AVPacket& packet) {
   begun_ = true;
   if (parameters_->extradata_size == 0) {
-    const auto sets = inBandParameterSets(parameters_->codec_id, data, size);
+    const auto sets = inBandParameterSets(parameters_->codec_id, packet.data, std::size_t(packet.size));
     if (!sets.empty()) {
       parameters_->extradata = static_cast<std::uint8_t*>(av_mallocz(sets.size() + AV_INPUT_BUFFER_PADDING_SIZE));
       if (parameters_->extradata) {
@@ -171,7 +148,9 @@ bool TimedTrackFile::begin(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (!decoderTakes(*parameters_)) return fail("its parameter sets", AVERROR_INVALIDDATA);
-  setPictureSize(*parameters_, data, size);
+  // Matroska wants a picture track's size.
+  if (parameters_->codec_type == AVMEDIA_TYPE_VIDEO && (parameters_->width <= 0 || parameters_->height <= 0))
+    sizeFromParser(*parameters_, packet.data, packet.size);
   AVFormatContext* raw = nullptr;
   int result = avformat_alloc_output_context2(&raw, nullptr, "matroska", nullptr);
   if (result < 0) return fail("no Matroska writer", result);
@@ -195,13 +174,11 @@ bool TimedTrackFile::begin(const std::uint8_t* data, std::size_t size) {
 
 bool TimedTrackFile::write(const std::uint8_t* data, std::size_t size, std::int64_t pts, bool key) {
   if (finished_ || !error_.empty() || size == 0 || size > std::size_t(INT32_MAX)) return error_.empty();
-  if (!begun_) {
-    if (!key) return true;  // nothing decodes a picture before the first key picture
-    if (!begin(data, size)) return false;
-  }
+  if (!begun_ && !key) return true;  // nothing decodes a picture before the first key picture
   ff::PacketPtr packet = ff::makePacket();
   if (!packet || av_new_packet(packet.get(), int(size)) < 0) return fail("no memory", AVERROR(ENOMEM));
   std::memcpy(packet->data, data, size);
+  if (!begun_ && !begin(*packet)) return false;
   const DecodeStamps::Stamps stamps = stamps_.next(pts);
   packet->pts = stamps.pts;
   packet->dts = stamps.dts;

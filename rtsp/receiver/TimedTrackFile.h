@@ -78,7 +78,7 @@ class TimedTrackFile {
   const std::string& error() const { return error_; }
 
  private:
-  bool begin(const std::uint8_t* data, std::size_t size);
+  bool begin(const AVPacket& firstKey);
   bool fail(const std::string& what, int averror);
   static int writeBytes(void* self, std::uint8_t* data, int size);
   static std::int64_t seekTo(void* self, std::int64_t offset, int whence);

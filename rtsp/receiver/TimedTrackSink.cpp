@@ -1,6 +1,7 @@
 #include "rtsp/receiver/TimedTrackSink.h"
 
 #include "media/decode/PictureKinds.h"
+#include "media/source/live/RtpTimestamp.h"
 #include "media/source/live/SubsessionCodecs.h"
 
 #include <strings.h>
@@ -8,12 +9,6 @@
 namespace gw::rtsp {
 
 namespace {
-
-// LIVE555 keeps the RTP timestamp of the packet just read for its own subclasses; reached here
-// through a pointer to that member taken in a subclass.
-struct RtpTimeOf : RTPSource {
-  static std::uint32_t current(const RTPSource& source) { return source.*(&RtpTimeOf::fCurPacketRTPTimestamp); }
-};
 
 std::int64_t microseconds(const timeval& t) { return std::int64_t(t.tv_sec) * 1000000 + t.tv_usec; }
 
@@ -101,14 +96,15 @@ void TimedTrackSink::gotFrame(unsigned size, unsigned truncated, timeval present
   if (truncated > 0) ++cuts_;
   RTPSource* rtp = subsession_.rtpSource();
   if (size == 0 || rtp == nullptr) return;
-  lastRtpTime_ = timeline_.extend(RtpTimeOf::current(*rtp));
+  const std::uint32_t timestamp = live::RtpTimestamp::of(*rtp);
+  lastRtpTime_ = timeline_.extend(timestamp);
   lastPresentationUs_ = microseconds(presentation);
   if (!origin_.firstUs) origin_.firstUs = lastPresentationUs_;
   if (!assembly_) return writeFrame(buffer_.get(), size, lastRtpTime_, true);
   live::PictureAssembly::Piece piece;
   piece.data = {buffer_.get(), size};
   piece.pts = lastRtpTime_;
-  piece.timestamp = RtpTimeOf::current(*rtp);
+  piece.timestamp = timestamp;
   piece.marker = rtp->curPacketMarkerBit();
   piece.cut = truncated > 0;
   assembly_->add(piece);

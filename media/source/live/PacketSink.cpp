@@ -4,6 +4,7 @@
 
 #include "media/decode/PictureKinds.h"
 #include "media/source/live/PacketPieces.h"
+#include "media/source/live/RtpTimestamp.h"
 
 namespace gw::live {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 // picture that does not fit is dropped (the stream goes on at the next key picture).
 constexpr std::size_t kPictureBuffer = 4u << 20;
 constexpr std::size_t kSoundBuffer = 64u << 10;
-
-// LIVE555 shows the RTP timestamp of the packet just delivered to its subclasses only; a member
-// pointer formed through a subclass reads it from any RTP source.
-struct RtpTimestamp : RTPSource {
-  static std::uint32_t of(const RTPSource& source) { return source.*(&RtpTimestamp::fCurPacketRTPTimestamp); }
-};
 
 std::int64_t microseconds(const timeval& t) { return std::int64_t(t.tv_sec) * 1000000 + t.tv_usec; }
 
